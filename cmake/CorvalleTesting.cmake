@@ -1,0 +1,18 @@
+# corvalle_add_gtest(NAME <name> SOURCES <files...> LINK <targets...> [LABELS <labels...>])
+# One GoogleTest executable, discovered by CTest. Tests labelled "threads" also run under TSan.
+function(corvalle_add_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LINK;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LINK} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${T_NAME} PRIVATE
+    CORVALLE_DATA_DIR="${CORVALLE_DATA_DIR}"
+    CORVALLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(labels ${T_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 300
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

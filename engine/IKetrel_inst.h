@@ -1,0 +1,15 @@
+#pragma once
+
+// The engine's exported functions. Each kind of engine object is created and destroyed only
+// through its own pair of functions; the interface headers beside this one describe the objects.
+
+#include "KetrelExport.h"
+#include "LogSink.h"
+
+extern "C" {
+
+// Registers the process-wide log receiver, replacing any earlier one; null unregisters.
+// Always true. The sink must outlive every engine object that may log.
+KETREL_EXPORT bool SetLogSink(LogSink* sink);
+
+}  // extern "C"
