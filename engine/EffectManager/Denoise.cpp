@@ -62,6 +62,14 @@ void Denoise::UpdateNRTable() {
     else
       table_[i] = (r - static_cast<float>(d - 8) * r / 92.0f) * static_cast<float>(d);
   }
+  results_.resize(256 * 256);
+  for (int c = 0; c < 256; ++c)
+    for (int p = 0; p < 256; ++p) {
+      const float t = table_[c - p + 255];
+      const float moved = c >= p ? static_cast<float>(c) - t : static_cast<float>(c) + t;
+      // Truncation toward zero, then held to a byte.
+      results_[c * 256 + p] = static_cast<uint8_t>(std::clamp(static_cast<int>(moved), 0, 255));
+    }
 }
 
 bool Denoise::Do3DNRLookuptable_YUV(unsigned char* current, unsigned char* previous,
@@ -73,14 +81,8 @@ bool Denoise::Do3DNRLookuptable_YUV(unsigned char* current, unsigned char* previ
     table_built_ = true;
   }
   const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-  for (size_t i = 0; i < count; ++i) {
-    const int c = current[i];
-    const int p = previous[i];
-    const float t = table_[c - p + 255];
-    const float moved = c >= p ? static_cast<float>(c) - t : static_cast<float>(c) + t;
-    // Truncation toward zero, then held to a byte.
-    current[i] = static_cast<unsigned char>(std::clamp(static_cast<int>(moved), 0, 255));
-  }
+  const uint8_t* results = results_.data();
+  for (size_t i = 0; i < count; ++i) current[i] = results[current[i] * 256 + previous[i]];
   return true;
 }
 

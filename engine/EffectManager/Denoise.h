@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Temporal noise reduction of an 8-bit plane (for example the luma plane of a YUV frame): each
 // byte of the current plane is pulled toward the same byte of the previous plane unless the
@@ -44,4 +45,7 @@ class Denoise {
   int32_t level_ = 1;
   float ratio_ = 0.0f;
   bool table_built_ = false;
+  // The table form's result for every (current, previous) pair, at current x 256 + previous,
+  // derived from table_ whenever it is rebuilt: one read per byte instead of float work.
+  std::vector<uint8_t> results_;
 };

@@ -1,6 +1,7 @@
 // Gamma table and the two temporal noise filters on small planes with known bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -120,6 +121,26 @@ TEST(DenoiseTest, TableFilterMovesTowardPreviousUnlessMotion) {
     EXPECT_EQ(current[0], c.expected) << "level " << c.level << ": " << +c.current << " over " << +c.previous;
     EXPECT_EQ(current[1], c.expected);
     EXPECT_EQ(previous[0], c.previous);
+  }
+}
+
+TEST(DenoiseTest, TableFilterEqualsTheCorrectionTableForEveryBytePair) {
+  constexpr int kSide = 256;
+  for (int level : {1, 2, 3, 4, 5}) {
+    std::vector<unsigned char> current(kSide * kSide), previous(kSide * kSide);
+    for (int i = 0; i < kSide * kSide; ++i) {
+      current[i] = static_cast<unsigned char>(i % kSide);
+      previous[i] = static_cast<unsigned char>(i / kSide);
+    }
+    Denoise denoise;
+    ASSERT_TRUE(denoise.Init(kSide, kSide));
+    ASSERT_TRUE(denoise.Do3DNRLookuptable_YUV(current.data(), previous.data(), level));
+    for (int i = 0; i < kSide * kSide; ++i) {
+      const int c = i % kSide, p = i / kSide;
+      const float t = denoise.Table()[c - p + 255];
+      const float moved = c >= p ? c - t : c + t;
+      ASSERT_EQ(current[i], std::clamp(static_cast<int>(moved), 0, 255)) << "level " << level << " c " << c << " p " << p;
+    }
   }
 }
 
