@@ -54,8 +54,8 @@ class Wdr {
   void UpdateLightnessFromVBuffer_Range(int2 first, int2 last);
   void UpdateMappingTable_Range(int2 first_block, int2 last_block);
   void UpdateVBufferCenter_Range(int2 first, int2 last);
-  // Histogram, blend and mapping of one block; refused (ERROR line) unless the offset is the
-  // first pixel of a block that lies wholly inside the image.
+  // Histogram, blend and mapping of one block; refused (ERROR line) unless the block index is
+  // on the grid and a block starting at the offset lies wholly inside one band of rows.
   void ComputeMappingTable_Block(const int& pixel_offset, const int& block_index);
   // Clips `histogram` (bins values) under a tent-shaped limit, high x base at the middle bin
   // falling to low x base at bin 0, and spreads the surplus evenly over all bins.
