@@ -47,7 +47,11 @@ Wdr::~Wdr() {
 bool Wdr::Init(const int& width, const int& height) {
   JoinVBufferThreads();
   Release();
-  if (!AcceptFilterSize("WDR", width, height, 3)) return false;
+  if (!AcceptFilterSize("WDR", width, height, 3)) {
+    width_ = height_ = blocks_across_ = blocks_down_ = 0;
+    block_width_ = block_height_ = block_pixels_ = bins_ = 0;
+    return false;
+  }
   width_ = width;
   height_ = height;
   block_width_ = 256;

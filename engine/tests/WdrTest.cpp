@@ -256,6 +256,7 @@ TEST(WdrTest, RefusesWorkWithoutValidSize) {
     ASSERT_TRUE(wdr.Init(4, 2));
     EXPECT_FALSE(wdr.Init(width, height)) << width << " x " << height;
     EXPECT_FALSE(wdr.IsInitialized());
+    EXPECT_EQ(wdr.Width(), 0);
     EXPECT_EQ(apply(wdr, rgb), std::make_pair(false, message)) << width << " x " << height;
   }
   EXPECT_TRUE(sink.Contains("[WDR] refused image size -4 x -2"));
