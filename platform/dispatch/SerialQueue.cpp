@@ -53,12 +53,14 @@ SerialQueue::~SerialQueue() {
 
 bool SerialQueue::Post(std::function<void()> work) {
   if (!work) return false;
+  // The work may destroy this queue as soon as it is queued; only the shared state is used after.
+  const std::shared_ptr<State> state = state_;
   {
-    std::lock_guard lock(state_->mutex);
-    if (state_->stopping) return false;
-    state_->work.push_back(std::move(work));
+    std::lock_guard lock(state->mutex);
+    if (state->stopping) return false;
+    state->work.push_back(std::move(work));
   }
-  state_->wake.notify_one();
+  state->wake.notify_one();
   return true;
 }
 
