@@ -27,24 +27,26 @@ void validateRectSize(rect& r, int W, int H, int min_side, float ratio, bool is_
 
   mh = MakeEven(mh);
   if (static_cast<float>(mh) > r.height) {
-    r.y = static_cast<float>(TruncToInt(r.y + r.height * 0.5) - mh / 2);
+    r.y = static_cast<float>(static_cast<double>(TruncToInt(r.y + r.height * 0.5)) - mh / 2);
     r.height = static_cast<float>(mh);
   }
   // A region taller than the source would end above its top edge; keep it inside.
   if (H > 0 && r.height > static_cast<float>(H)) r.height = static_cast<float>(H);
   if (r.y < 0) r.y = 0;
-  if (r.y + r.height > static_cast<float>(H)) r.y = r.y - static_cast<float>(TruncToInt(r.y + r.height) - H);
+  if (r.y + r.height > static_cast<float>(H))
+    r.y = r.y - static_cast<float>(static_cast<double>(TruncToInt(r.y + r.height)) - H);
 
   mw = MakeEven(mw);
   if (static_cast<float>(mw) > r.width) {
-    r.x = static_cast<float>(TruncToInt(r.x + r.width * 0.5) - mw / 2);
+    r.x = static_cast<float>(static_cast<double>(TruncToInt(r.x + r.width * 0.5)) - mw / 2);
     r.width = static_cast<float>(mw);
   }
   if (r.width > static_cast<float>(W)) r.width = static_cast<float>(W);
 
   if (!is_360) {
     if (r.x < 0) r.x = 0;
-    if (r.x + r.width > static_cast<float>(W)) r.x = r.x - static_cast<float>(TruncToInt(r.x + r.width) - W);
+    if (r.x + r.width > static_cast<float>(W))
+      r.x = r.x - static_cast<float>(static_cast<double>(TruncToInt(r.x + r.width)) - W);
   } else if (r.x < 0) {
     r.x = r.x + static_cast<float>(W);
   } else if (r.x >= static_cast<float>(W) && W > 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "RectGeometry.h"
@@ -11,8 +12,10 @@ using rect_geometry::validateRectSize;
 
 namespace {
 
-// C remainder (keeps the sign of a); a is unchanged while no source size is known.
-int Mod(int a, int b) { return b > 0 ? a % b : a; }
+// C remainder (keeps the sign of a); a is unchanged while no source size is known. Sums of
+// display positions are formed in 64 bits so that no input overflows.
+int ClampToInt(int64_t a) { return static_cast<int>(std::clamp<int64_t>(a, INT32_MIN, INT32_MAX)); }
+int Mod(int64_t a, int b) { return b > 0 ? static_cast<int>(a % b) : ClampToInt(a); }
 
 float Centre(float origin, float side) { return origin + side * 0.5f; }
 
@@ -383,36 +386,36 @@ float RectManager::DisplayRectXToSource(float x, float width) const {
   const int W = m_video_width;
   const int offset = m_base_position_offset.load();
   const bool mirror = m_mirror.load();
-  const int k = mirror ? W - offset : offset;
-  float source = static_cast<float>(Mod(TruncToInt(static_cast<float>(k) + x), W));
+  const int64_t k = mirror ? int64_t{W} - offset : offset;
+  float source = static_cast<float>(Mod(TruncToInt(static_cast<double>(k) + x), W));
   if (mirror) source = static_cast<float>(W) - source - width;
   return source;
 }
 
 float RectManager::DisplayPointXToSource(int x) const {
   const int W = m_video_width;
-  const int shown = m_mirror.load() ? W - x : x;
+  const int64_t shown = m_mirror.load() ? int64_t{W} - x : x;
   return static_cast<float>(Mod(shown + m_base_position_offset.load(), W));
 }
 
-int RectManager::WrapDraggedX(int v, float width) const {
+int RectManager::WrapDraggedX(int64_t v, float width) const {
   const int W = m_video_width;
-  if (v >= W) v = m_is_360 ? Mod(v, W) : TruncToInt(static_cast<float>(W) - width);
+  if (v >= W) v = m_is_360 ? Mod(v, W) : TruncToInt(static_cast<double>(W) - width);
   if (v < 0) v = m_is_360 ? v + W : 0;
-  return v;
+  return ClampToInt(v);
 }
 
 int RectManager::DraggedXToSource(int x, int width) const {
   const int W = m_video_width;
   const int offset = m_base_position_offset.load();
-  const int v = m_mirror.load() ? offset - (width + x) + W : offset + x;
+  const int64_t v = m_mirror.load() ? int64_t{offset} - (int64_t{width} + x) + W : int64_t{offset} + x;
   return WrapDraggedX(v, static_cast<float>(width));
 }
 
 int RectManager::DraggedXToDisplay(float x, float width) const {
   const int W = m_video_width;
-  int v = TruncToInt(x - static_cast<float>(m_base_position_offset.load()));
-  if (m_mirror.load()) v = TruncToInt(static_cast<float>(W - v) - width);
+  int64_t v = TruncToInt(static_cast<double>(x) - m_base_position_offset.load());
+  if (m_mirror.load()) v = TruncToInt(static_cast<double>(W - v) - width);
   return WrapDraggedX(v, width);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -156,7 +157,7 @@ class RectManager {
   float DisplayPointXToSource(int x) const;
   int DraggedXToSource(int x, int width) const;
   int DraggedXToDisplay(float x, float width) const;
-  int WrapDraggedX(int v, float width) const;
+  int WrapDraggedX(int64_t v, float width) const;
 
   RegionIdCounter& m_ids;
 

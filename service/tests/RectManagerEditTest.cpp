@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "RectManagerFixture.h"
 
@@ -245,4 +247,32 @@ TEST(RectManagerSetupTest, RefusesSizesThatAreNotPositiveAndSurvivesUseWithoutOn
   rm.FindRect(10, 10, tracked, detected, id);
   rm.SetDetectedRects({rect{3000, 10, 100, 100, 1}});
   EXPECT_FALSE(rm.GetRegions().empty());
+}
+
+TEST_F(RectManagerTest, ExtremeInputsNeitherCrashNorOverflow) {
+  constexpr int kBig = std::numeric_limits<int>::max();
+  constexpr int kSmall = std::numeric_limits<int>::min();
+  constexpr float kHuge = std::numeric_limits<float>::max();
+  for (bool mirror : {false, true}) {
+    rm.SetMirror(mirror);
+    rm.SetBasePositionOffset(kSmall);
+    rm.AddManualRect(R(kHuge, -kHuge, kHuge, 1));
+    rm.AddManualRect(R(-kHuge, 0, -5, -5));
+    rm.SetTempRect(R(kHuge, 0, kHuge, kHuge));
+    bool tracked, detected;
+    int id;
+    rm.FindRect(kBig, kSmall, tracked, detected, id);
+    rm.FindRect(kSmall, kBig, tracked, detected, id);
+    if (rm.StartTransformRect(Ids().at(0))) {
+      rm.SetTransformingRect(kBig, kBig, kBig, kBig);
+      int x, y, w, h;
+      rm.GetTransformingRect(x, y, w, h);
+      rm.SetTransformingRect(kSmall, kSmall, kSmall, kSmall);
+      rm.GetTransformingRect(x, y, w, h);
+      rm.EndTransformRect();
+    }
+    rm.SetDetectedRects({R(kHuge, kHuge, kHuge, kHuge, 1), R(std::nanf(""), 0, 10, 10, 2)});
+    rm.SetTrackedRects({R(-kHuge, kHuge, 1, 1, Ids().at(0))});
+  }
+  for (const Extended_Rect& region : Regions()) EXPECT_LE(region.display_rect.width, static_cast<float>(W));
 }
