@@ -43,30 +43,28 @@ rect RectManager::Enlarged(const rect& detection) const {
   return e;
 }
 
-std::vector<rect> RectManager::FilterDetections(const std::vector<rect>& detections) {
+void RectManager::FilterDetections(const std::vector<rect>& detections) {
   int max_side = m_max_detect_side_length.load();
-  if (max_side % 2 != 0) ++max_side;
+  if (max_side % 2 != 0 && max_side < INT32_MAX) ++max_side;
   std::lock_guard ignore_lock(m_ignore_mutex);
-  std::vector<rect> accepted;
-  accepted.reserve(detections.size());
+  m_accepted.clear();
   for (const rect& d : detections) {
     const rect e = Enlarged(d);
     if (e.height >= static_cast<float>(max_side) || e.width >= static_cast<float>(max_side)) continue;
     const bool ignored = std::any_of(m_ignore_areas.begin(), m_ignore_areas.end(),
                                      [&](const rect& area) { return rect_geometry::CentreLiesIn(e, area); });
     if (ignored) continue;
-    accepted.push_back(d);
+    m_accepted.push_back(d);
   }
-  return accepted;
 }
 
-RectManager::Match RectManager::BestMatch(const rect& detection, const std::unordered_set<int>& matched) {
+RectManager::Match RectManager::BestMatch(const rect& detection) {
   const rect e = Enlarged(detection);
   const bool crosses_seam = m_is_360 && e.x + e.width > static_cast<float>(m_video_width);
   float best = 0.0f;
   int best_id = -1;
   for (const Extended_Rect& region : m_rects) {
-    if (matched.count(region.id()) != 0) continue;
+    if (std::find(m_matched.begin(), m_matched.end(), region.id()) != m_matched.end()) continue;
     float q = rect_geometry::GetRectOverlapRatio(region.display_rect, e);
     if (q > best) {
       best = q;
@@ -97,7 +95,17 @@ void RectManager::AddDetectedRegion(const rect& detection) {
   region.source = Extended_Rect::kDetected;
   region.is_tracked = m_auto_detect_tracking.load();
   m_rects.push_back(region);
-  m_detect_to_rect_id[detection.id] = detection.id;
+  MapDetection(detection.id, detection.id);
+}
+
+void RectManager::MapDetection(int detect_id, int region_id) {
+  for (auto& [from, to] : m_detect_to_rect_id) {
+    if (from == detect_id) {
+      to = region_id;
+      return;
+    }
+  }
+  m_detect_to_rect_id.emplace_back(detect_id, region_id);
 }
 
 void RectManager::RefreshDetectedRegion(Extended_Rect& region, const rect& detection) const {
@@ -131,52 +139,52 @@ Extended_Rect* RectManager::RegionById(int id) {
 void RectManager::SetDetectedRects(std::vector<rect> detections) {
   std::lock_guard lock(m_rects_mutex);
   m_detect_to_rect_id.clear();
-  const std::vector<rect> accepted = FilterDetections(detections);
+  FilterDetections(detections);
   const bool clear_prev = m_clear_prev_detect.exchange(false);
 
   if (m_rects.empty() || clear_prev) {
     if (clear_prev) std::erase_if(m_rects, [](const Extended_Rect& region) { return region.is_detected(); });
-    for (const rect& d : accepted) AddDetectedRegion(d);
+    for (const rect& d : m_accepted) AddDetectedRegion(d);
     return;
   }
 
   for (Extended_Rect& region : m_rects)
     if (region.is_detected()) ++region.age;
 
-  std::unordered_set<int> matched;
-  std::vector<rect> set_aside;
-  for (const rect& d : accepted) {
-    const Match match = BestMatch(d, matched);
+  m_matched.clear();
+  m_set_aside.clear();
+  for (const rect& d : m_accepted) {
+    const Match match = BestMatch(d);
     if (!match.matched) {
-      set_aside.push_back(d);
+      m_set_aside.push_back(d);
       continue;
     }
     if (match.region == nullptr) continue;  // the best "match" named no region: dropped
     if (match.region->is_detected()) RefreshDetectedRegion(*match.region, d);
-    matched.insert(match.region->id());
-    m_detect_to_rect_id[d.id] = match.region->id();
+    m_matched.push_back(match.region->id());
+    MapDetection(d.id, match.region->id());
   }
 
   RemoveAgedDetectedRegions(m_dirty_threshold.load());
-  for (const rect& d : set_aside) AddDetectedRegion(d);
+  for (const rect& d : m_set_aside) AddDetectedRegion(d);
 }
 
 void RectManager::SetDetectedRects_replace_tracking(std::vector<rect> detections) {
   std::lock_guard lock(m_rects_mutex);
   m_detect_to_rect_id.clear();
-  const std::vector<rect> accepted = FilterDetections(detections);
+  FilterDetections(detections);
   if (m_rects.empty()) return;
 
   for (Extended_Rect& region : m_rects)
     if (region.is_detected() && region.is_tracked) ++region.age;
 
-  std::unordered_set<int> matched;
-  for (const rect& d : accepted) {
-    const Match match = BestMatch(d, matched);
+  m_matched.clear();
+  for (const rect& d : m_accepted) {
+    const Match match = BestMatch(d);
     if (!match.matched || match.region == nullptr) continue;
     if (match.region->is_detected() && match.region->is_tracked) RefreshDetectedRegion(*match.region, d);
-    matched.insert(match.region->id());
-    m_detect_to_rect_id[d.id] = match.region->id();
+    m_matched.push_back(match.region->id());
+    MapDetection(d.id, match.region->id());
   }
 
   RemoveAgedDetectedRegions(kReplaceTrackingDirtyAge);
@@ -260,7 +268,8 @@ std::vector<rect> RectManager::GetAdjustDetectedRects() {
 
 int RectManager::GetAdjustIdWithOrigDetectId(int detect_id, int& person_id) {
   std::lock_guard lock(m_rects_mutex);
-  auto found = m_detect_to_rect_id.find(detect_id);
+  auto found = std::find_if(m_detect_to_rect_id.begin(), m_detect_to_rect_id.end(),
+                            [detect_id](const std::pair<int, int>& entry) { return entry.first == detect_id; });
   if (found == m_detect_to_rect_id.end()) return 0;
   if (const Extended_Rect* region = RegionById(found->second)) person_id = region->person_info.person_id;
   return found->second;

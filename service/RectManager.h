@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -135,13 +133,15 @@ class RectManager {
  private:
   // Callers hold m_rects_mutex for all of these.
   bool ValidateTrackedRectLocked();
-  std::vector<rect> FilterDetections(const std::vector<rect>& detections);
+  // Fills m_accepted with the detections that pass the size and ignore-area filter.
+  void FilterDetections(const std::vector<rect>& detections);
   rect Enlarged(const rect& detection) const;
   struct Match {
     bool matched = false;             // the best overlap reached the threshold
     Extended_Rect* region = nullptr;  // the region it names, when one has that id
   };
-  Match BestMatch(const rect& detection, const std::unordered_set<int>& matched);
+  Match BestMatch(const rect& detection);  // skips the ids in m_matched
+  void MapDetection(int detect_id, int region_id);
   void AddDetectedRegion(const rect& detection);
   void RefreshDetectedRegion(Extended_Rect& region, const rect& detection) const;
   void RemoveAgedDetectedRegions(int limit);
@@ -190,7 +190,12 @@ class RectManager {
 
   std::mutex m_rects_mutex;
   std::vector<Extended_Rect> m_rects;
-  std::unordered_map<int, int> m_detect_to_rect_id;
+  // Detection id to region id, and the merge's scratch lists: a few dozen entries at most, kept
+  // between frames so that a warm merge allocates nothing.
+  std::vector<std::pair<int, int>> m_detect_to_rect_id;
+  std::vector<int> m_matched;
+  std::vector<rect> m_accepted;
+  std::vector<rect> m_set_aside;
   PinBoard m_pins;
   rect m_temp_rect;
   bool m_new_manual_rect = false;
