@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "EngineFactory.h"
+#include "FaceRecognizer_Impl.h"
 
 namespace ketrel {
 
@@ -22,5 +23,9 @@ bool SetLogSink(LogSink* sink) {
   LogMessage::AddLogSink(sink);
   return true;
 }
+
+bool CreateIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER** out) { return KETREL_CREATE(FaceRecognizer_Impl, out); }
+
+bool ReleaseIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 // through its own pair of functions; the interface headers beside this one describe the objects.
 
 #include "KetrelExport.h"
+#include "IKETREL_FACE_RECOGNIZER.h"
 #include "LogSink.h"
 
 extern "C" {
@@ -11,5 +12,9 @@ extern "C" {
 // Registers the process-wide log receiver, replacing any earlier one; null unregisters.
 // Always true. The sink must outlive every engine object that may log.
 KETREL_EXPORT bool SetLogSink(LogSink* sink);
+
+// Face recognizer; release it with ReleaseIKetrelRecognizerObject.
+KETREL_EXPORT bool CreateIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER** out);
+KETREL_EXPORT bool ReleaseIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER* object);
 
 }  // extern "C"
