@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "CapturingLogSink.h"
 #include "FaceRecognizer/FaceRecognizer.h"
@@ -218,6 +219,40 @@ TEST_F(WorkerTest, LifecycleKeepsQueuedJobsForTheNextRun) {
   ASSERT_TRUE(recognizer_.Run(folder_.prefix()));
   recognizer_.Stop();  // right after Run
   EXPECT_FALSE(recognizer_.IsRunning());
+}
+
+// BGR to NV12 through OpenCV's planar form, chroma interleaved.
+std::vector<uint8_t> ToNv12(const cv::Mat& bgr) {
+  cv::Mat i420;
+  cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
+  const size_t luma = static_cast<size_t>(bgr.cols) * bgr.rows;
+  std::vector<uint8_t> nv12(luma * 3 / 2);
+  std::copy_n(i420.data, luma, nv12.begin());
+  const uint8_t* u = i420.data + luma;
+  const uint8_t* v = u + luma / 4;
+  for (size_t i = 0; i < luma / 4; ++i) {
+    nv12[luma + 2 * i] = u[i];
+    nv12[luma + 2 * i + 1] = v[i];
+  }
+  return nv12;
+}
+
+TEST_F(WorkerTest, StoredFaceImageIsTheDecodedCrop) {
+  const cv::Mat photo = cv::imread(CORVALLE_DATA_DIR "/fixtures/astronaut.png", cv::IMREAD_COLOR);
+  ASSERT_FALSE(photo.empty());
+  const cv::Mat face = photo(cv::Rect(170, 60, 96, 96)).clone();
+  const std::vector<uint8_t> nv12 = ToNv12(face);
+  ASSERT_TRUE(recognizer_.Run(folder_.prefix()));
+  recognizer_.RegisterFaceAsPerson(WithCosineToAxis0(0.6, 1), nv12.data(), 96, 96, Info("Astronaut"));
+  ASSERT_TRUE(callback_.WaitForCount(1));
+  FaceInfo info;
+  recognizer_.GetFaceInfo(callback_.Events()[0].b, info);
+  EXPECT_EQ(info.width, 96);
+  EXPECT_EQ(info.height, 96);
+  const cv::Mat stored = cv::imread(info.image_path, cv::IMREAD_COLOR);
+  ASSERT_EQ(stored.size(), face.size());
+  // Chroma is shared by 2 x 2 pixels, so the crop comes back close, not exact.
+  EXPECT_LT(cv::norm(stored, face, cv::NORM_L1) / (96.0 * 96 * 3), 4.0);
 }
 
 // A callback that reads the store from inside the callback, as a caller may.
