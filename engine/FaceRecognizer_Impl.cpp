@@ -93,22 +93,22 @@ void FaceRecognizer_Impl::MergeFaceToPerson(const float* features, int32_t featu
   });
 }
 
-void FaceRecognizer_Impl::GetPersonInfo(int32_t person_id, PersonInfo* info) {
-  if (!info) return;
-  Guarded("GetPersonInfo", [&] { recognizer_.GetPersonInfo(person_id, *info); });
+void FaceRecognizer_Impl::GetPersonInfo(int32_t person_id, PersonInfo& info) {
+  Guarded("GetPersonInfo", [&] { recognizer_.GetPersonInfo(person_id, info); });
 }
 
-void FaceRecognizer_Impl::GetFaceInfo(int32_t face_id, FaceInfo* info) {
-  if (!info) return;
-  Guarded("GetFaceInfo", [&] { recognizer_.GetFaceInfo(face_id, *info); });
+void FaceRecognizer_Impl::GetFaceInfo(int32_t face_id, FaceInfo& info) {
+  Guarded("GetFaceInfo", [&] { recognizer_.GetFaceInfo(face_id, info); });
 }
 
-void FaceRecognizer_Impl::GetAllPersonInfosCount(int32_t* count) {
-  Guarded("GetAllPersonInfosCount", [&] {
+int32_t FaceRecognizer_Impl::GetAllPersonInfosCount(int32_t* count) {
+  return Guarded("GetAllPersonInfosCount", 0, [&] {
     std::lock_guard lock(snapshot_mutex_);
     person_snapshot_.clear();
     recognizer_.GetAllPersonInfos(person_snapshot_);
-    if (count) *count = static_cast<int32_t>(person_snapshot_.size());
+    const auto size = static_cast<int32_t>(person_snapshot_.size());
+    if (count) *count = size;
+    return size;
   });
 }
 
@@ -119,12 +119,14 @@ void FaceRecognizer_Impl::GetAllPersonInfosContent(PersonInfo* infos, int32_t n)
   std::copy_n(person_snapshot_.begin(), copied, infos);
 }
 
-void FaceRecognizer_Impl::GetAllFaceInfosCountByPerson(int32_t* count, int32_t person_id) {
-  Guarded("GetAllFaceInfosCountByPerson", [&] {
+int32_t FaceRecognizer_Impl::GetAllFaceInfosCountByPerson(int32_t* count, int32_t person_id) {
+  return Guarded("GetAllFaceInfosCountByPerson", 0, [&] {
     std::lock_guard lock(snapshot_mutex_);
     face_snapshot_.clear();
     recognizer_.GetAllFaceInfosOfPerson(face_snapshot_, person_id);
-    if (count) *count = static_cast<int32_t>(face_snapshot_.size());
+    const auto size = static_cast<int32_t>(face_snapshot_.size());
+    if (count) *count = size;
+    return size;
   });
 }
 

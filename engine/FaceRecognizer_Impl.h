@@ -29,11 +29,11 @@ class FaceRecognizer_Impl : public IKETREL_FACE_RECOGNIZER {
   void MergeFaceToPerson(const float* features, int32_t feature_count, const uint8_t* crop, int32_t width,
                          int32_t height, int32_t person_id) override;
 
-  void GetPersonInfo(int32_t person_id, PersonInfo* info) override;
-  void GetFaceInfo(int32_t face_id, FaceInfo* info) override;
-  void GetAllPersonInfosCount(int32_t* count) override;
+  void GetPersonInfo(int32_t person_id, PersonInfo& info) override;
+  void GetFaceInfo(int32_t face_id, FaceInfo& info) override;
+  int32_t GetAllPersonInfosCount(int32_t* count) override;
   void GetAllPersonInfosContent(PersonInfo* infos, int32_t n) override;
-  void GetAllFaceInfosCountByPerson(int32_t* count, int32_t person_id) override;
+  int32_t GetAllFaceInfosCountByPerson(int32_t* count, int32_t person_id) override;
   void GetAllFaceInfosContentByPerson(FaceInfo* infos, int32_t n) override;
 
   bool UpdatePersonInfo(int32_t person_id, const PersonInfo& info) override;

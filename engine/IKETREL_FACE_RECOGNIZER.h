@@ -46,12 +46,13 @@ class IKETREL_FACE_RECOGNIZER {
                                  int32_t height, int32_t person_id) = 0;
 
   // Unknown ids (and every call without a store) give blank records.
-  virtual void GetPersonInfo(int32_t person_id, PersonInfo* info) = 0;
-  virtual void GetFaceInfo(int32_t face_id, FaceInfo* info) = 0;
-  // Count first, then content with an array of that many records.
-  virtual void GetAllPersonInfosCount(int32_t* count) = 0;
+  virtual void GetPersonInfo(int32_t person_id, PersonInfo& info) = 0;
+  virtual void GetFaceInfo(int32_t face_id, FaceInfo& info) = 0;
+  // Count first (written to `count` when it is not null, and returned), then content with an
+  // array of that many records.
+  virtual int32_t GetAllPersonInfosCount(int32_t* count) = 0;
   virtual void GetAllPersonInfosContent(PersonInfo* infos, int32_t n) = 0;
-  virtual void GetAllFaceInfosCountByPerson(int32_t* count, int32_t person_id) = 0;
+  virtual int32_t GetAllFaceInfosCountByPerson(int32_t* count, int32_t person_id) = 0;
   virtual void GetAllFaceInfosContentByPerson(FaceInfo* infos, int32_t n) = 0;
 
   virtual bool UpdatePersonInfo(int32_t person_id, const PersonInfo& info) = 0;

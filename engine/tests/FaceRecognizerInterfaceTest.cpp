@@ -47,16 +47,16 @@ TEST(RecognizerInterface, WithoutAStoreEverythingIsBlankOrFalse) {
   auto r = Create();
   PersonInfo person;
   std::strcpy(person.name, "stale");
-  r->GetPersonInfo(1, &person);
+  r->GetPersonInfo(1, person);
   EXPECT_TRUE(IsBlank(person));
   FaceInfo face;
   face.width = 9;
-  r->GetFaceInfo(1, &face);
+  r->GetFaceInfo(1, face);
   EXPECT_EQ(face.face_id, -1);
   EXPECT_EQ(face.width, 0);
   EXPECT_EQ(face.image_path[0], 0);
   int32_t count = 7;
-  r->GetAllPersonInfosCount(&count);
+  EXPECT_EQ(r->GetAllPersonInfosCount(&count), 0);
   EXPECT_EQ(count, 0);
   count = 7;
   r->GetAllFaceInfosCountByPerson(&count, 1);
@@ -72,7 +72,6 @@ TEST(RecognizerInterface, WithoutAStoreEverythingIsBlankOrFalse) {
   EXPECT_FALSE(r->SetPersonHidden(1, true));
   EXPECT_FALSE(r->ClearDatabase());
   r->RemoveUnnamedPerson();
-  r->GetPersonInfo(1, nullptr);
   r->GetAllPersonInfosCount(nullptr);
   r->Stop();
   EXPECT_FALSE(std::filesystem::exists(cwd / "fr.db"));
@@ -108,12 +107,12 @@ TEST_F(InterfaceTest, RegisteredPersonReadsBackWithItsFace) {
   const auto [person, face] = Register("Ada", 1);
   ASSERT_NE(face, -1);
   PersonInfo p;
-  r_->GetPersonInfo(person, &p);
+  r_->GetPersonInfo(person, p);
   EXPECT_EQ(p.person_id, person);
   EXPECT_STREQ(p.name, "Ada");
   EXPECT_EQ(p.thumbnail_face_id, face);
   FaceInfo f;
-  r_->GetFaceInfo(face, &f);
+  r_->GetFaceInfo(face, f);
   EXPECT_EQ(f.person_id, person);
   EXPECT_EQ(f.width, 80);
   EXPECT_EQ(f.rect_id, -1);  // left as the caller prepared it
@@ -126,7 +125,7 @@ TEST_F(InterfaceTest, RegisteredPersonReadsBackWithItsFace) {
   EXPECT_FALSE(r_->UpdatePersonInfo(person, rename));
   std::strcpy(rename.name, "Ada L.");
   EXPECT_TRUE(r_->UpdatePersonInfo(person, rename));
-  r_->GetPersonInfo(person, &p);
+  r_->GetPersonInfo(person, p);
   EXPECT_STREQ(p.name, "Ada L.");
 }
 
@@ -142,7 +141,7 @@ TEST_F(InterfaceTest, ContentCallsCopyFromTheLatestCount) {
   ASSERT_TRUE(callback_.WaitForCount(3));
 
   int32_t count = 0;
-  r_->GetAllPersonInfosCount(&count);
+  ASSERT_EQ(r_->GetAllPersonInfosCount(&count), 2);
   ASSERT_EQ(count, 2);
   r_->GetAllPersonInfosContent(out, 4);
   EXPECT_EQ(out[0].person_id, a.first);
@@ -174,7 +173,7 @@ TEST_F(InterfaceTest, LongStoredNameIsCutTo1023Characters) {
   ASSERT_TRUE(r_->Initialize(folder_.prefix().c_str()));
   PersonInfo p;
   std::memset(p.name, 'x', sizeof(p.name));
-  r_->GetPersonInfo(1, &p);
+  r_->GetPersonInfo(1, p);
   EXPECT_EQ(std::strlen(p.name), 1023u);
   EXPECT_EQ(p.name[1022], 'n');
 }
@@ -191,7 +190,7 @@ TEST_F(InterfaceTest, EditsWorkOnTheStore) {
   r_->GetAllFaceInfosCountByPerson(&count, a.first);
   EXPECT_EQ(count, 2);
   PersonInfo merged;
-  r_->GetPersonInfo(b.first, &merged);
+  r_->GetPersonInfo(b.first, merged);
   EXPECT_EQ(merged.person_id, -1);
   EXPECT_TRUE(r_->ChangePersonThumbnailFace(a.first, a.second));
   EXPECT_FALSE(r_->ChangePersonThumbnailFace(a.first, 999));
@@ -208,7 +207,7 @@ TEST_F(InterfaceTest, EditsWorkOnTheStore) {
 TEST_F(InterfaceTest, UnopenableFolderReportsFailure) {
   EXPECT_FALSE(r_->Initialize(folder_.file("no/such/").c_str()));
   PersonInfo p;
-  r_->GetPersonInfo(1, &p);
+  r_->GetPersonInfo(1, p);
   EXPECT_TRUE(IsBlank(p));
 }
 
