@@ -100,7 +100,10 @@ int FaceRecognitionDatabase::_connect() {
     // A failed open still hands back a handle that must be closed.
     sqlite3_close(db_);
     db_ = nullptr;
+    return rc;
   }
+  // Another process on the same file waits a little instead of failing at once.
+  sqlite3_busy_timeout(db_, 2000);
   return rc;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "FaceTestSupport.h"
 #include "IKetrel_inst.h"
@@ -202,6 +203,28 @@ TEST_F(InterfaceTest, EditsWorkOnTheStore) {
   r_->GetAllPersonInfosCount(&count);
   EXPECT_EQ(count, 0);
   EXPECT_FALSE(folder_.exists("face_" + std::to_string(a.second) + ".png"));
+}
+
+TEST_F(InterfaceTest, QueriesRunBesideTheWorker) {
+  ASSERT_TRUE(r_->Initialize(folder_.prefix().c_str()));
+  constexpr int kPersons = 30;
+  for (int i = 0; i < kPersons; ++i) {
+    const auto features = WithCosineToAxis0(0.3, 1 + i);
+    r_->RegisterFaceAsPerson(features.data(), 128, crop_.data(), 80, 80, Named("P" + std::to_string(i)));
+  }
+  std::thread reader([&] {
+    PersonInfo infos[kPersons];
+    for (int round = 0; round < 200; ++round) {
+      int32_t count = 0;
+      r_->GetAllPersonInfosCount(&count);
+      r_->GetAllPersonInfosContent(infos, count);
+      for (int i = 0; i < count; ++i) ASSERT_NE(infos[i].person_id, -1);
+    }
+  });
+  ASSERT_TRUE(callback_.WaitForCount(kPersons));
+  reader.join();
+  int32_t count = 0;
+  EXPECT_EQ(r_->GetAllPersonInfosCount(&count), kPersons);
 }
 
 TEST_F(InterfaceTest, UnopenableFolderReportsFailure) {
