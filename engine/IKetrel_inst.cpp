@@ -4,6 +4,7 @@
 
 #include "EngineFactory.h"
 #include "FrameManager_Impl.h"
+#include "FaceRecognizer_Impl.h"
 
 namespace ketrel {
 
@@ -29,5 +30,8 @@ bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object) {
 }
 
 bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object) { return KETREL_RELEASE(object); }
+bool CreateIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER** out) { return KETREL_CREATE(FaceRecognizer_Impl, out); }
+
+bool ReleaseIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"
