@@ -12,6 +12,7 @@
 
 #include "KetrelLayoutTypes.h"
 #include "LayoutHandler/LayoutClock.h"
+#include "LayoutHandler/SteadyLayoutClock.h"
 #include "LayoutHandler/LayoutImage.h"
 #include "LayoutHandler/LayoutSettings.h"
 #include "LayoutHandler/RenderSet.h"
