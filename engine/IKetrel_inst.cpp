@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "EngineFactory.h"
+#include "Layout_Impl.h"
+#include "Layout_Setting_Impl.h"
 
 namespace ketrel {
 
@@ -22,5 +24,10 @@ bool SetLogSink(LogSink* sink) {
   LogMessage::AddLogSink(sink);
   return true;
 }
+
+bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out) { return KETREL_CREATE(Layout_Impl, out); }
+bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object) { return KETREL_RELEASE(object); }
+bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out) { return KETREL_CREATE(Layout_Setting_Impl, out); }
+bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"

@@ -4,6 +4,8 @@
 // through its own pair of functions; the interface headers beside this one describe the objects.
 
 #include "KetrelExport.h"
+#include "IKETREL_LAYOUT.h"
+#include "IKETREL_LAYOUT_SETTING.h"
 #include "LogSink.h"
 
 extern "C" {
@@ -11,5 +13,11 @@ extern "C" {
 // Registers the process-wide log receiver, replacing any earlier one; null unregisters.
 // Always true. The sink must outlive every engine object that may log.
 KETREL_EXPORT bool SetLogSink(LogSink* sink);
+
+// Layout objects: every one of them drives the one layout engine of the process.
+KETREL_EXPORT bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out);
+KETREL_EXPORT bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object);
+KETREL_EXPORT bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out);
+KETREL_EXPORT bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object);
 
 }  // extern "C"
