@@ -232,7 +232,9 @@ void BufferLayoutHandler::CropAndResizeRenderSet(render_set& set) const {
 }
 
 roi_pair BufferLayoutHandler::PreviewRectLayout(rect src, rect dst, int fit_flags, bool border, float scale) const {
-  render_set set;
+  // Reused so that previews in a frame allocate nothing once warm.
+  render_set& set = preview_set_;
+  set.rois.clear();
   set.src_width = src_w_;
   set.src_height = src_h_;
   set.dst_width = out_w_;

@@ -313,6 +313,7 @@ class BufferLayoutHandler {
   render_set main_set_;
   render_set logo_set_;
   render_set edit_set_;
+  mutable render_set preview_set_;
   std::vector<roi_pair> edit_image_pairs_;
   std::vector<roi_pair> display_image_pairs_;
   std::vector<roi_pair> display_logo_pairs_;
