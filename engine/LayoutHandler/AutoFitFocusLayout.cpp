@@ -69,7 +69,8 @@ void BufferLayoutHandler::FocusAutoFitLayout_BodyFit() {
 }
 
 void BufferLayoutHandler::CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked) {
-  const std::vector<time_rect> speakers = speakers_;
+  // Nothing below changes the speaker list, so it is read in place.
+  const std::vector<time_rect>& speakers = speakers_;
   widened = all_rects_;
   EnlargeRectWidth(widened, FocusExtend(config_.focus_extend));
   marked.assign(widened.size(), false);
@@ -108,11 +109,9 @@ void BufferLayoutHandler::FocusAutoFitLayout_AudioFit() {
     recent_speaker_ids_.push_back(speaker.id);
   while (recent_speaker_ids_.size() > 2) recent_speaker_ids_.pop_front();
 
-  std::vector<rect> widened;
-  std::vector<bool> marked;
-  CollectAudioFitRects(widened, marked);
+  CollectAudioFitRects(audio_fit_widened_, audio_fit_marked_);
   roi_group group;
-  AddMarkedToGroup(group, widened, marked);
+  AddMarkedToGroup(group, audio_fit_widened_, audio_fit_marked_);
   GroupSmoothDisplay_MinHeight(group, audio_fit_settled_, audio_fit_pending_, audio_fit_moving_,
                                kRetargetTolerance);
 }
@@ -195,11 +194,9 @@ void BufferLayoutHandler::FocusAutoFitLayout_AudioFit_Sensitive() {
     recent_speaker_ids_.push_back(speaker.id);
   while (recent_speaker_ids_.size() > 2) recent_speaker_ids_.pop_front();
 
-  std::vector<rect> widened;
-  std::vector<bool> marked;
-  CollectAudioFitRects(widened, marked);
+  CollectAudioFitRects(audio_fit_widened_, audio_fit_marked_);
   roi_group group;
-  AddMarkedToGroup(group, widened, marked);
+  AddMarkedToGroup(group, audio_fit_widened_, audio_fit_marked_);
   if (group.empty()) {
     if (audio_fit_history_.empty()) {
       LayoutCenteredPanorama();

@@ -55,8 +55,8 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
     const int tol_min = config_.stable_tolerance_min;
     const int tol_max = config_.stable_tolerance_max;
     const size_t n = std::min(prev_two_groups_.size(), two_groups_.size());
-    std::vector<std::pair<roi_group, int>> records;
-    records.reserve(two_groups_.size());
+    std::vector<std::pair<roi_group, int>>& records = two_group_records_;
+    records.clear();
     for (size_t i = 0; i < two_groups_.size(); ++i) {
       roi_group& group = two_groups_[i];
       int tolerance = tol_min;
@@ -72,7 +72,7 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
       }
       records.emplace_back(group, tolerance);
     }
-    prev_two_groups_ = std::move(records);
+    prev_two_groups_.swap(records);
   } else {
     prev_two_groups_.clear();
   }
