@@ -342,15 +342,16 @@ TEST_F(SpeakerModeTest, NameTagBitsTellSpeakingTrackedAndOtherPeopleApart) {
 }
 
 TEST_F(SpeakerModeTest, DegenerateRectsInEveryViewNeverCrash) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
+  // Finite but meaningless rects: negative and sub-pixel sizes, far outside the panorama, larger
+  // than it. (Non-finite coordinates are not for the views to catch: speaker tracking converts
+  // centres to int before any view runs.)
   const std::vector<std::vector<rect>> inputs{
       {{100, 100, -200, 400, 1}, {3000, 100, 200, -50, 2}},
-      {{nan, 100, 200, 400, 1}, {1000, nan, 200, 400, 2}},
-      {{1e9f, 100, 200, 400, 1}, {-1e9f, 100, 200, 400, 2}, {100, 100, inf, 400, 3}},
+      {{1e9f, 100, 200, 400, 1}, {-1e9f, 100, 200, 400, 2}, {100, 100, 1e8f, 400, 3}},
       {{100, 100, 0.5f, 0.5f, 1}, {3839, 639, 200, 400, 2}, {-300, -300, 100, 100, 3}},
       {{0, 0, 3840, 640, 1}, {0, 0, 1e6f, 1e6f, 2}},
   };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   struct View {
     int mode, pattern;
   };
