@@ -4,6 +4,8 @@
 
 #include "EngineFactory.h"
 #include "FrameManager_Impl.h"
+#include "Layout_Impl.h"
+#include "Layout_Setting_Impl.h"
 
 namespace ketrel {
 
@@ -29,5 +31,10 @@ bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object) {
 }
 
 bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object) { return KETREL_RELEASE(object); }
+
+bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out) { return KETREL_CREATE(Layout_Impl, out); }
+bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object) { return KETREL_RELEASE(object); }
+bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out) { return KETREL_CREATE(Layout_Setting_Impl, out); }
+bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"

@@ -5,6 +5,8 @@
 
 #include "KetrelExport.h"
 #include "IKETREL_FRAME_MANAGER.h"
+#include "IKETREL_LAYOUT.h"
+#include "IKETREL_LAYOUT_SETTING.h"
 #include "LogSink.h"
 
 extern "C" {
@@ -16,5 +18,10 @@ KETREL_EXPORT bool SetLogSink(LogSink* sink);
 // The frame pool. The pool must outlive every detector and tracker bound to it.
 KETREL_EXPORT bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object);
 KETREL_EXPORT bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object);
+// Layout objects: every one of them drives the one layout engine of the process.
+KETREL_EXPORT bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out);
+KETREL_EXPORT bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object);
+KETREL_EXPORT bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out);
+KETREL_EXPORT bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object);
 
 }  // extern "C"
