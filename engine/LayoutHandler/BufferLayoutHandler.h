@@ -12,8 +12,10 @@
 
 #include "KetrelLayoutTypes.h"
 #include "LayoutHandler/LayoutClock.h"
+#include "LayoutHandler/LayoutDrawer.h"
 #include "LayoutHandler/LayoutImage.h"
 #include "LayoutHandler/LayoutSettings.h"
+#include "LayoutHandler/LayoutViewType.h"
 #include "LayoutHandler/RenderSet.h"
 
 // Fit steps of PushToLayoutBuffer / PreviewLayout.
@@ -33,6 +35,8 @@ inline constexpr OutputConfig kOutputDefaultLogo = 2;
 // pair lists. Layout frames run on the caller's thread and must not overlap.
 class BufferLayoutHandler {
  public:
+  using ViewType = LayoutViewType;
+
   explicit BufferLayoutHandler(const LayoutClock& clock = SteadyLayoutClock::Instance());
   ~BufferLayoutHandler();
   BufferLayoutHandler(const BufferLayoutHandler&) = delete;
@@ -115,6 +119,8 @@ class BufferLayoutHandler {
   void SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int edit_w, int edit_h);
   void SetSrcToSubwindow(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h,
                          bool draw);
+  // Composes list `type` of `view` into the view's picture (scaling and overlays).
+  void DrawLayout(ViewType view, Ketrel_ROIPairType type);
 
   // ---- Queries ----
   bool GetDisplayViewROIPairCount(Ketrel_ROIPairType type, int* count);
@@ -224,7 +230,10 @@ class BufferLayoutHandler {
   void ClearPreviousRenderData();
   void UpdateNameTagMap();
   void RenderLayout_NV12(const uint8_t* in, uint8_t* out);
+  // The same for one of the five working lists, whose view it tells.
   void DrawLayout(const std::vector<roi_pair>& pairs, Ketrel_ROIPairType type);
+  // Brings the drawing passes' images and settings up to date with the frame.
+  void PrepareDrawing();
   int3 LiveSpeakingColor();
   std::vector<roi_pair>* WorkingList(OutputConfig config);
   float EnlargeLimit() const { return config_.enlarge_scale_limit; }
@@ -334,6 +343,10 @@ class BufferLayoutHandler {
   Images images_;
   int2 banner_drag_given_size_;
   int banner_drag_value_ = 0;
+
+  // Drawing: views of the loaded images and the composer with its scaler.
+  OverlayImages overlay_images_;
+  LayoutDrawer drawer_{overlay_images_, name_lines_, company_title_};
 };
 
 // The process-wide handler shared by every layout and layout-setting object.
