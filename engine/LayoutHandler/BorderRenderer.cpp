@@ -79,7 +79,8 @@ void BorderRenderer::RenderRectBorderWithValidRange(uint8_t* buf, const int& wid
                                                     const std::vector<rect>& rects, const int3& color, float scale,
                                                     BorderConfig config, unsigned edges) const {
   const int W = width, H = height;
-  if (buf == nullptr || rects.empty() || W < 2 || H < 2) return;
+  // NV12 pictures have even sides; an odd one has no well-defined last chroma row.
+  if (buf == nullptr || rects.empty() || W < 2 || H < 2 || (W | H) & 1) return;
   // A line never gets wider than the picture.
   const int lw = std::min((ToInt(static_cast<float>(kLineWidthBase) * scale) + 1) & ~1, W & ~1);
   if (lw <= 0) return;

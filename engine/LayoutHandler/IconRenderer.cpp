@@ -39,8 +39,8 @@ void IconRenderer::RenderIcon(uint8_t* buf, int width, int height, const uint8_t
                               const uint8_t* icon_alpha, int2 size, int2 centre) const {
   const int W = width, H = height, w = size.x, h = size.y;
   if (buf == nullptr || icon_nv12 == nullptr) return;
-  // NV12 icons always have even sides; anything else has no well-defined chroma plane.
-  if (w <= 0 || h <= 0 || (w | h) & 1 || W <= 0 || H <= 0) return;
+  // NV12 pictures and icons always have even sides; anything else has no well-defined chroma plane.
+  if (w <= 0 || h <= 0 || (w | h | W | H) & 1 || W <= 0 || H <= 0) return;
   int left = centre.x - w / 2;
   const int top = centre.y - h / 2;
   if (!is_360_ && left > W) return;

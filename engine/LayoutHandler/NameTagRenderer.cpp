@@ -92,7 +92,7 @@ void NameTagRenderer::RenderIconWithText(uint8_t* buf, int width, int height, co
                                          const rect& dst, const rect& valid) {
   const int W = width, H = height, w = size.x, h = size.y;
   if (buf == nullptr || bg_nv12 == nullptr || lines.empty()) return;
-  if (w < 2 || h < 2 || W <= 0 || H <= 0) return;
+  if (w < 2 || h < 2 || W <= 0 || H <= 0 || (W | H) & 1) return;
 
   const int text_cols = DrawTextCanvas(lines, h, view);
   const TextCanvas& canvas = view == kEditView ? images_.edit_canvas : images_.display_canvas;
@@ -167,7 +167,7 @@ void NameTagRenderer::RenderNameTagDisplayView(uint8_t* buf, int width, int heig
   const int W = width, H = height;
   const TextCanvas& canvas = images_.display_canvas;
   if (buf == nullptr || lines.empty() || canvas.empty() || dst.width <= 0 || dst.height <= 0) return;
-  if (W <= 0 || H <= 0) return;
+  if (W <= 0 || H <= 0 || (W | H) & 1) return;
   const float s = vertical_output_factor_;
   const TextStyle style{ToInt(static_cast<float>(kDisplayThicknessBase) * s),
                         ToInt(static_cast<float>(kDisplayMarginBase) * s),

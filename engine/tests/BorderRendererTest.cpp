@@ -150,7 +150,7 @@ TEST(BorderRendererTest, RandomRectsStayInsideThePicture) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pos(-300.0f, 300.0f), size(-100.0f, 400.0f), scale(0.0f, 3.0f);
   for (int i = 0; i < 3000; ++i) {
-    Nv12TestPicture picture(96, 48, 1, 2, 3);
+    Nv12TestPicture picture(96, i % 13 == 0 ? 47 : 48, 1, 2, 3);
     const rect valid = Rect(pos(rng) / 4, pos(rng) / 4, size(rng), size(rng));
     const rect r = Rect(pos(rng), pos(rng), size(rng), size(rng));
     BorderRenderer(i % 2 == 0)

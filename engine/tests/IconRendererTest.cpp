@@ -152,7 +152,7 @@ TEST(IconRendererTest, RandomCentresStayInsideThePictureAndTheIcon) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> pos(-200, 200);
   for (int i = 0; i < 5000; ++i) {
-    Nv12TestPicture picture(i % 5 == 0 ? 6 : 24, i % 7 == 0 ? 4 : 12);
+    Nv12TestPicture picture(i % 5 == 0 ? 6 : 24, i % 7 == 0 ? 4 : i % 11 == 0 ? 13 : 12);
     IconRenderer renderer(images);
     renderer.SetIs360(i % 2 == 0);
     renderer.RenderIcon(picture.data(), picture.width, picture.height, icon.View(), {pos(rng), pos(rng)});

@@ -223,14 +223,14 @@ TEST(NameTagRendererTest, RandomRectsStayInsideEveryBuffer) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> pos(-150.0f, 250.0f), size(-20.0f, 200.0f), scale(0.01f, 2.0f);
   for (int i = 0; i < 2000; ++i) {
-    Nv12TestPicture picture(96, 64);
+    Nv12TestPicture picture(96, i % 9 == 0 ? 63 : 64);
     roi_pair pair;
     pair.src_rect = {pos(rng) / 3, pos(rng) / 3, size(rng), size(rng), -1};
     pair.dst_rect = {pos(rng), pos(rng), size(rng), size(rng), 1};
     pair.icon_flags = 0xFFFu;
     pair.edge_flags = kEdgeAll;
     pair.tag_id = 1 + i % 2;
-    render_set set{nullptr, 0, 0, picture.data(), 96, 64, {pair}};
+    render_set set{nullptr, 0, 0, picture.data(), 96, picture.height, {pair}};
     LayoutDrawSettings settings;
     settings.is_360 = i % 2 == 0;
     settings.edit_scale = scale(rng);
