@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "CompositionStage.h"
 #include "KetrelVersion.h"
 
 namespace {
@@ -65,7 +67,7 @@ void BgrToNv12(const cv::Mat& bgr, std::vector<uint8_t>& nv12) {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
-  std::printf("stages: input (clip decode, NV12)\n");
+  std::printf("stages: input (clip decode, NV12), composition (layout into 1280x720 NV12)\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -77,12 +79,18 @@ int main(int argc, char** argv) {
   cv::Mat bgr;
   std::vector<uint8_t> nv12;
   std::vector<double> input_ms;
+  std::unique_ptr<CompositionStage> composition;
+  std::vector<double> compose_ms;
   int frames = 0;
   const auto start = Clock::now();
   while ((options.frames == 0 || frames < options.frames) && capture.read(bgr)) {
     const auto t0 = Clock::now();
     BgrToNv12(bgr, nv12);
     input_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    if (!composition && bgr.cols % 2 == 0 && bgr.rows % 2 == 0)
+      composition = std::make_unique<CompositionStage>(bgr.cols, bgr.rows, capture.get(cv::CAP_PROP_FPS),
+                                                       CORVALLE_PIPELINE_OUTPUT_DIR);
+    if (composition && composition->ok()) compose_ms.push_back(composition->Compose(nv12.data(), frames));
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -93,5 +101,11 @@ int main(int argc, char** argv) {
   std::printf("frames: %d (%dx%d)\n", frames, bgr.cols, bgr.rows);
   std::printf("fps: %.1f\n", frames / seconds);
   std::printf("median ms per frame: input %.3f\n", MedianMs(input_ms));
+  if (!compose_ms.empty()) {
+    std::printf("median ms per frame: composition %.3f\n", MedianMs(compose_ms));
+    std::printf("%s\n", composition->Summary().c_str());
+  } else {
+    std::printf("composition: not run (odd frame size, or no layout object or video file)\n");
+  }
   return 0;
 }
