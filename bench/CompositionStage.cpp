@@ -15,7 +15,7 @@ constexpr int kMaxStills = 4;
 
 }  // namespace
 
-CompositionStage::CompositionStage(int src_width, int src_height, double fps, std::string output_dir)
+CompositionStage::CompositionStage(bool is_360, int src_width, int src_height, double fps, std::string output_dir)
     : src_width_(src_width), src_height_(src_height), output_dir_(std::move(output_dir)),
       output_(static_cast<size_t>(kOutputWidth) * kOutputHeight * 3 / 2) {
   std::error_code error;
@@ -25,8 +25,7 @@ CompositionStage::CompositionStage(int src_width, int src_height, double fps, st
                cv::Size(kOutputWidth, kOutputHeight));
   if (!CreateIKetrelLayoutObject(&layout_)) layout_ = nullptr;
   if (layout_ == nullptr) return;
-  // The clip is a flat camera picture: it stands in for a 180-degree source.
-  layout_->Initialize(false, src_width_, src_height_, kOutputWidth, kOutputHeight, kOutputWidth, kOutputHeight / 2,
+  layout_->Initialize(is_360, src_width_, src_height_, kOutputWidth, kOutputHeight, kOutputWidth, kOutputHeight / 2,
                       false);
   layout_->SetDisplayMode(0);
 }

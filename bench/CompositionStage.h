@@ -15,14 +15,14 @@ class CompositionStage {
   static constexpr int kOutputWidth = 1280;
   static constexpr int kOutputHeight = 720;
 
-  CompositionStage(int src_width, int src_height, double fps, std::string output_dir);
+  CompositionStage(bool is_360, int src_width, int src_height, double fps, std::string output_dir);
   ~CompositionStage();
   CompositionStage(const CompositionStage&) = delete;
   CompositionStage& operator=(const CompositionStage&) = delete;
 
   // False when the layout object or the video file could not be had.
   bool ok() const { return layout_ != nullptr && writer_.isOpened(); }
-  // Composes one NV12 frame of the source size; returns the milliseconds the engine took.
+  // Composes one NV12 frame of the source size (a panorama when is_360); returns the milliseconds the engine took.
   double Compose(uint8_t* nv12, int frame_index);
   // Where the video and the stills went.
   std::string Summary() const;
