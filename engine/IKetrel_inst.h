@@ -18,6 +18,7 @@ KETREL_EXPORT bool SetLogSink(LogSink* sink);
 // The frame pool. The pool must outlive every detector and tracker bound to it.
 KETREL_EXPORT bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object);
 KETREL_EXPORT bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object);
+
 // Layout objects: every one of them drives the one layout engine of the process.
 KETREL_EXPORT bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out);
 KETREL_EXPORT bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object);

@@ -94,6 +94,11 @@ void BufferLayoutHandler::UpdateScalarBuffer(int src_h, int dst_w, int dst_h) {
   scaler_max_src_rows_ = std::max(scaler_max_src_rows_, src_h);
   scaler_max_dst_w_ = std::max(scaler_max_dst_w_, dst_w);
   scaler_max_dst_h_ = std::max(scaler_max_dst_h_, dst_h);
+  scaler_.deallocate();
+  if (scaler_max_src_rows_ > 0 && scaler_max_dst_w_ > 0 && scaler_max_dst_h_ > 0 &&
+      !scaler_.allocate(scaler_max_src_rows_, scaler_max_dst_w_, scaler_max_dst_h_)) {
+    KETREL_LOG(ERROR) << "[BufferLayoutHandler] Cannot allocate the scaler tables.\n";
+  }
 }
 
 void BufferLayoutHandler::UpdateSrcRange() {

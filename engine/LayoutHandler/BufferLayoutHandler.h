@@ -17,6 +17,7 @@
 #include "LayoutHandler/LayoutSettings.h"
 #include "LayoutHandler/LayoutViewType.h"
 #include "LayoutHandler/RenderSet.h"
+#include "Utilities/NV12Scaler.h"
 
 // Fit steps of PushToLayoutBuffer / PreviewLayout.
 inline constexpr int kFitFill = 1;
@@ -181,6 +182,7 @@ class BufferLayoutHandler {
   bool initialized() const { return initialized_; }
   int2 scaler_maxima() const { return {scaler_max_dst_w_, scaler_max_dst_h_}; }
   int scaler_max_src_rows() const { return scaler_max_src_rows_; }
+  const NV12Scaler& scaler() const { return scaler_; }
   const RenderConfig& render_config() const { return config_; }
   const std::vector<rect>& tracked_rects() const { return tracked_rects_; }
   const std::vector<rect>& untracked_rects() const { return untracked_rects_; }
@@ -291,6 +293,8 @@ class BufferLayoutHandler {
   float edit_scale_ = 0.5f;
   int cell_gap_ = 20;
   bool initialized_ = false;
+  // Shared by the composition passes; its tables only ever grow.
+  NV12Scaler scaler_;
   int scaler_max_src_rows_ = 0;
   int scaler_max_dst_w_ = 0;
   int scaler_max_dst_h_ = 0;
@@ -322,6 +326,7 @@ class BufferLayoutHandler {
   render_set main_set_;
   render_set logo_set_;
   render_set edit_set_;
+  mutable render_set preview_set_;
   std::vector<roi_pair> edit_image_pairs_;
   std::vector<roi_pair> display_image_pairs_;
   std::vector<roi_pair> display_logo_pairs_;

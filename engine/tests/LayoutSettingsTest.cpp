@@ -20,11 +20,14 @@ TEST_F(LayoutHandlerTest, InitializeDerivesScalesEvenGapAndBand) {
   EXPECT_TRUE(sink_.Contains("Inital relayout buffer w = 1280, h = 720.\n"));
   EXPECT_EQ(handler_.scaler_max_src_rows(), 1080);
   EXPECT_EQ(handler_.scaler_maxima().x, 1280);
+  EXPECT_EQ(handler_.scaler().pitch(), 1280);
 
   // The scaler tables only grow.
   handler_.Init(false, 1920, 540, 640, 360, 960, 540, false);
   EXPECT_EQ(handler_.scaler_max_src_rows(), 1080);
   EXPECT_EQ(handler_.scaler_maxima().y, 720);
+  handler_.Init(false, 1920, 540, 1300, 360, 960, 540, false);
+  EXPECT_EQ(handler_.scaler().pitch(), 1312);  // 1300 rounded up to 16
 }
 
 TEST_F(LayoutHandlerTest, InitializeRefusesSizesItCannotDivideBy) {
