@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "LayoutHandler/LayoutDrawer.h"
 #include "LayoutHandler/RenderSetComposer.h"
 
 namespace {
@@ -86,10 +87,33 @@ void OpenCv(benchmark::State& state, std::vector<roi_pair> (*pairs)()) {
   }
 }
 
+// The whole display-view drawing of the type-1 list: scaling plus a solid border on every cell.
+void KetrelWithBorders(benchmark::State& state, std::vector<roi_pair> (*pairs)()) {
+  cv::setNumThreads(1);
+  Pictures pictures;
+  std::vector<roi_pair> list = pairs();
+  for (size_t i = 1; i < list.size(); ++i) list[i].edge_flags = kEdgeAll;
+  render_set main = pictures.Set({}), logo, edit;
+  OverlayImages images;
+  const NameTagLines::LinesMap none;
+  LayoutDrawer drawer(images, none, none);
+  LayoutDrawSettings settings;
+  settings.is_360 = true;
+  settings.output_scale = static_cast<float>(kOutW) / kSrcW;
+  drawer.SetSettings(settings);
+  drawer.composer().UpdateScalarBuffer(kSrcH, kOutW, kOutH);
+  for (auto _ : state) {
+    pictures.Clear();
+    drawer.DrawLayout(kDisplayView, 1, list, {main, logo, edit});
+    benchmark::DoNotOptimize(pictures.dst.data());
+  }
+}
+
 BENCHMARK_CAPTURE(Ketrel, compose, ComposePairs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenCv, compose, ComposePairs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ketrel, speaker, SpeakerPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenCv, speaker, SpeakerPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KetrelWithBorders, compose, ComposePairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
