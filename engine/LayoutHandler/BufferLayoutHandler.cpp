@@ -88,7 +88,6 @@ void BufferLayoutHandler::InitParams(bool is_360, int src_w, int src_h, int out_
 }
 
 void BufferLayoutHandler::UpdateScalarBuffer(int src_h, int dst_w, int dst_h) {
-  drawer_.composer().UpdateScalarBuffer(src_h, dst_w, dst_h);
   if (src_h <= scaler_max_src_rows_ && dst_w <= scaler_max_dst_w_ && dst_h <= scaler_max_dst_h_) return;
   // The tables only ever grow, so one allocation covers every size met so far.
   scaler_max_src_rows_ = std::max(scaler_max_src_rows_, src_h);

@@ -18,6 +18,8 @@
 #include "LayoutHandler/LayoutViewType.h"
 #include "LayoutHandler/RenderSet.h"
 #include "Utilities/NV12Scaler.h"
+#include "LayoutHandler/RoiGroup.h"
+#include "LayoutHandler/TimeRect.h"
 
 // Fit steps of PushToLayoutBuffer / PreviewLayout.
 inline constexpr int kFitFill = 1;
@@ -161,6 +163,55 @@ class BufferLayoutHandler {
   int AnglePosToX(int angle) const;
   int AngleRangeToX(int degrees) const;
 
+  // ---- Speaker tracking (frame thread only) ----
+  rect GetRectFromVoicePosition(int angle, const std::vector<rect>& rects) const;
+  rect GetRectFromVoicePosition(int angle) const;
+  rect GetRectFromVoicePositionWithLowPriorityId(int angle, const std::vector<rect>& rects, int low_id) const;
+  rect UpdateSpeakers(bool update_highlight, const std::vector<rect>& rects);
+  rect UpdateSpeakers(bool update_highlight);
+  void RemoveIdleSpeaker(int clear_ms);
+  void RemoveIdleSpeakerAndReduceIdleTimeOfOthers(int clear_ms, bool update_highlight);
+  rect UpdateManualRects();
+  void UpdateManualRectsAndSpeakerRects(bool update_highlight, bool remove_idle, std::vector<time_rect>& out,
+                                        time_rect* manual, time_rect* speaker);
+  const std::vector<time_rect>& speakers() const { return speakers_; }
+  const std::vector<time_rect>& manual_rects() const { return manual_rects_; }
+  int last_speaker_id() const { return last_speaker_id_; }
+  // The speaker-list entry of id with its highlight set.
+  bool IsHighlightedSpeaker(int id) const;
+
+  // ---- Region grouping (frame thread only) ----
+  void GroupRects_TwoThreshold(std::vector<roi_group>& out, const std::vector<rect>& rects,
+                               const std::vector<roi_group>& previous) const;
+  void GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups) const;
+  roi_group MergeIntoOneGroup360(std::vector<rect>& rects);
+  bool GetNameTagIdAndTypeOfGroup(const roi_group& g, int& tag_id, Ketrel_IconType& type) const;
+  void GroupRects(std::vector<roi_group>& out, const std::vector<rect>& rects) const;
+  void MergeGroupByDistance(std::vector<roi_group>& groups, int count) const;
+  void AddRectIntoGroup(roi_group& g, rect r) const;
+  rect EstimateGroupBBAddRect(roi_group& g, rect r) const;
+  // The panorama x range where MergeIntoOneGroup360 last cut the ring; y < x: none.
+  int2 group_merge_seam_cut() const { return {seam_cut_left_, seam_cut_right_}; }
+
+  // ---- Compose mode and the banner / default-logo helpers shared by other modes ----
+  void LayoutSourceRange(int y);
+  void LayoutRectUserDefault(const rect& area);
+  static void GetDisplayRects_Full(std::vector<rect>& cells, int count, int gap, rect area);
+  void ComposeModeLayout_Top();
+
+  // ---- Edit view ----
+  void SetBorderAndIconInSubwindow(int src_w, int unused_h, uint8_t* unused_picture, int edit_w, int edit_h);
+  void PushToBorderLayoutBuffer_EditView(uint8_t* unused_picture, int edit_w, int edit_h, rect& dst,
+                                         const int3& color, bool dashed, uint32_t edge_flags, uint32_t icon_flags,
+                                         Ketrel_RectType type);
+  void PushToBorderLayoutBuffer_DisplayView(uint8_t* unused_picture, int w, int h, rect src, rect& dst,
+                                            const int3& color, bool dashed, uint32_t edge_flags,
+                                            uint32_t icon_flags, Ketrel_RectType type);
+  void ConvertSrcRectToSubwindowRect(rect& r, int width) const;
+  void ConvertSrcRectToSubwindowRect(std::vector<rect>& rects, int width) const;
+  void ConvertFixedRectToSubwindowRect(rect& r) const;
+  void ConvertFixedRectToDrawLayout(rect& r, int width) const;
+
   // ---- Provided without a caller ----
   static void ClearLayout(uint8_t* picture, int w, int h);
   void ClearRenderRects();
@@ -269,6 +320,25 @@ class BufferLayoutHandler {
   void ResetSpeakerModeViews(bool restart_views);
   void ResetGroupMergeSeamCut();
 
+  // Compose mode's cell area below the banner.
+  void ComposeModeLayout_Bottom_Default(const rect& area);
+  // Adds a copy of r with the ring rules on a 360-degree panorama.
+  void AddToGroup(roi_group& g, const rect& r) const;
+
+  // Speaker tracking state.
+  std::vector<time_rect> speakers_;
+  std::vector<time_rect> manual_rects_;
+  int last_speaker_id_ = -1;
+  // Seam cut of MergeIntoOneGroup360.
+  int seam_cut_left_ = 0;
+  int seam_cut_right_ = -1;
+  // Compose mode: the groups shown last frame, in cell order, with their stable tolerances.
+  std::vector<std::pair<roi_group, int>> prev_compose_groups_;
+  std::vector<roi_group> compose_groups_;
+  std::vector<roi_group> compose_display_;
+  std::vector<roi_group> compose_previous_;
+  std::vector<rect> compose_cells_;
+
   // Image loading helpers.
   bool SetInputIcon(const std::string& path, int2 size, LayoutImage& slot);
   bool SetInputIcon(const std::string& path, int2 size1, LayoutImage& slot1, int2 size2, LayoutImage& slot2);
@@ -351,7 +421,8 @@ class BufferLayoutHandler {
 
   // Drawing: views of the loaded images and the composer with its scaler.
   OverlayImages overlay_images_;
-  LayoutDrawer drawer_{overlay_images_, name_lines_, company_title_};
+  LayoutDrawer drawer_{overlay_images_, name_lines_, company_title_, scaler_,
+                      [this](int src_h, int dst_w, int dst_h) { UpdateScalarBuffer(src_h, dst_w, dst_h); }};
 };
 
 // The process-wide handler shared by every layout and layout-setting object.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "KetrelLayoutTypes.h"
@@ -18,6 +19,10 @@ class LayoutDrawer {
   LayoutDrawer(const OverlayImages& images, const NameTagLines::LinesMap& name_lines,
                const NameTagLines::LinesMap& company_title)
       : overlay_(images, name_lines, company_title) {}
+  // Draws with `scaler`, which its owner sizes through `grow`.
+  LayoutDrawer(const OverlayImages& images, const NameTagLines::LinesMap& name_lines,
+               const NameTagLines::LinesMap& company_title, NV12Scaler& scaler, RenderSetComposer::GrowScaler grow)
+      : composer_(scaler, std::move(grow)), overlay_(images, name_lines, company_title) {}
 
   void SetSettings(const LayoutDrawSettings& settings);
 

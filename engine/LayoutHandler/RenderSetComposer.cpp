@@ -68,7 +68,16 @@ bool FitSpan(Span& s, int source_limit, int destination_limit) {
 
 }  // namespace
 
-void RenderSetComposer::UpdateScalarBuffer(int src_h, int dst_w, int dst_h) {
+RenderSetComposer::RenderSetComposer()
+    : own_scaler_(std::make_unique<NV12Scaler>()),
+      scaler_(*own_scaler_),
+      grow_([this](int src_h, int dst_w, int dst_h) { GrowOwnScaler(src_h, dst_w, dst_h); }) {}
+
+RenderSetComposer::RenderSetComposer(NV12Scaler& scaler, GrowScaler grow) : scaler_(scaler), grow_(std::move(grow)) {}
+
+void RenderSetComposer::UpdateScalarBuffer(int src_h, int dst_w, int dst_h) { grow_(src_h, dst_w, dst_h); }
+
+void RenderSetComposer::GrowOwnScaler(int src_h, int dst_w, int dst_h) {
   if (src_h <= max_src_h_ && dst_w <= max_dst_w_ && dst_h <= max_dst_h_) return;
   const int rows = std::max(src_h, max_src_h_), width = std::max(dst_w, max_dst_w_);
   const int height = std::max(dst_h, max_dst_h_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "KetrelLayoutTypes.h"
@@ -11,6 +13,14 @@
 // and write stays inside the two pictures, whatever the pairs say.
 class RenderSetComposer {
  public:
+  // Grows a scaler's tables so that they cover a source height and destination size.
+  using GrowScaler = std::function<void(int src_h, int dst_w, int dst_h)>;
+
+  // Draws with a scaler of its own.
+  RenderSetComposer();
+  // Draws with a scaler that its owner sizes through `grow`.
+  RenderSetComposer(NV12Scaler& scaler, GrowScaler grow);
+
   // Grows the scaler's tables so that they cover these sizes; they never shrink.
   void UpdateScalarBuffer(int src_h, int dst_w, int dst_h);
 
@@ -22,13 +32,15 @@ class RenderSetComposer {
   // ("x1.500000"). The set itself is left as it is.
   void DrawRenderSet(const render_set& set, bool show_scale);
 
-  int2 scaler_destination_maxima() const { return {max_dst_w_, max_dst_h_}; }
-  int scaler_source_rows() const { return max_src_h_; }
+  const NV12Scaler& scaler() const { return scaler_; }
 
  private:
   void ScalePiece(const render_set& set, const roi_pair& piece);
+  void GrowOwnScaler(int src_h, int dst_w, int dst_h);
 
-  NV12Scaler scaler_;
+  std::unique_ptr<NV12Scaler> own_scaler_;
+  NV12Scaler& scaler_;
+  GrowScaler grow_;
   int max_src_h_ = 0;
   int max_dst_w_ = 0;
   int max_dst_h_ = 0;

@@ -31,6 +31,7 @@ class LayoutCompositionTest : public LayoutHandlerTest {
 };
 
 TEST_F(LayoutCompositionTest, PairsOfTheFrameAreScaledAndDecoratedFromItsPictures) {
+  handler_.SetDisplayMode(99);  // a mode without a layout: only the pair below is drawn
   ASSERT_TRUE(handler_.SetPinIcon(WritePng("pin.png", {0, 0, 255})));  // red: Y 82
   ASSERT_TRUE(handler_.SetNameTagBackground(WritePng("tag.png", {50, 50, 50}), 0));
   handler_.EnableNameTag(true);
@@ -57,6 +58,7 @@ TEST_F(LayoutCompositionTest, PairsOfTheFrameAreScaledAndDecoratedFromItsPicture
 }
 
 TEST_F(LayoutCompositionTest, ListsWithoutAPictureDrawNothing) {
+  handler_.SetDisplayMode(99);
   handler_.DoBufferLayout(nullptr, output_.data(), true);  // no input frame, no default logo
   handler_.LayoutRect({0, 0, 320, 640, 1}, {0, 0, 320, 640, -1}, 0, true, 1.0f, 0, -1, 0);
   handler_.DrawLayout(kDisplayView, 1);
@@ -64,6 +66,31 @@ TEST_F(LayoutCompositionTest, ListsWithoutAPictureDrawNothing) {
   handler_.DrawLayout(kEditView, 1);
   EXPECT_EQ(output_.Y(100, 300), 0);
   EXPECT_NE(output_.Y(2, 300), 0);  // the border is still drawn
+}
+
+// Compose mode from base x 1000: the banner halves the panorama and runs across the seam, and
+// the edit view shows the same pixels with the rect's border.
+TEST_F(LayoutCompositionTest, ComposeFrameAndEditViewAreContinuousAcrossTheSeam) {
+  handler_.SetBasePositionSrcXOffset(1000);
+  handler_.SetRects({}, {rect{1500, 100, 200, 300, 3}});
+  handler_.DoBufferLayout(panorama_.data(), output_.data(), true);
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 1280; ++x)
+      ASSERT_EQ(output_.Y(x, y), panorama_.Y((1000 + 2 * x) % 2560, 2 * y)) << x << "," << y;
+
+  Nv12TestPicture edit(1280, 320, 7, 7, 7);
+  handler_.SetSrcToSubwindow(panorama_.data(), 2560, 640, edit.data(), 1280, 320, true);
+  // The rect lands at edit x (1500 - 1000) / 2 = 250, y 50, 100 x 150, bordered 6 pixels wide.
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const bool border = y >= 50 && y < 200 && ((x >= 250 && x < 256) || (x >= 344 && x < 350));
+      if (border) {
+        ASSERT_EQ(edit.Y(x, y), 149) << x << "," << y;
+      } else if (y > 56 && y < 194) {
+        ASSERT_EQ(edit.Y(x, y), panorama_.Y((1000 + 2 * x) % 2560, 2 * y)) << x << "," << y;
+      }
+    }
+  EXPECT_EQ(edit.U(252, 100), 43);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(LayoutFactoryTest, ObjectsShareOneHandler) {
   second_->DoBufferLayout_ROIPairs();
   int count = -1;
   EXPECT_TRUE(first_->GetROIPairCount(1, &count));
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, 1);  // compose mode's banner alone: no person is left
 }
 
 TEST_F(LayoutFactoryTest, NullArgumentsAreRefusedBeforeTheHandler) {

@@ -129,6 +129,7 @@ TEST_F(LayoutHandlerTest, DegeneratePairsSurviveTheWholeChain) {
 
 TEST_F(LayoutHandlerTest, InvalidPairsAreLoggedKeptAndStillAppended) {
   InitPanorama360();
+  handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.DoBufferLayout_ROIPairs();
   handler_.LayoutRect({100, 0, 100, 100, 3}, {1920, 0, 100, 100, -1}, 0, false, 1.0f, 0, -1, 0);
   EXPECT_TRUE(sink_.Contains("Skip roi due to invalid src/dst rect.\n"));
@@ -144,6 +145,7 @@ TEST_F(LayoutHandlerTest, InvalidPairsAreLoggedKeptAndStillAppended) {
 
 TEST_F(LayoutHandlerTest, LayoutRectTagIdPrecedenceColorAndBorder) {
   InitPanorama360();
+  handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.SetRectColor(2, {1, 2, 3});
   handler_.DoBufferLayout_ROIPairs();
   handler_.LayoutRect({0, 0, 100, 100, 5}, {0, 0, 100, 100, 9}, 0, true, 1.0f, 4, -1, 1);
@@ -164,6 +166,7 @@ TEST_F(LayoutHandlerTest, LayoutRectTagIdPrecedenceColorAndBorder) {
 
 TEST_F(LayoutHandlerTest, LayoutRectMirrorsTheSourceX) {
   InitPanorama360();
+  handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.DoBufferLayout_ROIPairs();
   handler_.EnableMirror(true);
   handler_.LayoutRect({100, 0, 200, 100, 1}, {0, 0, 200, 100, -1}, 0, false, 1.0f, 0, -1, 0);
@@ -180,6 +183,7 @@ TEST_F(LayoutHandlerTest, LayoutRectMirrorsTheSourceX) {
 
 TEST_F(LayoutHandlerTest, PreviewRectLayoutUsesTheDefaultScaleAndEmitsNothing) {
   InitPanorama360();
+  handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.DoBufferLayout_ROIPairs();
   const roi_pair p = handler_.PreviewRectLayout({1000, 100, 960, 540, 7}, {0, 0, 1920, 1080, 2}, 5, true);
   ExpectRect(p.src_rect, 1000, 100, 960, 540, 7);
@@ -193,6 +197,7 @@ TEST_F(LayoutHandlerTest, PreviewRectLayoutUsesTheDefaultScaleAndEmitsNothing) {
 
 TEST_F(LayoutHandlerTest, PreviewRectLayoutMinHeightGrowsShortSources) {
   InitPanorama360();
+  handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.SetMinSrcHeightScale(0.5f);  // m = 320
   handler_.DoBufferLayout_ROIPairs();
   // A 100-row source is grown to 320 rows about its centre.

@@ -120,6 +120,7 @@ class LayoutQueryTest : public LayoutHandlerTest, public ::testing::WithParamInt
 TEST_P(LayoutQueryTest, ErrorsAndCapacity) {
   const QueryCase& c = GetParam();
   InitPanorama360();
+  handler_.SetDisplayMode(kModeWithoutLayout);
   // Two published image pairs.
   handler_.DoBufferLayout_ROIPairs();
   handler_.LayoutRect({0, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 0, false, 1.0f, 0, -1, 0);
@@ -179,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LayoutHandlerTest, EachFrameStartsFromEmptyWorkingLists) {
   InitPanorama360();
+  handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.DoBufferLayout_ROIPairs();
   handler_.LayoutRect({0, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 0, false, 1.0f, 0, -1, 0);
   ASSERT_EQ(handler_.working_display_image_pairs().size(), 1u);

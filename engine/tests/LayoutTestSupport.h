@@ -10,6 +10,9 @@
 #include "LayoutHandler/ManualLayoutClock.h"
 #include "LogHelper/LogMessage.h"
 
+// A display mode that lays out nothing, for tests that emit pairs by hand.
+inline constexpr int kModeWithoutLayout = 10;
+
 // A fresh handler on a manual clock, with every log line captured.
 class LayoutHandlerTest : public ::testing::Test {
  protected:

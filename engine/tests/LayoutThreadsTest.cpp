@@ -53,6 +53,11 @@ TEST(LayoutThreads, SettersAndQueriesRaceFramesSafely) {
   stop = true;
   setter.join();
   reader.join();
+  // The last mode set is random; one more frame in a mode that lays out nothing by itself.
+  handler.SetDisplayMode(10);
+  handler.DoBufferLayout_ROIPairs();
+  handler.LayoutRect({100, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 21, true, 2.0f, 0, -1, 0);
+  handler.UpdateUserQueryData();
   int count = -1;
   ASSERT_TRUE(handler.GetDisplayViewROIPairCount(1, &count));
   EXPECT_EQ(count, 1);
