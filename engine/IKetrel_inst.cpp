@@ -7,9 +7,6 @@
 #include "FaceRecognizer_Impl.h"
 #include "Layout_Impl.h"
 #include "Layout_Setting_Impl.h"
-#include "Layout_Impl.h"
-#include "Layout_Setting_Impl.h"
-#include "FaceRecognizer_Impl.h"
 
 namespace ketrel {
 

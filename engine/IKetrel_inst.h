@@ -8,9 +8,6 @@
 #include "IKETREL_FACE_RECOGNIZER.h"
 #include "IKETREL_LAYOUT.h"
 #include "IKETREL_LAYOUT_SETTING.h"
-#include "IKETREL_LAYOUT.h"
-#include "IKETREL_LAYOUT_SETTING.h"
-#include "IKETREL_FACE_RECOGNIZER.h"
 #include "LogSink.h"
 
 extern "C" {
