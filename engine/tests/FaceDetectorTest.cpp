@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -104,6 +107,69 @@ TEST(FaceDetector, FindsEveryFaceOfTheSamplePanoramaThroughTheWorkingImage) {
     }
     EXPECT_EQ(faces.size(), truth.at(index).size());
   }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kStandIns = CORVALLE_TEST_MODEL_DIR;
+
+TEST(FaceDetectorPriorBox, PicksOutputsByShapeAndMapsTheLetterboxBack) {
+  FaceDetector detector(FaceModelSettings::PriorBoxDefaults(kStandIns + "/prior_box_640.onnx", 640, 640));
+  ASSERT_TRUE(detector.Init(2, 0.6f));
+  // 1920 x 1024 into 640 x 640: ratio 3, the input's rows below 341 stay zero.
+  std::vector<rect> faces;
+  ASSERT_TRUE(detector.Do(faces, cv::Mat(1024, 1920, CV_8UC3, cv::Scalar(40, 80, 120)), true));
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_NEAR(faces[0].x, 300.0f, 0.01f);
+  EXPECT_NEAR(faces[0].y, 150.0f, 0.01f);
+  EXPECT_NEAR(faces[0].width, 300.0f, 0.01f);
+  EXPECT_NEAR(faces[0].height, 300.0f, 0.01f);
+  EXPECT_EQ(faces[0].id, -1);
+
+  // The image already of the input's size goes through unscaled.
+  ASSERT_TRUE(detector.Do(faces, cv::Mat::zeros(640, 640, CV_8UC3), false));
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_NEAR(faces[0].x, 100.0f, 0.01f);
+  EXPECT_NEAR(faces[0].width, 100.0f, 0.01f);
+
+  // A threshold above the face's score leaves an empty list, still a success.
+  FaceDetector strict(FaceModelSettings::PriorBoxDefaults(kStandIns + "/prior_box_640.onnx", 640, 640));
+  ASSERT_TRUE(strict.Init(2, 0.9f));
+  ASSERT_TRUE(strict.Do(faces, cv::Mat::zeros(640, 640, CV_8UC3), false));
+  EXPECT_TRUE(faces.empty());
+}
+
+TEST(FaceDetectorPriorBox, APriorCountOtherThanTheOutputsFailsInit) {
+  CapturingLogSink sink;
+  LogMessage::AddLogSink(&sink);
+  FaceDetector detector(FaceModelSettings::PriorBoxDefaults(kStandIns + "/prior_box_wrong_count.onnx", 640, 640));
+  EXPECT_FALSE(detector.Init(2, 0.6f));
+  EXPECT_TRUE(sink.Contains("need (1, 16800, 2) and (1, 16800, 4)"));
+  std::vector<rect> faces;
+  EXPECT_FALSE(detector.Do(faces, cv::Mat::zeros(640, 640, CV_8UC3), false));
+  LogMessage::AddLogSink(nullptr);
+}
+
+TEST(FaceDetectorPriorBox, InferenceAndAsyncInferenceGiveTheSameBoxes) {
+  FaceDetector detector(FaceModelSettings::PriorBoxDefaults(kStandIns + "/prior_box_640.onnx", 640, 640));
+  ASSERT_TRUE(detector.Init(2, 0.6f));
+  const cv::Mat input = cv::Mat::zeros(640, 640, CV_8UC3);
+  detector.inference(input);
+  ASSERT_EQ(detector.boxes().size(), 1u);
+  const auto expected = detector.boxes()[0];
+
+  detector.async_infer(input, true);  // starts
+  EXPECT_TRUE(detector.boxes().empty());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (detector.boxes().empty() && std::chrono::steady_clock::now() < give_up) {
+    detector.async_infer(input, false);
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(detector.boxes().size(), 1u);
+  EXPECT_FLOAT_EQ(detector.boxes()[0].x1, expected.x1);
+  EXPECT_FLOAT_EQ(detector.boxes()[0].score, expected.score);
 }
 
 }  // namespace

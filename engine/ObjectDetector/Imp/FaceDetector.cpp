@@ -85,7 +85,8 @@ bool FaceDetector::Init(Ketrel_Detect_Model /*model*/, float threshold) {
   overlap_limit_ = 0.2f;
   min_area_ = 25.0f;
   results_collected_ = false;
-  return LoadNetwork();
+  ready_ = LoadNetwork();
+  return ready_;
 }
 
 bool FaceDetector::LoadNetwork() {
@@ -249,24 +250,34 @@ void FaceDetector::nms() { boxes_ = decoding::nms(boxes_, overlap_limit_); }
 float FaceDetector::clip(float v, float lo, float hi) { return decoding::clip(v, lo, hi); }
 
 void FaceDetector::inference(const cv::Mat& image) {
-  in_blob_prepare(image);
-  forward();
-  out_blob_proc();
+  if (!ready_) return;
+  try {
+    in_blob_prepare(image);
+    forward();
+    out_blob_proc();
+  } catch (const cv::Exception& e) {
+    DETECTOR_LOG(ERROR, "face network failed: %s", e.what());
+  }
 }
 
 void FaceDetector::async_infer(const cv::Mat& image, bool start) {
-  const bool finished =
-      pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  if (finished && !results_collected_) {
-    pending_.get();
-    out_blob_proc();
-    return;
-  }
-  // An idle detector (nothing started yet) may start too.
-  if ((results_collected_ || finished || !pending_.valid()) && start) {
-    if (pending_.valid()) pending_.get();
-    in_blob_prepare(image);
-    pending_ = std::async(std::launch::async, [this] { forward(); });
+  if (!ready_) return;
+  try {
+    const bool finished =
+        pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (finished && !results_collected_) {
+      pending_.get();
+      out_blob_proc();
+      return;
+    }
+    // An idle detector (nothing started yet) may start too.
+    if ((results_collected_ || finished || !pending_.valid()) && start) {
+      if (pending_.valid()) pending_.get();
+      in_blob_prepare(image);
+      pending_ = std::async(std::launch::async, [this] { forward(); });
+    }
+  } catch (const cv::Exception& e) {
+    DETECTOR_LOG(ERROR, "face network failed: %s", e.what());
   }
 }
 
@@ -313,7 +324,7 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
 
 bool FaceDetector::Do(std::vector<rect>& out, cv::Mat image, bool /*is_360*/) {
   out.clear();
-  if (net_.empty() || image.empty() || image.type() != CV_8UC3) {
+  if (!ready_ || image.empty() || image.type() != CV_8UC3) {
     DETECTOR_LOG(ERROR, "FaceDetector::Do() needs a loaded model and an 8-bit BGR image");
     return false;
   }
@@ -325,7 +336,9 @@ bool FaceDetector::Do(std::vector<rect>& out, cv::Mat image, bool /*is_360*/) {
       results_collected_ = true;
     } else {
       r = Letterbox(image);
-      inference(input_image_);
+      in_blob_prepare(input_image_);
+      forward();
+      out_blob_proc();
     }
     for (const Bbox& b : boxes_) {
       rect face;

@@ -60,6 +60,7 @@ class FaceDetector : public DetectorImp {
 
   FaceModelSettings settings_;
   bool settings_loaded_ = false;
+  bool ready_ = false;  // the network loaded and its outputs fit
   cv::dnn::Net net_;
   std::vector<std::string> output_names_;
   std::vector<cv::Mat> outputs_;
