@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "EngineFactory.h"
+#include "FrameManager_Impl.h"
 
 namespace ketrel {
 
@@ -22,5 +23,11 @@ bool SetLogSink(LogSink* sink) {
   LogMessage::AddLogSink(sink);
   return true;
 }
+
+bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object) {
+  return KETREL_CREATE(FrameManager_Impl, object);
+}
+
+bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"
