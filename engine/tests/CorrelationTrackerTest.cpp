@@ -16,7 +16,7 @@ struct Read {
   int id = -2;
 };
 
-Read ReadObject(const CorrelationTracker& tracker, size_t index) {
+Read ReadObject(CorrelationTracker& tracker, size_t index) {
   Read read;
   EXPECT_TRUE(tracker.GetTrackingObj(index, read.r, read.confidence, read.id));
   return read;

@@ -10,7 +10,7 @@ using Area = OpticalFlowTracker::SearchArea;
 
 rect Rect(float x, float y, float w, float h) { return rect{x, y, w, h, -1}; }
 
-rect ReadRect(const OpticalFlowTracker& tracker, size_t index = 0) {
+rect ReadRect(OpticalFlowTracker& tracker, size_t index = 0) {
   rect r;
   double confidence = 0.0;
   int id = -1;

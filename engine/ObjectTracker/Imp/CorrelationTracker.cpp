@@ -7,6 +7,7 @@
 
 #include <dlib/opencv/cv_image.h>
 
+#include "FrameManager/VideoFrame.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
 
@@ -52,7 +53,7 @@ bool CorrelationTracker::RemoveTracker(int id) {
   return true;
 }
 
-bool CorrelationTracker::GetTrackingObj(size_t index, rect& r, double& confidence, int& id) const {
+bool CorrelationTracker::GetTrackingObj(size_t index, rect& r, double& confidence, int& id) {
   if (index >= objects_.size()) return false;
   const CorrelationTrackerParameter& object = objects_[index];
   r.x = static_cast<float>(object.rect.left());
@@ -126,4 +127,10 @@ void CorrelationTracker::UpdateObjects(const Image& image, long columns, long ro
                                    bottom);
     object.confidence = confidence;
   }
+}
+
+bool CorrelationTracker::UpdateFrame(std::shared_ptr<VideoFrame> current,
+                                     std::shared_ptr<VideoFrame> /*previous*/, bool /*is_360*/) {
+  if (!current) return false;
+  return UpdateImage(mode_ == 0 ? current->gray_frame() : current->bgr_frame());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include <dlib/geometry/drectangle.h>
@@ -8,6 +9,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include "KetrelTrackerTypes.h"
+#include "ObjectTracker/Imp/TrackerImp.h"
 
 // One followed object of the correlation tracker.
 struct CorrelationTrackerParameter {
@@ -20,19 +22,22 @@ struct CorrelationTrackerParameter {
 
 // Follows each object with its own correlation filter (with scale estimation in mode 0). Works
 // in the pool's working-size pixels and leaves the panorama seam to its caller. Not thread-safe.
-class CorrelationTracker {
+class CorrelationTracker : public TrackerImp {
  public:
   CorrelationTracker() = default;
-  virtual ~CorrelationTracker() = default;
+  ~CorrelationTracker() override = default;
 
-  bool AddTracker(rect r, int id);
-  bool RemoveTracker(int id);
+  bool AddTracker(rect r, int id) override;
+  bool RemoveTracker(int id) override;
+  bool UpdateFrame(std::shared_ptr<VideoFrame> current, std::shared_ptr<VideoFrame> previous,
+                   bool is_360) override;
+
   // Moves every object onto `image`: the 8-bit gray plane in mode 0, the 8-bit BGR plane in any
   // other mode. An empty image or one of the wrong type moves nothing and returns false.
   bool UpdateImage(const cv::Mat& image);
-  size_t GetTrackingObjSize() const { return objects_.size(); }
-  bool GetTrackingObj(size_t index, rect& r, double& confidence, int& id) const;
-  bool Init(Ketrel_Track_Mode mode, bool is_360);
+  size_t GetTrackingObjSize() override { return objects_.size(); }
+  bool GetTrackingObj(size_t index, rect& r, double& confidence, int& id) override;
+  bool Init(Ketrel_Track_Mode mode, bool is_360) override;
 
   // The filter every object starts with.
   static dlib::correlation_tracker MakeFilter();

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
+#include "FrameManager/VideoFrame.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
 
@@ -41,7 +42,7 @@ bool OpticalFlowTracker::RemoveTracker(int id) {
   return true;
 }
 
-bool OpticalFlowTracker::GetTrackingObj(size_t index, rect& r, double& confidence, int& id) const {
+bool OpticalFlowTracker::GetTrackingObj(size_t index, rect& r, double& confidence, int& id) {
   if (index >= objects_.size()) return false;
   const OpticalFlowTrackerParameter& object = objects_[index];
   r.x = object.rect.x;
@@ -250,4 +251,11 @@ bool OpticalFlowTracker::UpdateImages(const cv::Mat& current, const cv::Mat& pre
     MoveObject(object, motion, PanoramaWidth(), current.rows, is_360);
   }
   return true;
+}
+
+bool OpticalFlowTracker::UpdateFrame(std::shared_ptr<VideoFrame> current,
+                                     std::shared_ptr<VideoFrame> previous, bool is_360) {
+  if (!current) return false;
+  if (!previous) return true;
+  return UpdateImages(current->gray_frame(), previous->gray_frame(), is_360);
 }

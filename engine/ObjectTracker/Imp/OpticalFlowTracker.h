@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "KetrelTrackerTypes.h"
+#include "ObjectTracker/Imp/TrackerImp.h"
 
 // One followed rectangle of the optical-flow tracker.
 struct OpticalFlowTrackerParameter {
@@ -23,7 +25,7 @@ struct OpticalFlowTrackerParameter {
 // the previous frame every time, followed with pyramidal Lucas-Kanade flow, slow and outlying
 // motions dropped, the rest split by 2-means and the larger cluster's centre taken. Rectangles
 // keep their size and wrap at the panorama seam. Not thread-safe.
-class OpticalFlowTracker {
+class OpticalFlowTracker : public TrackerImp {
  public:
   // A corner search: where, and how many corners at most.
   struct SearchArea {
@@ -33,16 +35,19 @@ class OpticalFlowTracker {
   };
 
   OpticalFlowTracker() = default;
-  virtual ~OpticalFlowTracker() = default;
+  ~OpticalFlowTracker() override = default;
 
-  bool AddTracker(rect r, int id);
-  bool RemoveTracker(int id);
+  bool AddTracker(rect r, int id) override;
+  bool RemoveTracker(int id) override;
+  bool UpdateFrame(std::shared_ptr<VideoFrame> current, std::shared_ptr<VideoFrame> previous,
+                   bool is_360) override;
+
   // `current` and `previous` are the 8-bit gray planes of two frames of one size. With no
   // previous plane nothing moves (true); with no corner in any rectangle nothing moves (false).
   bool UpdateImages(const cv::Mat& current, const cv::Mat& previous, bool is_360);
-  size_t GetTrackingObjSize() const { return objects_.size(); }
-  bool GetTrackingObj(size_t index, rect& r, double& confidence, int& id) const;
-  bool Init(Ketrel_Track_Mode mode, bool is_360);
+  size_t GetTrackingObjSize() override { return objects_.size(); }
+  bool GetTrackingObj(size_t index, rect& r, double& confidence, int& id) override;
+  bool Init(Ketrel_Track_Mode mode, bool is_360) override;
 
   // Panorama width: the pool's working-width cap.
   int PanoramaWidth() const { return is_360_ ? 1760 : 1920; }
