@@ -4,6 +4,7 @@
 
 #include "EngineFactory.h"
 #include "FrameManager_Impl.h"
+#include "Tracker_Impl.h"
 
 namespace ketrel {
 
@@ -29,5 +30,11 @@ bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object) {
 }
 
 bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object) { return KETREL_RELEASE(object); }
+
+bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object) {
+  return KETREL_CREATE(Tracker_Impl, object);
+}
+
+bool ReleaseIKetrelTrackerObject(IKETREL_TRACKER* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include "KetrelExport.h"
 #include "IKETREL_FRAME_MANAGER.h"
+#include "IKETREL_TRACKER.h"
 #include "LogSink.h"
 
 extern "C" {
@@ -16,5 +17,9 @@ KETREL_EXPORT bool SetLogSink(LogSink* sink);
 // The frame pool. The pool must outlive every detector and tracker bound to it.
 KETREL_EXPORT bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object);
 KETREL_EXPORT bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object);
+
+// A tracker with its worker thread; release it before the pool it is bound to.
+KETREL_EXPORT bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object);
+KETREL_EXPORT bool ReleaseIKetrelTrackerObject(IKETREL_TRACKER* object);
 
 }  // extern "C"
