@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Detector_Impl.h"
 #include "EngineFactory.h"
 #include "FrameManager_Impl.h"
 #include "Tracker_Impl.h"
@@ -36,5 +37,9 @@ bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object) {
 }
 
 bool ReleaseIKetrelTrackerObject(IKETREL_TRACKER* object) { return KETREL_RELEASE(object); }
+
+bool CreateIKetrelDetectorObject(IKETREL_DETECTOR** object) { return KETREL_CREATE(Detector_Impl, object); }
+
+bool ReleaseIKetrelDetectorObject(IKETREL_DETECTOR* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 // through its own pair of functions; the interface headers beside this one describe the objects.
 
 #include "KetrelExport.h"
+#include "IKETREL_DETECTOR.h"
 #include "IKETREL_FRAME_MANAGER.h"
 #include "IKETREL_TRACKER.h"
 #include "LogSink.h"
@@ -21,5 +22,9 @@ KETREL_EXPORT bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* objec
 // A tracker with its worker thread; release it before the pool it is bound to.
 KETREL_EXPORT bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object);
 KETREL_EXPORT bool ReleaseIKetrelTrackerObject(IKETREL_TRACKER* object);
+
+// A detector with its worker thread; release it before the pool it is bound to.
+KETREL_EXPORT bool CreateIKetrelDetectorObject(IKETREL_DETECTOR** object);
+KETREL_EXPORT bool ReleaseIKetrelDetectorObject(IKETREL_DETECTOR* object);
 
 }  // extern "C"
