@@ -46,7 +46,9 @@ TEST(DetectorFactory, NetworkModeFindsTheSamplePanoramaFacesInSourcePixels) {
   cv::Mat bgr;
   int detect_index = -1;
   int detect_id = -1;
+  int last_index = -1;
   for (int index = 0; clip.read(bgr) && done.count() == 0; ++index) {
+    last_index = index;
     Nv12Image nv12 = Nv12FromBgr(bgr);
     const int id = pool->AddFrame(nv12.data.data(), nv12.width, nv12.height, index == 0, true);
     ASSERT_GT(id, 0);
@@ -76,12 +78,17 @@ TEST(DetectorFactory, NetworkModeFindsTheSamplePanoramaFacesInSourcePixels) {
     for (const rect& t : faces) best = std::max(best, sample::WrappedIou(t, d));
     EXPECT_GE(best, 0.5f) << "detection at " << d.x << ", " << d.y << " matches no face";
   }
-  // The refinement followed each face into later frames; slow motion keeps it on the face.
+  // The refinement followed each face into the frames queued meanwhile: the adjusted rect lies
+  // on that person's path through them. A face kept in the repeated seam strip may walk off the
+  // plane's right edge, so only faces inside the panorama are held to it.
   for (size_t i = 0; i < adjusted.size(); ++i) {
     EXPECT_EQ(adjusted[i].id, -1);
-    const float dx = (adjusted[i].x + adjusted[i].width / 2) - (detect[i].x + detect[i].width / 2);
-    const float dy = (adjusted[i].y + adjusted[i].height / 2) - (detect[i].y + detect[i].height / 2);
-    EXPECT_LT(std::hypot(dx, dy), detect[i].width / 2) << i;
+    if (detect[i].x >= sample::kSourceWidth) continue;
+    float best = 0.0f;
+    for (int index = 0; index <= last_index; ++index) {
+      for (const rect& t : truth.at(index)) best = std::max(best, sample::WrappedIou(t, adjusted[i]));
+    }
+    EXPECT_GE(best, 0.5f) << "adjusted " << i << " at " << adjusted[i].x << ", " << adjusted[i].y;
   }
 
   EXPECT_TRUE(ReleaseIKetrelDetectorObject(detector));
