@@ -109,40 +109,32 @@ class DetectDone : public DetectCallback {
   std::atomic<bool> done_{false};
 };
 
-// The engine's pool and detector as the bridge drives them: every frame enters the pool, a
-// detection is asked for whenever the previous one has finished.
+// The detector as the bridge drives it: a detection is asked for on the next frame whenever the
+// previous one has finished; it runs on the detector's own thread.
 class DetectionStage {
  public:
-  DetectionStage(int width, int height, std::map<int, std::vector<rect>> truth)
+  DetectionStage(IKETREL_FRAME_MANAGER* pool, int width, int height, std::map<int, std::vector<rect>> truth)
       : width_(width), truth_(std::move(truth)) {
-    const bool is_360 = width == 4992;  // the file source counts as a panorama at this width
-    ok_ = CreateIKetrelFrameManagerObject(&pool_) && CreateIKetrelDetectorObject(&detector_) &&
-          pool_->Initialize(width, height, is_360, 0);
+    ok_ = CreateIKetrelDetectorObject(&detector_);
     if (!ok_) return;
     detector_->SetKetrelDetectorMode(true);
-    ok_ = detector_->Initialize(width, height, is_360, 2, 0.6f, 0);
-    detector_->SetFrameManager(pool_);
+    ok_ = detector_->Initialize(width, height, true, 2, 0.6f, 0);
+    detector_->SetFrameManager(pool);
     detector_->SetDetectCallback(&done_);
   }
   ~DetectionStage() {
     if (detector_) ReleaseIKetrelDetectorObject(detector_);
-    if (pool_) ReleaseIKetrelFrameManagerObject(pool_);
   }
   bool ok() const { return ok_; }
 
-  void Frame(int index, std::vector<uint8_t>& nv12, int width, int height) {
-    const auto t0 = Clock::now();
+  // The per-frame hand-off, while the bridge holds its use of the frame.
+  void Frame(int index, int frame_id) {
     Collect();
     const bool due = !running_;
-    const int id = pool_->AddFrame(nv12.data(), width, height, due, true);
-    if (id < 0) return;
-    pool_->ObtainFrame(id);
-    if (detector_->Detect(id, due) && due) {
+    if (detector_->Detect(frame_id, due) && due) {
       running_ = true;
-      frame_of_id_[id] = index;
+      frame_of_id_[frame_id] = index;
     }
-    pool_->ReleaseFrame(id);
-    per_frame_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
 
   // Waits for the detection still running, then reports.
@@ -156,8 +148,6 @@ class DetectionStage {
     if (!truth_.empty()) std::printf(", found %d of %d true faces", found_, true_faces_);
     std::printf("\n");
   }
-
-  double MedianFrameMs() const { return MedianMs(per_frame_ms_); }
 
  private:
   void Collect() {
@@ -185,13 +175,11 @@ class DetectionStage {
 
   int width_;
   std::map<int, std::vector<rect>> truth_;
-  IKETREL_FRAME_MANAGER* pool_ = nullptr;
   IKETREL_DETECTOR* detector_ = nullptr;
   DetectDone done_;
   bool ok_ = false;
   bool running_ = false;
   std::map<int, int> frame_of_id_;
-  std::vector<double> per_frame_ms_;
   int results_ = 0, faces_ = 0, found_ = 0, true_faces_ = 0;
 };
 
@@ -200,7 +188,7 @@ class DetectionStage {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
-  std::printf("stages: input (clip decode, NV12), detection (pool, detector thread)\n");
+  std::printf("stages: input (clip decode, camera size, NV12), pool, detection (detector thread)\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -209,25 +197,48 @@ int main(int argc, char** argv) {
   }
   std::printf("clip: %s\n", options.clip.c_str());
 
-  const int width = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH));
-  const int height = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
-  DetectionStage detection(width, height, options.truth.empty() ? std::map<int, std::vector<rect>>{}
-                                                                 : ReadTruth(options.truth));
+  // The camera's panorama size; every clip frame is stretched to it.
+  constexpr int kCameraWidth = 4992, kCameraHeight = 1248;
+  IKETREL_FRAME_MANAGER* pool = nullptr;
+  if (!CreateIKetrelFrameManagerObject(&pool) || !pool->Initialize(kCameraWidth, kCameraHeight, true, 0)) {
+    std::fprintf(stderr, "pipeline: the frame pool does not start\n");
+    return 1;
+  }
+  DetectionStage detection(pool, kCameraWidth, kCameraHeight,
+                           options.truth.empty() ? std::map<int, std::vector<rect>>{} : ReadTruth(options.truth));
   if (!detection.ok()) {
-    std::fprintf(stderr, "pipeline: the engine's pool or detector did not start\n");
+    std::fprintf(stderr, "pipeline: the detector does not start\n");
     return 1;
   }
 
-  cv::Mat bgr;
+  cv::Mat bgr, camera;
+  cv::Size clip_size;
   std::vector<uint8_t> nv12;
-  std::vector<double> input_ms;
+  std::vector<double> input_ms, pool_ms, detect_ms;
   int frames = 0;
   const auto start = Clock::now();
   while ((options.frames == 0 || frames < options.frames) && capture.read(bgr)) {
     const auto t0 = Clock::now();
-    BgrToNv12(bgr, nv12);
-    input_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    detection.Frame(frames, nv12, bgr.cols, bgr.rows);
+    clip_size = bgr.size();
+    cv::resize(bgr, camera, cv::Size(kCameraWidth, kCameraHeight), 0, 0, cv::INTER_LINEAR);
+    BgrToNv12(camera, nv12);
+    const auto t1 = Clock::now();
+    input_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    // Planes for detection and tracking both: the heaviest frame the pool takes.
+    const int frame_id = pool->AddFrame(nv12.data(), kCameraWidth, kCameraHeight, true, true);
+    if (frame_id < 0 || !pool->ObtainFrame(frame_id)) {
+      std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
+      return 1;
+    }
+    const auto t2 = Clock::now();
+    detection.Frame(frames, frame_id);
+    const auto t3 = Clock::now();
+    if (!pool->ReleaseFrame(frame_id)) {
+      std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
+      return 1;
+    }
+    pool_ms.push_back(std::chrono::duration<double, std::milli>((t2 - t1) + (Clock::now() - t3)).count());
+    detect_ms.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -235,10 +246,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pipeline: the clip has no frames\n");
     return 1;
   }
-  std::printf("frames: %d (%dx%d)\n", frames, width, height);
+  std::printf("frames: %d (%dx%d as %dx%d)\n", frames, clip_size.width, clip_size.height, kCameraWidth,
+              kCameraHeight);
   std::printf("fps: %.1f\n", frames / seconds);
-  std::printf("median ms per frame: input %.3f, detection hand-off %.3f\n", MedianMs(input_ms),
-              detection.MedianFrameMs());
+  std::printf("median ms per frame: input %.3f, pool %.3f, detection hand-off %.3f\n", MedianMs(input_ms),
+              MedianMs(pool_ms), MedianMs(detect_ms));
   detection.Finish();
+  ReleaseIKetrelFrameManagerObject(pool);
   return 0;
 }
