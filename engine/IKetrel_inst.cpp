@@ -2,7 +2,10 @@
 
 #include <mutex>
 
+#include "Detector_Impl.h"
 #include "EngineFactory.h"
+#include "FrameManager_Impl.h"
+#include "Tracker_Impl.h"
 
 namespace ketrel {
 
@@ -22,5 +25,21 @@ bool SetLogSink(LogSink* sink) {
   LogMessage::AddLogSink(sink);
   return true;
 }
+
+bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object) {
+  return KETREL_CREATE(FrameManager_Impl, object);
+}
+
+bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object) { return KETREL_RELEASE(object); }
+
+bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object) {
+  return KETREL_CREATE(Tracker_Impl, object);
+}
+
+bool ReleaseIKetrelTrackerObject(IKETREL_TRACKER* object) { return KETREL_RELEASE(object); }
+
+bool CreateIKetrelDetectorObject(IKETREL_DETECTOR** object) { return KETREL_CREATE(Detector_Impl, object); }
+
+bool ReleaseIKetrelDetectorObject(IKETREL_DETECTOR* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"

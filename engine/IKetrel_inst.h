@@ -4,6 +4,9 @@
 // through its own pair of functions; the interface headers beside this one describe the objects.
 
 #include "KetrelExport.h"
+#include "IKETREL_DETECTOR.h"
+#include "IKETREL_FRAME_MANAGER.h"
+#include "IKETREL_TRACKER.h"
 #include "LogSink.h"
 
 extern "C" {
@@ -11,5 +14,17 @@ extern "C" {
 // Registers the process-wide log receiver, replacing any earlier one; null unregisters.
 // Always true. The sink must outlive every engine object that may log.
 KETREL_EXPORT bool SetLogSink(LogSink* sink);
+
+// The frame pool. The pool must outlive every detector and tracker bound to it.
+KETREL_EXPORT bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object);
+KETREL_EXPORT bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object);
+
+// A tracker with its worker thread; release it before the pool it is bound to.
+KETREL_EXPORT bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object);
+KETREL_EXPORT bool ReleaseIKetrelTrackerObject(IKETREL_TRACKER* object);
+
+// A detector with its worker thread; release it before the pool it is bound to.
+KETREL_EXPORT bool CreateIKetrelDetectorObject(IKETREL_DETECTOR** object);
+KETREL_EXPORT bool ReleaseIKetrelDetectorObject(IKETREL_DETECTOR* object);
 
 }  // extern "C"
