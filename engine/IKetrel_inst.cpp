@@ -6,6 +6,7 @@
 #include "EngineFactory.h"
 #include "FrameManager_Impl.h"
 #include "Tracker_Impl.h"
+#include "FaceRecognizer_Impl.h"
 
 namespace ketrel {
 
@@ -31,6 +32,9 @@ bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object) {
 }
 
 bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object) { return KETREL_RELEASE(object); }
+bool CreateIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER** out) { return KETREL_CREATE(FaceRecognizer_Impl, out); }
+
+bool ReleaseIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER* object) { return KETREL_RELEASE(object); }
 
 bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object) {
   return KETREL_CREATE(Tracker_Impl, object);

@@ -7,6 +7,7 @@
 #include "IKETREL_DETECTOR.h"
 #include "IKETREL_FRAME_MANAGER.h"
 #include "IKETREL_TRACKER.h"
+#include "IKETREL_FACE_RECOGNIZER.h"
 #include "LogSink.h"
 
 extern "C" {
@@ -18,6 +19,9 @@ KETREL_EXPORT bool SetLogSink(LogSink* sink);
 // The frame pool. The pool must outlive every detector and tracker bound to it.
 KETREL_EXPORT bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object);
 KETREL_EXPORT bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object);
+// Face recognizer; release it with ReleaseIKetrelRecognizerObject.
+KETREL_EXPORT bool CreateIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER** out);
+KETREL_EXPORT bool ReleaseIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER* object);
 
 // A tracker with its worker thread; release it before the pool it is bound to.
 KETREL_EXPORT bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object);
