@@ -34,6 +34,13 @@ std::vector<int> argsort(std::span<const Bbox> boxes) {
   return order;
 }
 
+std::vector<int> argsort(std::span<const float> scores) {
+  std::vector<int> order(scores.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return scores[a] < scores[b]; });
+  return order;
+}
+
 std::vector<Bbox> KeepCandidates(std::span<const Bbox> candidates, int W, int H, float min_area) {
   std::vector<Bbox> kept;
   kept.reserve(candidates.size());

@@ -28,6 +28,8 @@ std::vector<Bbox> KeepCandidates(std::span<const Bbox> candidates, int W, int H,
 
 // Indices of `boxes` by ascending score; equal scores keep their order.
 std::vector<int> argsort(std::span<const Bbox> boxes);
+// The same order over bare scores.
+std::vector<int> argsort(std::span<const float> scores);
 
 // I / (area_a + area_b - I) with the +1 inside the intersection only; a non-positive
 // denominator (degenerate boxes) counts as full overlap.
