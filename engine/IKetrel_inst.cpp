@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "EngineFactory.h"
+#include "FrameManager_Impl.h"
 #include "Layout_Impl.h"
 #include "Layout_Setting_Impl.h"
 
@@ -24,6 +25,12 @@ bool SetLogSink(LogSink* sink) {
   LogMessage::AddLogSink(sink);
   return true;
 }
+
+bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object) {
+  return KETREL_CREATE(FrameManager_Impl, object);
+}
+
+bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object) { return KETREL_RELEASE(object); }
 
 bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out) { return KETREL_CREATE(Layout_Impl, out); }
 bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object) { return KETREL_RELEASE(object); }

@@ -4,6 +4,7 @@
 // through its own pair of functions; the interface headers beside this one describe the objects.
 
 #include "KetrelExport.h"
+#include "IKETREL_FRAME_MANAGER.h"
 #include "IKETREL_LAYOUT.h"
 #include "IKETREL_LAYOUT_SETTING.h"
 #include "LogSink.h"
@@ -13,6 +14,10 @@ extern "C" {
 // Registers the process-wide log receiver, replacing any earlier one; null unregisters.
 // Always true. The sink must outlive every engine object that may log.
 KETREL_EXPORT bool SetLogSink(LogSink* sink);
+
+// The frame pool. The pool must outlive every detector and tracker bound to it.
+KETREL_EXPORT bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object);
+KETREL_EXPORT bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object);
 
 // Layout objects: every one of them drives the one layout engine of the process.
 KETREL_EXPORT bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out);

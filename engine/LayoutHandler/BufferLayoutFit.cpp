@@ -2,6 +2,7 @@
 // source's aspect, stay inside the picture and have even destination values.
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
@@ -10,14 +11,21 @@
 
 namespace {
 
-int EvenDown(float v) { return static_cast<int>(v) & ~1; }
+// Truncation toward zero that stays defined for NaN and out-of-range values (a degenerate pair
+// then fails the crop's checks instead of converting garbage).
+int Trunc(float v) {
+  if (!(v > -2147483648.0f && v < 2147483648.0f)) return v > 0.0f ? INT_MAX : INT_MIN;
+  return static_cast<int>(v);
+}
+
+int EvenDown(float v) { return Trunc(v) & ~1; }
 
 // x of a rect mirrored about the panorama's vertical axis, wrapped into [0, width).
 float MirroredX(float x, float w, int width) {
   const float period = static_cast<float>(width);
   float v = period - x - w;
   if (v < period) v = v + period;
-  return static_cast<float>(static_cast<int>(v) % width);
+  return static_cast<float>(Trunc(v) % width);
 }
 
 // The fit chain on a set, in place.
@@ -118,7 +126,7 @@ void BufferLayoutHandler::FillUpDstRect(render_set& set, bool reduce_height) con
       new_h = h + top + bottom;
     }
     float new_x = x - left;
-    if (is_360_ && static_cast<int>(x - left) < 0) new_x = new_x + W;
+    if (is_360_ && Trunc(x - left) < 0) new_x = new_x + W;
     r.x = new_x;
     r.y = y - top;
     r.width = w + left + right;
@@ -151,7 +159,7 @@ void BufferLayoutHandler::EnlargeToRemoveEmptyArea(render_set& set) const {
     // out by half the missing size would show the wrong part of the panorama.
     const float shift_x = std::max(0.0f, (r.width - d.width / s) / 2.0f);
     const float shift_y = std::max(0.0f, (r.height - d.height / s) / 2.0f);
-    const int x = static_cast<int>(std::max(0.0f, r.x + shift_x));
+    const int x = Trunc(std::max(0.0f, r.x + shift_x));
     r.x = static_cast<float>(set.src_width > 0 ? x % set.src_width : x);
     r.y = std::max(0.0f, r.y + shift_y);
   }
@@ -199,7 +207,7 @@ void BufferLayoutHandler::CropAndResizeRenderSet(render_set& set) const {
     if (static_cast<float>(sy0) + ch > static_cast<float>(H)) ch = static_cast<float>(H - sy0);
     const float dh = static_cast<float>(dy0) + d.height > static_cast<float>(PH) ? static_cast<float>(PH - dy0)
                                                                                : d.height;
-    if (static_cast<int>(cw) < 1 || static_cast<int>(ch) < 1) {
+    if (Trunc(cw) < 1 || Trunc(ch) < 1) {
       KETREL_LOG(INFO) << "Skip roi due to invalid src rect.\n";
       GenerateDebugLogString(buffer, kLogBufferSize,
                              "src crop range(%f, %f)\tid = %d\tsrc_rect(%f, %f, %f, %f)\tdst_rect(%f, %f, %f, %f)\n", cw,
@@ -218,11 +226,11 @@ void BufferLayoutHandler::CropAndResizeRenderSet(render_set& set) const {
       width_f = cw * scale_y + 0.5f;
       height_f = dh;
     }
-    int height = static_cast<int>(height_f);
-    if (height + dy0 > PH) height = PH - dy0;
+    int height = Trunc(height_f);
+    if (static_cast<int64_t>(height) + dy0 > PH) height = PH - dy0;
     height &= ~1;
-    int width = static_cast<int>(width_f);
-    if (width + dx0 > PW) width = PW - dx0;
+    int width = Trunc(width_f);
+    if (static_cast<int64_t>(width) + dx0 > PW) width = PW - dx0;
     width &= ~1;
     p.scale = std::min(scale_x, scale_y);
     p.src_rect = {static_cast<float>(sx0), static_cast<float>(sy0), cw, ch, r.id};
@@ -265,9 +273,9 @@ roi_pair BufferLayoutHandler::PreviewRectLayout_MinHeight(rect src, rect dst, in
                                                           float scale) const {
   const float min_scale = config_.min_src_height_scale;
   const float H = static_cast<float>(src_h_);
-  const int m = static_cast<int>(min_scale * H);
+  const int m = Trunc(min_scale * H);
   roi_pair p = PreviewRectLayout(src, dst, fit_flags, false, scale);
-  if (static_cast<int>(p.src_rect.height) >= m) return p;
+  if (Trunc(p.src_rect.height) >= m) return p;
   const float limit = EnlargeLimit();
   if (src_h_ < m) {
     const rect full_height{p.src_rect.x, p.src_rect.y, p.src_rect.width, H, p.src_rect.id};
@@ -288,22 +296,24 @@ roi_pair BufferLayoutHandler::PreviewRectLayout_MinHeight(rect src, rect dst, in
 }
 
 void BufferLayoutHandler::EnlargeRectWidth(rect& r, int extend) const {
-  const int W = src_w_;
-  const int x = static_cast<int>(r.x);
-  const int w = static_cast<int>(r.width);
-  int nx, nw;
+  const int64_t W = src_w_;
+  // 64-bit so that absurd rects cannot overflow.
+  const int64_t x = Trunc(r.x);
+  const int64_t w = Trunc(r.width);
+  const int64_t e = extend;
+  int64_t nx, nw;
   if (is_360_) {
-    if (w + 2 * extend > W) {
+    if (w + 2 * e > W) {
       nx = x - W / 2 + w / 2;
       nw = W;
     } else {
-      nx = x - extend;
-      nw = w + 2 * extend;
+      nx = x - e;
+      nw = w + 2 * e;
     }
     if (nx < 0) nx += W;
   } else {
-    nx = x - extend;
-    nw = w + 2 * extend;
+    nx = x - e;
+    nw = w + 2 * e;
     if (nx < 0) {
       nw += nx;
       nx = 0;
@@ -324,7 +334,7 @@ void BufferLayoutHandler::ScaleRectWidth(std::vector<rect>& rects, float factor)
     const float w = std::min(W, r.width * factor);
     float x = r.x - (w - r.width) / 2.0f;
     if (is_360_) {
-      if (static_cast<int>(x) < 0) x = x + W;
+      if (Trunc(x) < 0) x = x + W;
       r.x = x;
       r.width = w;
     } else {

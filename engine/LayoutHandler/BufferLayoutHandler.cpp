@@ -93,6 +93,11 @@ void BufferLayoutHandler::UpdateScalarBuffer(int src_h, int dst_w, int dst_h) {
   scaler_max_src_rows_ = std::max(scaler_max_src_rows_, src_h);
   scaler_max_dst_w_ = std::max(scaler_max_dst_w_, dst_w);
   scaler_max_dst_h_ = std::max(scaler_max_dst_h_, dst_h);
+  scaler_.deallocate();
+  if (scaler_max_src_rows_ > 0 && scaler_max_dst_w_ > 0 && scaler_max_dst_h_ > 0 &&
+      !scaler_.allocate(scaler_max_src_rows_, scaler_max_dst_w_, scaler_max_dst_h_)) {
+    KETREL_LOG(ERROR) << "[BufferLayoutHandler] Cannot allocate the scaler tables.\n";
+  }
 }
 
 void BufferLayoutHandler::UpdateSrcRange() {
@@ -176,6 +181,13 @@ void BufferLayoutHandler::AddVoiceAngle(bool is_voice, int angle) {
   if (!is_voice || (!is_360_ && (angle < -90 || angle > 90))) {
     user_.voice_angle = INT_MAX;
     return;
+  }
+  // Around a 360-degree panorama any angle is a direction, but the column arithmetic downstream
+  // expects (-180, 180]: -200 (a direction offset added by the caller) is 160.
+  if (is_360_) {
+    int64_t a = (static_cast<int64_t>(angle) + 180) % 360;
+    if (a <= 0) a += 360;
+    angle = static_cast<int>(a - 180);
   }
   user_.voice_angle = angle;
 }

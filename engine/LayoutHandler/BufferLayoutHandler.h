@@ -12,11 +12,13 @@
 
 #include "KetrelLayoutTypes.h"
 #include "LayoutHandler/LayoutClock.h"
+#include "LayoutHandler/SteadyLayoutClock.h"
 #include "LayoutHandler/LayoutImage.h"
 #include "LayoutHandler/LayoutSettings.h"
 #include "LayoutHandler/RenderSet.h"
 #include "LayoutHandler/RoiGroup.h"
 #include "LayoutHandler/TimeRect.h"
+#include "Utilities/NV12Scaler.h"
 
 // Fit steps of PushToLayoutBuffer / PreviewLayout.
 inline constexpr int kFitFill = 1;
@@ -226,6 +228,7 @@ class BufferLayoutHandler {
   bool initialized() const { return initialized_; }
   int2 scaler_maxima() const { return {scaler_max_dst_w_, scaler_max_dst_h_}; }
   int scaler_max_src_rows() const { return scaler_max_src_rows_; }
+  const NV12Scaler& scaler() const { return scaler_; }
   const RenderConfig& render_config() const { return config_; }
   const std::vector<rect>& tracked_rects() const { return tracked_rects_; }
   const std::vector<rect>& untracked_rects() const { return untracked_rects_; }
@@ -352,6 +355,8 @@ class BufferLayoutHandler {
   float edit_scale_ = 0.5f;
   int cell_gap_ = 20;
   bool initialized_ = false;
+  // Shared by the composition passes; its tables only ever grow.
+  NV12Scaler scaler_;
   int scaler_max_src_rows_ = 0;
   int scaler_max_dst_w_ = 0;
   int scaler_max_dst_h_ = 0;

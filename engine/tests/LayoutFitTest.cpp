@@ -1,5 +1,6 @@
 // Region fitting: the fit chain, pair emission and the rect widening helpers.
 
+#include <limits>
 #include <vector>
 
 #include "LayoutTestSupport.h"
@@ -99,6 +100,31 @@ TEST_F(LayoutHandlerTest, FillWithReduceHeightGivesEverySetTheSmallestFillableHe
   handler_.FillUpDstRect(without, false);
   EXPECT_FLOAT_EQ(without.rois[0].dst_rect.height, 900.0f);
   EXPECT_FLOAT_EQ(without.rois[1].dst_rect.height, 600.0f);
+}
+
+// Degenerate pairs (from negative sizes that intake keeps, or modes' arithmetic) run through
+// every step without undefined conversions; the crop refuses them and they stay in the list.
+TEST_F(LayoutHandlerTest, DegeneratePairsSurviveTheWholeChain) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<roi_pair> pairs{
+      Staged({100, 100, -50, 200, 1}, {0, 0, 400, 400, -1}, 1.0f),
+      Staged({100, 100, 50, 200, 2}, {0, 0, 400, 400, -1}, 0.0f),
+      Staged({nan, 100, 50, 200, 3}, {0, 0, 400, 400, -1}, 1.0f),
+      Staged({100, 100, 50, 200, 4}, {0, 0, inf, 400, -1}, 1.0f),
+      Staged({100, 100, 0, 0, 5}, {0, 0, 0, 0, -1}, 1.0f),
+      Staged({3e12f, -3e12f, 50, 50, 6}, {-3e12f, 3e12f, 50, 50, -1}, 1e-30f),
+  };
+  for (bool is_360 : {true, false}) {
+    handler_.Init(is_360, 3840, 640, 1920, 1080, 1920, 320, false);
+    for (int flags : {0, 3, 5, 16, 20, 21}) {
+      const render_set out = handler_.PreviewLayout(Set(3840, 640, 1920, 1080, pairs), flags);
+      EXPECT_EQ(out.rois.size(), pairs.size());
+    }
+  }
+  rect huge{3e12f, 0, 3e12f, 10, 1};
+  handler_.EnlargeRectWidth(huge, 1 << 30);
+  EXPECT_TRUE(sink_.Contains("Skip roi due to invalid"));
 }
 
 TEST_F(LayoutHandlerTest, InvalidPairsAreLoggedKeptAndStillAppended) {

@@ -20,11 +20,14 @@ TEST_F(LayoutHandlerTest, InitializeDerivesScalesEvenGapAndBand) {
   EXPECT_TRUE(sink_.Contains("Inital relayout buffer w = 1280, h = 720.\n"));
   EXPECT_EQ(handler_.scaler_max_src_rows(), 1080);
   EXPECT_EQ(handler_.scaler_maxima().x, 1280);
+  EXPECT_EQ(handler_.scaler().pitch(), 1280);
 
   // The scaler tables only grow.
   handler_.Init(false, 1920, 540, 640, 360, 960, 540, false);
   EXPECT_EQ(handler_.scaler_max_src_rows(), 1080);
   EXPECT_EQ(handler_.scaler_maxima().y, 720);
+  handler_.Init(false, 1920, 540, 1300, 360, 960, 540, false);
+  EXPECT_EQ(handler_.scaler().pitch(), 1312);  // 1300 rounded up to 16
 }
 
 TEST_F(LayoutHandlerTest, InitializeRefusesSizesItCannotDivideBy) {
@@ -116,8 +119,11 @@ TEST_F(LayoutHandlerTest, VoiceAngleRangeDependsOnTheCamera) {
   handler_.AddVoiceAngle(false, 10);
   EXPECT_EQ(handler_.UserSettings().voice_angle, INT_MAX);
   InitPanorama360();
-  handler_.AddVoiceAngle(true, 120);
-  EXPECT_EQ(handler_.UserSettings().voice_angle, 120);
+  for (auto [in, stored] : {std::pair{120, 120}, {180, 180}, {-180, 180}, {-200, 160}, {540, 180}, {-179, -179},
+                            {INT_MIN, -128}}) {
+    handler_.AddVoiceAngle(true, in);
+    EXPECT_EQ(handler_.UserSettings().voice_angle, stored) << in;
+  }
 }
 
 TEST_F(LayoutHandlerTest, BaseOffsetIsMirroredAtCallTimeAndReducedAtSnapshot) {
