@@ -45,9 +45,9 @@ void BufferLayoutHandler::DoBufferLayout(const uint8_t* in, uint8_t* out, bool d
   UpdateNameTagMap();
   RenderLayout_NV12(in, out);
   if (draw) {
-    DrawLayout(display_image_pairs_, 1);
-    DrawLayout(display_logo_pairs_, 2);
-    DrawLayout(display_border_pairs_, 3);
+    DrawLayout(kDisplayView, 1);
+    DrawLayout(kDisplayView, 2);
+    DrawLayout(kDisplayView, 3);
   }
   UpdateUserQueryData();
 }

@@ -13,9 +13,11 @@
 
 #include "KetrelLayoutTypes.h"
 #include "LayoutHandler/LayoutClock.h"
+#include "LayoutHandler/LayoutDrawer.h"
 #include "LayoutHandler/SteadyLayoutClock.h"
 #include "LayoutHandler/LayoutImage.h"
 #include "LayoutHandler/LayoutSettings.h"
+#include "LayoutHandler/LayoutViewType.h"
 #include "LayoutHandler/RenderSet.h"
 #include "Utilities/NV12Scaler.h"
 #include "LayoutHandler/RoiGroup.h"
@@ -38,6 +40,8 @@ inline constexpr OutputConfig kOutputDefaultLogo = 2;
 // pair lists. Layout frames run on the caller's thread and must not overlap.
 class BufferLayoutHandler {
  public:
+  using ViewType = LayoutViewType;
+
   explicit BufferLayoutHandler(const LayoutClock& clock = SteadyLayoutClock::Instance());
   ~BufferLayoutHandler();
   BufferLayoutHandler(const BufferLayoutHandler&) = delete;
@@ -120,6 +124,8 @@ class BufferLayoutHandler {
   void SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int edit_w, int edit_h);
   void SetSrcToSubwindow(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h,
                          bool draw);
+  // Composes list `type` of `view` into the view's picture (scaling and overlays).
+  void DrawLayout(ViewType view, Ketrel_ROIPairType type);
 
   // ---- Queries ----
   bool GetDisplayViewROIPairCount(Ketrel_ROIPairType type, int* count);
@@ -296,7 +302,10 @@ class BufferLayoutHandler {
   void ClearPreviousRenderData();
   void UpdateNameTagMap();
   void RenderLayout_NV12(const uint8_t* in, uint8_t* out);
+  // The same for one of the five working lists, whose view it tells.
   void DrawLayout(const std::vector<roi_pair>& pairs, Ketrel_ROIPairType type);
+  // Brings the drawing passes' images and settings up to date with the frame.
+  void PrepareDrawing();
   int3 LiveSpeakingColor();
   std::vector<roi_pair>* WorkingList(OutputConfig config);
   float EnlargeLimit() const { return config_.enlarge_scale_limit; }
@@ -398,7 +407,7 @@ class BufferLayoutHandler {
   bool SetInputIcon(const std::string& path, int2 size, LayoutImage& slot);
   bool SetInputIcon(const std::string& path, int2 size1, LayoutImage& slot1, int2 size2, LayoutImage& slot2);
   bool SetBidirectionalInputIcon(const std::string& path, int2 size, LayoutImage& slot, LayoutImage& mirrored);
-  bool LoadRgbImage(const std::string& path, const char* kind, LayoutImage& slot);
+  bool LoadRgbImage(const std::string& path, const char* kind, const char* function, LayoutImage& slot);
   bool LoadIconBySetter(const std::string& path, const char* kind, const char* function, int2 size,
                         LayoutImage& slot);
 
@@ -473,6 +482,11 @@ class BufferLayoutHandler {
   Images images_;
   int2 banner_drag_given_size_;
   int banner_drag_value_ = 0;
+
+  // Drawing: views of the loaded images and the composer with its scaler.
+  OverlayImages overlay_images_;
+  LayoutDrawer drawer_{overlay_images_, name_lines_, company_title_, scaler_,
+                      [this](int src_h, int dst_w, int dst_h) { UpdateScalarBuffer(src_h, dst_w, dst_h); }};
 };
 
 // The process-wide handler shared by every layout and layout-setting object.

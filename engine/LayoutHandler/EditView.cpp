@@ -43,7 +43,7 @@ void BufferLayoutHandler::SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int e
 }
 
 void BufferLayoutHandler::SetSrcToSubwindow(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w,
-                                            int dst_h, bool /*draw: the edit picture is composed elsewhere*/) {
+                                            int dst_h, bool draw) {
   if (dst_w != edit_w_ || dst_h != edit_h_) {
     KETREL_LOG(INFO) << "[Layout] Editview resolution is different from init value.\n";
     return;
@@ -73,6 +73,10 @@ void BufferLayoutHandler::SetSrcToSubwindow(const uint8_t* src, int src_w, int s
   PushToLayoutBuffer(edit_set_, 0, kOutputEditView);
 
   if (config_.subwindow_rect_display) SetBorderAndIconInSubwindow(src_w, src_h, nullptr, dst_w, dst_h);
+  if (draw) {
+    DrawLayout(kEditView, 1);
+    DrawLayout(kEditView, 3);
+  }
 }
 
 void BufferLayoutHandler::SetBorderAndIconInSubwindow(int src_w, int, uint8_t*, int edit_w, int edit_h) {
