@@ -2,6 +2,7 @@
 // queries over what was published.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
@@ -58,7 +59,11 @@ void BufferLayoutHandler::AddRenderRects(const std::vector<rect>& from, std::vec
 }
 
 void BufferLayoutHandler::ClearInvalidRect(std::vector<rect>& rects) {
-  std::erase_if(rects, [](const rect& r) { return r.width == 0.0f || r.height == 0.0f; });
+  // A NaN or infinite field from the caller would overflow every later float-to-int step.
+  std::erase_if(rects, [](const rect& r) {
+    return r.width == 0.0f || r.height == 0.0f || !std::isfinite(r.x) || !std::isfinite(r.y) ||
+           !std::isfinite(r.width) || !std::isfinite(r.height);
+  });
 }
 
 void BufferLayoutHandler::ClearRenderRects() {

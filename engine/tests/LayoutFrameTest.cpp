@@ -1,5 +1,6 @@
 // The per-frame pipeline: intake, duplicate report, name tags, dispatch and the queries.
 
+#include <limits>
 #include <vector>
 
 #include "LayoutTestSupport.h"
@@ -29,6 +30,18 @@ TEST_F(LayoutHandlerTest, IntakeDropsIdMinusOneAndZeroSizesButKeepsNegativeSizes
   handler_.SetRects({}, {});
   handler_.DoBufferLayout_ROIPairs();
   EXPECT_TRUE(handler_.all_rects().empty());
+}
+
+TEST_F(LayoutHandlerTest, IntakeDropsRectsWithNonFiniteFields) {
+  InitPanorama360();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  handler_.SetRects({{nan, 0, 10, 10, 1}, {0, inf, 10, 10, 2}, {0, 0, -inf, 10, 3}, {0, 0, 10, nan, 4}},
+                    {{5, 5, 10, 10, 5}});
+  handler_.DoBufferLayout_ROIPairs();
+  EXPECT_TRUE(handler_.tracked_rects().empty());
+  ASSERT_EQ(handler_.all_rects().size(), 1u);
+  EXPECT_EQ(handler_.all_rects()[0].id, 5);
 }
 
 TEST_F(LayoutHandlerTest, DuplicateIdsAreReportedAtMostEveryFiveSeconds) {
