@@ -6,7 +6,10 @@
 #include <opencv2/imgproc.hpp>
 
 PanoramaClip::PanoramaClip(const std::string& path, cv::Size panorama, double seam_column)
-    : capture_(path), panorama_(panorama), seam_column_(seam_column) {}
+    : capture_(path), panorama_(panorama), seam_column_(seam_column) {
+  const double clip_rows = capture_.isOpened() ? capture_.get(cv::CAP_PROP_FRAME_HEIGHT) : 0.0;
+  if (clip_rows > 0) scale_ = panorama_.height / clip_rows;
+}
 
 std::string PanoramaClip::FixturePath() {
   return std::string(CORVALLE_DATA_DIR) + "/fixtures/vtest.avi";
