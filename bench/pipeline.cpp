@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "IKetrel_inst.h"
 #include "KetrelVersion.h"
 
 namespace {
@@ -65,7 +66,7 @@ void BgrToNv12(const cv::Mat& bgr, std::vector<uint8_t>& nv12) {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
-  std::printf("stages: input (clip decode, NV12)\n");
+  std::printf("stages: input (clip decode, camera size, NV12), pool\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -74,15 +75,34 @@ int main(int argc, char** argv) {
   }
   std::printf("clip: %s\n", options.clip.c_str());
 
-  cv::Mat bgr;
+  // The camera's panorama size; every clip frame is stretched to it.
+  constexpr int kCameraWidth = 4992, kCameraHeight = 1248;
+  IKETREL_FRAME_MANAGER* pool = nullptr;
+  if (!CreateIKetrelFrameManagerObject(&pool) || !pool->Initialize(kCameraWidth, kCameraHeight, true, 0)) {
+    std::fprintf(stderr, "pipeline: the frame pool does not start\n");
+    return 1;
+  }
+
+  cv::Mat bgr, camera;
+  cv::Size clip_size;
   std::vector<uint8_t> nv12;
-  std::vector<double> input_ms;
+  std::vector<double> input_ms, pool_ms;
   int frames = 0;
   const auto start = Clock::now();
   while ((options.frames == 0 || frames < options.frames) && capture.read(bgr)) {
     const auto t0 = Clock::now();
-    BgrToNv12(bgr, nv12);
-    input_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    clip_size = bgr.size();
+    cv::resize(bgr, camera, cv::Size(kCameraWidth, kCameraHeight), 0, 0, cv::INTER_LINEAR);
+    BgrToNv12(camera, nv12);
+    const auto t1 = Clock::now();
+    input_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    // Planes for detection and tracking both: the heaviest frame the pool takes.
+    const int frame_id = pool->AddFrame(nv12.data(), kCameraWidth, kCameraHeight, true, true);
+    if (frame_id < 0 || !pool->ObtainFrame(frame_id) || !pool->ReleaseFrame(frame_id)) {
+      std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
+      return 1;
+    }
+    pool_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -90,8 +110,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pipeline: the clip has no frames\n");
     return 1;
   }
-  std::printf("frames: %d (%dx%d)\n", frames, bgr.cols, bgr.rows);
+  std::printf("frames: %d (%dx%d as %dx%d)\n", frames, clip_size.width, clip_size.height, kCameraWidth,
+              kCameraHeight);
   std::printf("fps: %.1f\n", frames / seconds);
-  std::printf("median ms per frame: input %.3f\n", MedianMs(input_ms));
+  std::printf("median ms per frame: input %.3f, pool %.3f\n", MedianMs(input_ms), MedianMs(pool_ms));
+  ReleaseIKetrelFrameManagerObject(pool);
   return 0;
 }

@@ -4,11 +4,19 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KETREL_SCALER_AVX2 1
+#endif
+
 namespace {
 
 constexpr int kOne = 16384;             // 1.0 in Q14
 constexpr int kVerticalRound = 524288;  // 0.5 in Q20
-constexpr int kAlignment = 16;
+// 16 bytes is what callers may rely on; 32 lets the intermediate take whole 256-bit stores.
+constexpr int kAlignment = 32;
+constexpr int kGroupOutputs = 4;
+constexpr int kGroupWindow = 16;
 
 int16_t RoundQ14(float w) {
   return static_cast<int16_t>(w >= 0.0f ? w + 0.49999997f : w - 0.49999997f);
@@ -37,9 +45,79 @@ void* AlignedAlloc(size_t bytes) {
   return std::aligned_alloc(kAlignment, rounded);
 }
 
-bool Aligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % kAlignment == 0; }
+bool Aligned16(const void* p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0; }
+
+#ifdef KETREL_SCALER_AVX2
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadWindows(const uint8_t* row, int32_t first, int32_t second) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + second)), 1);
+}
+
+__attribute__((target("avx2"))) inline __m256i HorizontalGroups(const uint8_t* row, const int32_t* base,
+                                                                  const uint8_t* shuffle, const int16_t* weights) {
+  const __m256i samples = _mm256_shuffle_epi8(LoadWindows(row, base[0], base[1]),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffle)));
+  const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights));
+  return _mm256_srai_epi32(_mm256_madd_epi16(samples, w), 8);
+}
+
+// Four groups (16 outputs) per step; `groups` is a multiple of 4.
+template <bool kAligned>
+__attribute__((target("avx2"))) void HorizontalAvx2(const uint8_t* row, const int32_t* base, const uint8_t* shuffle,
+                                                    const int16_t* weights, int16_t* out, int groups) {
+  for (int g = 0; g < groups; g += 4) {
+    const __m256i a = HorizontalGroups(row, base + g, shuffle + kGroupWindow * g, weights + 8 * g);
+    const __m256i b = HorizontalGroups(row, base + g + 2, shuffle + kGroupWindow * (g + 2), weights + 8 * (g + 2));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    auto* dst = reinterpret_cast<__m256i*>(out + kGroupOutputs * g);
+    if (kAligned) {
+      _mm256_store_si256(dst, packed);
+    } else {
+      _mm256_storeu_si256(dst, packed);
+    }
+  }
+}
+
+// 16 outputs per step; returns how many were written.
+template <bool kAligned>
+__attribute__((target("avx2"))) int VerticalAvx2(const int16_t* upper, const int16_t* lower, int w0, int w1,
+                                                 uint8_t* dst, int width) {
+  const __m256i weights = _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(w1) << 16) | (w0 & 0xFFFF)));
+  const __m256i round = _mm256_set1_epi32(kVerticalRound);
+  int j = 0;
+  for (; j + 16 <= width; j += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + j));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + j));
+    const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights), round), 20);
+    const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights), round), 20);
+    const __m256i words = _mm256_packs_epi32(lo, hi);
+    const __m128i bytes = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0xD8));
+    auto* out = reinterpret_cast<__m128i*>(dst + j);
+    if (kAligned) {
+      _mm_store_si128(out, bytes);
+    } else {
+      _mm_storeu_si128(out, bytes);
+    }
+  }
+  return j;
+}
+
+#else
+
+bool HasAvx2() { return false; }
+
+#endif
 
 }  // namespace
+
+bool NV12Scaler::Vectorised() { return HasAvx2(); }
 
 NV12Scaler::~NV12Scaler() { deallocate(); }
 
@@ -63,8 +141,10 @@ bool NV12Scaler::allocate(const int& source_rows, const int& destination_width, 
   const auto h = static_cast<unsigned>(destination_height);
   const bool ok = NewAlignedSHORTArray(intermediate_, static_cast<unsigned>(pitch) * static_cast<unsigned>(source_rows)) &&
                   NewAlignedINTArray(x_index_, w) && NewAlignedSHORTArray(x_weights_, 2 * w) &&
-                  NewAlignedINTArray(y_index_, h) && NewAlignedSHORTArray(y_weights_, 2 * h);
-  if (!ok) {
+                  NewAlignedINTArray(y_index_, h) && NewAlignedSHORTArray(y_weights_, 2 * h) &&
+                  NewAlignedINTArray(group_base_, w / kGroupOutputs + 1);
+  group_shuffle_.reset(static_cast<uint8_t*>(AlignedAlloc(kGroupWindow * (w / kGroupOutputs + 1))));
+  if (!ok || !group_shuffle_) {
     deallocate();
     return false;
   }
@@ -83,6 +163,9 @@ void NV12Scaler::deallocate() {
   x_weights_.reset();
   y_index_.reset();
   y_weights_.reset();
+  group_base_.reset();
+  group_shuffle_.reset();
+  vector_groups_ = 0;
   pitch_ = 0;
   source_rows_ = 0;
   destination_width_ = 0;
@@ -109,6 +192,7 @@ void NV12Scaler::build_resize_table_y(int src_width, int src_height, int dst_wid
     y_weights_[2 * i] = static_cast<int16_t>(kOne - w1);
     y_weights_[2 * i + 1] = w1;
   });
+  BuildGroups(false, dst_width, src_width);
 }
 
 void NV12Scaler::build_resize_table_uv(int src_width, int src_height, int dst_width, int dst_height) {
@@ -129,23 +213,58 @@ void NV12Scaler::build_resize_table_uv(int src_width, int src_height, int dst_wi
       y_weights_[2 * i + 1] = w1;
     });
   }
+  BuildGroups(true, dst_width / 2 * 2, src_width);
 }
 
-void NV12Scaler::resize_horizontal_y(const uint8_t* src_row, int row, int dst_width) {
-  int16_t* out = intermediate_.get() + static_cast<size_t>(row) * pitch_;
-  const int32_t* index = x_index_.get();
-  const int16_t* weights = x_weights_.get();
-  for (int j = 0; j < dst_width; ++j) {
-    const uint8_t* s = src_row + index[j];
-    out[j] = static_cast<int16_t>((weights[2 * j] * s[0] + weights[2 * j + 1] * s[1]) >> 8);
+// Y: a group is four columns, each reading samples (d, d + 1) of the window. UV: a group is two
+// pairs, each reading U at (d, d + 2) and V at (d + 1, d + 3). The leading groups whose window
+// holds all their samples and stays inside the row take the vector path; the rest stay scalar
+// (only strong downscaling, beyond about 4:1, spreads a group wider than its window).
+void NV12Scaler::BuildGroups(bool uv, int outputs, int row_bytes) {
+  vector_groups_ = 0;
+  if (!HasAvx2()) return;
+  const int groups = outputs / kGroupOutputs;
+  const int per_group = uv ? 2 : 4;
+  for (int g = 0; g < groups; ++g) {
+    const int32_t base = x_index_[per_group * g];
+    const int32_t last = x_index_[per_group * g + per_group - 1] - base + (uv ? 3 : 1);
+    if (last >= kGroupWindow || base + kGroupWindow > row_bytes) break;
+    uint8_t* shuffle = group_shuffle_.get() + kGroupWindow * g;
+    for (int k = 0; k < per_group; ++k) {
+      const auto d = static_cast<uint8_t>(x_index_[per_group * g + k] - base);
+      const uint8_t samples[4] = {d, static_cast<uint8_t>(d + (uv ? 2 : 1)), static_cast<uint8_t>(d + 1),
+                                  static_cast<uint8_t>(d + 3)};
+      for (int n = 0; n < (uv ? 4 : 2); ++n) {
+        shuffle[(uv ? 8 : 4) * k + 2 * n] = samples[n];
+        shuffle[(uv ? 8 : 4) * k + 2 * n + 1] = 0x80;  // zero high byte: samples become int16
+      }
+    }
+    group_base_[g] = base;
+    vector_groups_ = g + 1;
   }
 }
 
-void NV12Scaler::resize_horizontal_uv(const uint8_t* src_row, int row, int dst_width) {
+template <bool kAligned>
+void NV12Scaler::HorizontalRow(bool uv, const uint8_t* src_row, int row, int dst_width) {
   int16_t* out = intermediate_.get() + static_cast<size_t>(row) * pitch_;
   const int32_t* index = x_index_.get();
   const int16_t* weights = x_weights_.get();
-  for (int k = 0; k < dst_width / 2; ++k) {
+  int done = 0;  // intermediate outputs written
+#ifdef KETREL_SCALER_AVX2
+  const int groups = vector_groups_ / 4 * 4;
+  if (groups > 0) {
+    HorizontalAvx2<kAligned>(src_row, group_base_.get(), group_shuffle_.get(), weights, out, groups);
+    done = groups * kGroupOutputs;
+  }
+#endif
+  if (!uv) {
+    for (int j = done; j < dst_width; ++j) {
+      const uint8_t* s = src_row + index[j];
+      out[j] = static_cast<int16_t>((weights[2 * j] * s[0] + weights[2 * j + 1] * s[1]) >> 8);
+    }
+    return;
+  }
+  for (int k = done / 2; k < dst_width / 2; ++k) {
     const uint8_t* s = src_row + index[k];
     const int16_t* w = weights + 4 * k;
     out[2 * k] = static_cast<int16_t>((w[0] * s[0] + w[1] * s[2]) >> 8);
@@ -153,33 +272,50 @@ void NV12Scaler::resize_horizontal_uv(const uint8_t* src_row, int row, int dst_w
   }
 }
 
-void NV12Scaler::resize_horizontal_y_to_aligned_buffer(const uint8_t* src_row, int row, int dst_width) {
-  resize_horizontal_y(src_row, row, dst_width);
-}
-
-void NV12Scaler::resize_horizontal_uv_to_aligned_buffer(const uint8_t* src_row, int row, int dst_width) {
-  resize_horizontal_uv(src_row, row, dst_width);
-}
-
-void NV12Scaler::resize_vertical_y(int dst_row, uint8_t* dst, int dst_width) {
+template <bool kAligned>
+void NV12Scaler::VerticalRow(int dst_row, uint8_t* dst, int width) {
   const int r = y_index_[dst_row];
   const int w0 = y_weights_[2 * dst_row];
   const int w1 = y_weights_[2 * dst_row + 1];
   const int16_t* upper = intermediate_.get() + static_cast<size_t>(r) * pitch_;
   const int16_t* lower = upper + pitch_;
-  for (int j = 0; j < dst_width; ++j) dst[j] = VerticalValue(w0, w1, upper[j], lower[j]);
+  int j = 0;
+#ifdef KETREL_SCALER_AVX2
+  if (HasAvx2()) j = VerticalAvx2<kAligned>(upper, lower, w0, w1, dst, width);
+#endif
+  for (; j < width; ++j) dst[j] = VerticalValue(w0, w1, upper[j], lower[j]);
+}
+
+void NV12Scaler::resize_horizontal_y(const uint8_t* src_row, int row, int dst_width) {
+  HorizontalRow<false>(false, src_row, row, dst_width);
+}
+
+void NV12Scaler::resize_horizontal_uv(const uint8_t* src_row, int row, int dst_width) {
+  HorizontalRow<false>(true, src_row, row, dst_width);
+}
+
+void NV12Scaler::resize_horizontal_y_to_aligned_buffer(const uint8_t* src_row, int row, int dst_width) {
+  HorizontalRow<true>(false, src_row, row, dst_width);
+}
+
+void NV12Scaler::resize_horizontal_uv_to_aligned_buffer(const uint8_t* src_row, int row, int dst_width) {
+  HorizontalRow<true>(true, src_row, row, dst_width);
+}
+
+void NV12Scaler::resize_vertical_y(int dst_row, uint8_t* dst, int dst_width) {
+  VerticalRow<false>(dst_row, dst, dst_width);
 }
 
 void NV12Scaler::resize_vertical_uv(int dst_row, uint8_t* dst, int dst_width) {
-  resize_vertical_y(dst_row, dst, dst_width / 2 * 2);
+  VerticalRow<false>(dst_row, dst, dst_width / 2 * 2);
 }
 
 void NV12Scaler::resize_vertical_y_to_aligned_buffer(int dst_row, uint8_t* dst, int dst_width) {
-  resize_vertical_y(dst_row, dst, dst_width);
+  VerticalRow<true>(dst_row, dst, dst_width);
 }
 
 void NV12Scaler::resize_vertical_uv_to_aligned_buffer(int dst_row, uint8_t* dst, int dst_width) {
-  resize_vertical_uv(dst_row, dst, dst_width);
+  VerticalRow<true>(dst_row, dst, dst_width / 2 * 2);
 }
 
 // The horizontal pass runs only on the source rows that some destination row reads; the upper
@@ -188,7 +324,7 @@ template <bool kAligned>
 bool NV12Scaler::RunY(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst, int dst_width,
                       int dst_height, int dst_pitch) {
   if (!Fits(Plane::kY, src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch)) return false;
-  if (kAligned && (!Aligned(dst) || dst_pitch % kAlignment != 0)) return false;
+  if (kAligned && (!Aligned16(dst) || dst_pitch % 16 != 0)) return false;
   build_resize_table_y(src_width, src_height, dst_width, dst_height);
   int next_row = 0;
   for (int i = 0; i < dst_height; ++i) {
@@ -216,7 +352,7 @@ template <bool kAligned>
 bool NV12Scaler::RunUV(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst,
                        int dst_width, int dst_height, int dst_pitch) {
   if (!Fits(Plane::kUV, src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch)) return false;
-  if (kAligned && (!Aligned(dst) || dst_pitch % kAlignment != 0)) return false;
+  if (kAligned && (!Aligned16(dst) || dst_pitch % 16 != 0)) return false;
   if (dst_width < 2 || dst_height < 2) return true;
   build_resize_table_uv(src_width, src_height, dst_width, dst_height);
   int next_row = 0;

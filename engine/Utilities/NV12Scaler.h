@@ -60,10 +60,14 @@ class NV12Scaler {
   };
   using ShortArray = std::unique_ptr<int16_t[], AlignedFree>;
   using IntArray = std::unique_ptr<int32_t[], AlignedFree>;
+  using ByteArray = std::unique_ptr<uint8_t[], AlignedFree>;
 
   // 16-byte aligned arrays; what the array held is released first; null when memory cannot be had.
   static bool NewAlignedSHORTArray(ShortArray& array, unsigned count);
   static bool NewAlignedINTArray(IntArray& array, unsigned count);
+
+  // Whether the horizontal and vertical passes run on 256-bit vectors on this processor.
+  static bool Vectorised();
 
  private:
   enum class Plane { kY, kUV };
@@ -76,7 +80,18 @@ class NV12Scaler {
   bool RunUV(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst, int dst_width,
              int dst_height, int dst_pitch);
 
+  // Groups of four intermediate outputs that read one 16-byte window of the source row: the
+  // window's start and the byte shuffle that spreads its samples into weight pairs.
+  void BuildGroups(bool uv, int outputs, int row_bytes);
+  template <bool kAligned>
+  void HorizontalRow(bool uv, const uint8_t* src_row, int row, int dst_width);
+  template <bool kAligned>
+  void VerticalRow(int dst_row, uint8_t* dst, int width);
+
   ShortArray intermediate_;
+  IntArray group_base_;
+  ByteArray group_shuffle_;
+  int vector_groups_ = 0;
   IntArray x_index_;
   ShortArray x_weights_;
   IntArray y_index_;

@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(NV12Scaler, ExactValues,
                          ::testing::Values(Size2{4992, 1248, 1760, 440}, Size2{3840, 1080, 1760, 494},
                                            Size2{102, 66, 46, 30}, Size2{130, 70, 98, 34}, Size2{64, 48, 200, 150},
                                            Size2{36, 20, 34, 18}, Size2{16, 8, 16, 8}, Size2{4, 4, 2, 2},
-                                           Size2{40, 12, 6, 4}));
+                                           Size2{40, 12, 6, 4}, Size2{400, 40, 60, 20}, Size2{1176, 20, 240, 10},
+                                           Size2{1922, 8, 480, 4}));
 
 TEST(NV12Scaler, SameSizeReproducesAndHalvingPicksEverySecondSample) {
   Nv12Image src = Nv12Noise(96, 40);
