@@ -23,6 +23,7 @@ class PanoramaClip {
   cv::Point2f ToPanorama(cv::Point2f clip_point) const;
   cv::Rect2f ToPanorama(const cv::Rect2f& clip_rect) const;
   double scale() const { return scale_; }
+  cv::Size clip_size() const { return clip_frame_.size(); }
   cv::Size size() const { return panorama_; }
 
   // The fixture clip of people walking.
