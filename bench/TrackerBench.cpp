@@ -107,104 +107,146 @@ void SetPerPerson(benchmark::State& state, int persons) {
       persons, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Track -> the worker's publication, with `type` as the back-end.
-void Worker(benchmark::State& state, Ketrel_Track_Type type) {
-  LogMessage::LogToDebug(LS_NONE);
-  Scene& scene = SharedScene();
-  const int persons = static_cast<int>(state.range(0));
-  Tracker_Impl tracker;
-  DoneSignal done;
-  tracker.SetTrackCallback(&done);
-  tracker.SetFrameManager(&scene.pool);
-  tracker.Initialize(kCameraWidth, kCameraHeight, true, type);
-  while (tracker.object_tracker().state() == ObjectTracker::kStarting) std::this_thread::yield();
-  std::vector<rect> people(scene.people.begin(), scene.people.begin() + persons);
-  tracker.SetTrackRects(people.data(), persons);
-  long published = 0;
-  size_t step = 0;
-  for (auto _ : state) {
-    while (!tracker.Track(scene.ids[scene.FrameAt(step)])) std::this_thread::yield();
-    done.WaitFor(++published);
-    ++step;
+// dlib's update for each person on the same frames.
+class DirectCorrelationSteps {
+ public:
+  DirectCorrelationSteps(const Scene& scene, int persons)
+      : scene_(scene), trackers_(persons, CorrelationTracker::MakeFilter()) {
+    for (int i = 0; i < persons; ++i) {
+      const rect r = scene.Working(scene.people[i]);
+      trackers_[i].start_track(dlib::cv_image<unsigned char>(scene.gray[0]),
+                               dlib::drectangle(r.x, r.y, r.x + r.width, r.y + r.height));
+    }
   }
-  SetPerPerson(state, persons);
-}
+  void Step(size_t step) {
+    const dlib::cv_image<unsigned char> image(scene_.gray[scene_.FrameAt(step)]);
+    for (auto& tracker : trackers_) benchmark::DoNotOptimize(tracker.update(image, tracker.get_position()));
+  }
 
-void DirectCorrelation(benchmark::State& state) {
-  Scene& scene = SharedScene();
-  const int persons = static_cast<int>(state.range(0));
-  std::vector<dlib::correlation_tracker> trackers(persons, CorrelationTracker::MakeFilter());
-  for (int i = 0; i < persons; ++i) {
-    const rect r = scene.Working(scene.people[i]);
-    trackers[i].start_track(dlib::cv_image<unsigned char>(scene.gray[0]),
-                            dlib::drectangle(r.x, r.y, r.x + r.width, r.y + r.height));
-  }
-  size_t step = 1;
-  for (auto _ : state) {
-    const dlib::cv_image<unsigned char> image(scene.gray[scene.FrameAt(step)]);
-    for (auto& tracker : trackers) benchmark::DoNotOptimize(tracker.update(image, tracker.get_position()));
-    ++step;
-  }
-  SetPerPerson(state, persons);
-}
+ private:
+  const Scene& scene_;
+  std::vector<dlib::correlation_tracker> trackers_;
+};
 
 // goodFeaturesToTrack per rect on the previous frame, one calcOpticalFlowPyrLK for all corners,
 // kmeans per rect on its moving motions: the optical-flow tracker's library sequence.
-void DirectOpticalFlow(benchmark::State& state) {
-  Scene& scene = SharedScene();
-  const int persons = static_cast<int>(state.range(0));
-  std::vector<cv::Rect> areas;
-  for (int i = 0; i < persons; ++i) {
-    const rect r = scene.Working(scene.people[i]);
-    areas.emplace_back(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
-                       static_cast<int>(r.height));
-    // A rect over the seam is searched in its part inside the image only here.
-    areas.back() &= cv::Rect(0, 0, 1920, scene.gray[0].rows);
-  }
-  std::vector<cv::Point2f> points, next, corners;
-  std::vector<int> owners;
-  std::vector<unsigned char> status;
-  std::vector<float> errors;
-  size_t step = 1;
-  for (auto _ : state) {
-    const cv::Mat& previous = scene.gray[scene.FrameAt(step - 1)];
-    const cv::Mat& current = scene.gray[scene.FrameAt(step)];
-    points.clear();
-    owners.clear();
+class DirectOpticalFlowSteps {
+ public:
+  DirectOpticalFlowSteps(const Scene& scene, int persons) : scene_(scene) {
     for (int i = 0; i < persons; ++i) {
-      cv::goodFeaturesToTrack(previous(areas[i]), corners, 100, 0.01, 3.0, cv::noArray(), 3, 3, false, 0.04);
-      for (const auto& c : corners) {
-        points.emplace_back(c.x + areas[i].x, c.y + areas[i].y);
-        owners.push_back(i);
-      }
+      const rect r = scene.Working(scene.people[i]);
+      areas_.emplace_back(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                          static_cast<int>(r.height));
+      // A rect over the seam is searched in its part inside the image only here.
+      areas_.back() &= cv::Rect(0, 0, 1920, scene.gray[0].rows);
     }
-    if (!points.empty()) {
-      cv::calcOpticalFlowPyrLK(previous, current, points, next, status, errors, cv::Size(31, 31), 3,
-                               cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 20, 0.03), 0,
-                               0.001);
-      for (int i = 0; i < persons; ++i) {
-        cv::Mat motions(0, 2, CV_32F);
-        for (size_t j = 0; j < points.size(); ++j) {
-          if (owners[j] != i || !status[j]) continue;
-          const cv::Point2f m = next[j] - points[j];
-          if (std::hypot(m.x, m.y) <= 1.0) continue;
-          const float row[2] = {m.x, m.y};
-          motions.push_back(cv::Mat(1, 2, CV_32F, const_cast<float*>(row)));
-        }
-        if (motions.rows < 2) continue;
-        cv::Mat labels, centres;
-        cv::kmeans(motions, 2, labels, cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 1.0),
-                   5, cv::KMEANS_PP_CENTERS, centres);
-        benchmark::DoNotOptimize(centres.data);
-      }
-    }
-    ++step;
   }
+  void Step(size_t step) {
+    const cv::Mat& previous = scene_.gray[scene_.FrameAt(step - 1)];
+    const cv::Mat& current = scene_.gray[scene_.FrameAt(step)];
+    points_.clear();
+    owners_.clear();
+    for (size_t i = 0; i < areas_.size(); ++i) {
+      cv::goodFeaturesToTrack(previous(areas_[i]), corners_, 100, 0.01, 3.0, cv::noArray(), 3, 3, false, 0.04);
+      for (const auto& c : corners_) {
+        points_.emplace_back(c.x + areas_[i].x, c.y + areas_[i].y);
+        owners_.push_back(static_cast<int>(i));
+      }
+    }
+    if (points_.empty()) return;
+    cv::calcOpticalFlowPyrLK(previous, current, points_, next_, status_, errors_, cv::Size(31, 31), 3,
+                             cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 20, 0.03), 0, 0.001);
+    for (size_t i = 0; i < areas_.size(); ++i) {
+      cv::Mat motions(0, 2, CV_32F);
+      for (size_t j = 0; j < points_.size(); ++j) {
+        if (owners_[j] != static_cast<int>(i) || !status_[j]) continue;
+        const cv::Point2f m = next_[j] - points_[j];
+        if (std::hypot(m.x, m.y) <= 1.0) continue;
+        const float row[2] = {m.x, m.y};
+        motions.push_back(cv::Mat(1, 2, CV_32F, const_cast<float*>(row)));
+      }
+      if (motions.rows < 2) continue;
+      cv::Mat labels, centres;
+      cv::kmeans(motions, 2, labels, cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 1.0), 5,
+                 cv::KMEANS_PP_CENTERS, centres);
+      benchmark::DoNotOptimize(centres.data);
+    }
+  }
+
+ private:
+  const Scene& scene_;
+  std::vector<cv::Rect> areas_;
+  std::vector<cv::Point2f> points_, next_, corners_;
+  std::vector<int> owners_;
+  std::vector<unsigned char> status_;
+  std::vector<float> errors_;
+};
+
+// The worker on one frame: Track, then its publication.
+class WorkerSteps {
+ public:
+  WorkerSteps(Scene& scene, int persons, Ketrel_Track_Type type) : scene_(scene) {
+    LogMessage::LogToDebug(LS_NONE);
+    tracker_.SetTrackCallback(&done_);
+    tracker_.SetFrameManager(&scene.pool);
+    tracker_.Initialize(kCameraWidth, kCameraHeight, true, type);
+    while (tracker_.object_tracker().state() == ObjectTracker::kStarting) std::this_thread::yield();
+    std::vector<rect> people(scene.people.begin(), scene.people.begin() + persons);
+    tracker_.SetTrackRects(people.data(), persons);
+  }
+  void Step(size_t step) {
+    while (!tracker_.Track(scene_.ids[scene_.FrameAt(step)])) std::this_thread::yield();
+    done_.WaitFor(++published_);
+  }
+
+ private:
+  Scene& scene_;
+  Tracker_Impl tracker_;
+  DoneSignal done_;
+  long published_ = 0;
+};
+
+template <class Steps, class... Args>
+void Alone(benchmark::State& state, Args... args) {
+  const int persons = static_cast<int>(state.range(0));
+  Steps steps(SharedScene(), persons, args...);
+  size_t step = 1;
+  for (auto _ : state) steps.Step(step++);
   SetPerPerson(state, persons);
 }
 
-void WorkerCorrelation(benchmark::State& state) { Worker(state, 2); }
-void WorkerOpticalFlow(benchmark::State& state) { Worker(state, 1); }
+// Direct calls and the worker alternate frame by frame, so that both see the same load on a
+// shared machine; the counters give each one's cost per person per frame and the difference.
+template <class Direct>
+void Paired(benchmark::State& state, Ketrel_Track_Type type) {
+  using Ms = std::chrono::duration<double, std::milli>;
+  const int persons = static_cast<int>(state.range(0));
+  Direct direct(SharedScene(), persons);
+  WorkerSteps worker(SharedScene(), persons, type);
+  double direct_ms = 0.0, worker_ms = 0.0;
+  size_t step = 1;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    direct.Step(step);
+    const auto t1 = std::chrono::steady_clock::now();
+    worker.Step(step);
+    const auto t2 = std::chrono::steady_clock::now();
+    direct_ms += Ms(t1 - t0).count();
+    worker_ms += Ms(t2 - t1).count();
+    ++step;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["direct_ms_per_person"] = direct_ms / frames / persons;
+  state.counters["worker_ms_per_person"] = worker_ms / frames / persons;
+  state.counters["added_percent"] = 100.0 * (worker_ms - direct_ms) / direct_ms;
+}
+
+void DirectCorrelation(benchmark::State& state) { Alone<DirectCorrelationSteps>(state); }
+void WorkerCorrelation(benchmark::State& state) { Alone<WorkerSteps>(state, 2); }
+void DirectOpticalFlow(benchmark::State& state) { Alone<DirectOpticalFlowSteps>(state); }
+void WorkerOpticalFlow(benchmark::State& state) { Alone<WorkerSteps>(state, 1); }
+void PairedCorrelation(benchmark::State& state) { Paired<DirectCorrelationSteps>(state, 2); }
+void PairedOpticalFlow(benchmark::State& state) { Paired<DirectOpticalFlowSteps>(state, 1); }
 
 }  // namespace
 
@@ -212,5 +254,7 @@ BENCHMARK(DirectCorrelation)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(WorkerCorrelation)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DirectOpticalFlow)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WorkerOpticalFlow)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PairedCorrelation)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PairedOpticalFlow)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
