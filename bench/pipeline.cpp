@@ -5,14 +5,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "CompositionStage.h"
 #include "IKetrel_inst.h"
 #include "KetrelVersion.h"
 #include "PanoramaClip.h"
@@ -112,18 +113,9 @@ struct TrackingStage {
       const cv::Rect2f r = clip.ToPanorama(person);
       rects.push_back(rect{r.x, r.y, r.width, r.height, static_cast<int>(rects.size())});
     }
-    // The workers take rects only once they run.
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < deadline) {
-      people->SetTrackRects(rects.data(), static_cast<int>(rects.size()));
-      drawn->SetTrackRects(rects.data(), 1);
-      int count = 0;
-      if (people->GetTrackRectsCount(&count) == -1 && count == -1 && drawn->GetTrackRectsCount(&count) == -1 &&
-          count == -1)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    people->SetTrackRects(rects.data(), static_cast<int>(rects.size()));
+    drawn->SetTrackRects(rects.data(), 1);
+    return true;
   }
 
   // Both trackers on one frame, until both have published it. A frame a tracker cannot follow
@@ -138,6 +130,15 @@ struct TrackingStage {
     if (!people_published || !drawn_published) ++missed;
   }
 
+  // The latest published rects of a tracker (empty until it has published for its rects).
+  static std::vector<rect> Latest(IKETREL_TRACKER* tracker) {
+    int count = 0;
+    if (tracker->GetTrackRectsCount(&count) < 0 || count <= 0) return {};
+    std::vector<rect> rects(static_cast<size_t>(count));
+    if (tracker->GetTrackRects(rects.data(), count) < 0) return {};
+    return rects;
+  }
+
   void Stop() {
     if (people) ReleaseIKetrelTrackerObject(people);
     if (drawn) ReleaseIKetrelTrackerObject(drawn);
@@ -149,7 +150,7 @@ struct TrackingStage {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
-  std::printf("stages: input (clip decode, laid into the camera panorama over its seam, NV12), pool, track\n");
+  std::printf("stages: input (clip decode, laid into the camera panorama over its seam, NV12), pool, track, composition (layout into 1280x720 NV12)\n");
 
   // The camera's panorama size; the clip's people walk over its seam.
   constexpr int kCameraWidth = 4992, kCameraHeight = 1248;
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
   cv::Mat camera;
   cv::Size clip_size;
   std::vector<uint8_t> nv12;
-  std::vector<double> input_ms, pool_ms, track_ms;
+  std::vector<double> input_ms, pool_ms, track_ms, compose_ms;
+  CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.fps(), CORVALLE_PIPELINE_OUTPUT_DIR);
   int frames = 0;
   const auto start = Clock::now();
   while (options.frames == 0 || frames < options.frames) {
@@ -196,6 +198,10 @@ int main(int argc, char** argv) {
     tracking.Track(frame_id);
     track_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t2).count());
     pool->ReleaseFrame(frame_id);
+    // The people the correlation tracker follows are the tracked regions, the drawn one untracked.
+    if (composition.ok())
+      compose_ms.push_back(composition.Compose(nv12.data(), frames, TrackingStage::Latest(tracking.people),
+                                               TrackingStage::Latest(tracking.drawn)));
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -210,6 +216,12 @@ int main(int argc, char** argv) {
               MedianMs(track_ms));
   std::printf("tracked: 5 people (correlation) and 1 drawn region (optical flow), %ld of %ld frames missed\n",
               tracking.missed, tracking.frames);
+  if (compose_ms.empty()) {
+    std::printf("composition: not run (no layout object or no video file)\n");
+  } else {
+    std::printf("median ms per frame: composition %.3f\n", MedianMs(compose_ms));
+    std::printf("%s\n", composition.Summary().c_str());
+  }
   tracking.Stop();
   ReleaseIKetrelFrameManagerObject(pool);
   return 0;

@@ -4,6 +4,9 @@
 
 #include "EngineFactory.h"
 #include "FrameManager_Impl.h"
+#include "FaceRecognizer_Impl.h"
+#include "Layout_Impl.h"
+#include "Layout_Setting_Impl.h"
 #include "Tracker_Impl.h"
 
 namespace ketrel {
@@ -30,6 +33,14 @@ bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object) {
 }
 
 bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object) { return KETREL_RELEASE(object); }
+bool CreateIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER** out) { return KETREL_CREATE(FaceRecognizer_Impl, out); }
+
+bool ReleaseIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER* object) { return KETREL_RELEASE(object); }
+
+bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out) { return KETREL_CREATE(Layout_Impl, out); }
+bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object) { return KETREL_RELEASE(object); }
+bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out) { return KETREL_CREATE(Layout_Setting_Impl, out); }
+bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object) { return KETREL_RELEASE(object); }
 
 bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object) {
   return KETREL_CREATE(Tracker_Impl, object);

@@ -5,6 +5,9 @@
 
 #include "KetrelExport.h"
 #include "IKETREL_FRAME_MANAGER.h"
+#include "IKETREL_FACE_RECOGNIZER.h"
+#include "IKETREL_LAYOUT.h"
+#include "IKETREL_LAYOUT_SETTING.h"
 #include "IKETREL_TRACKER.h"
 #include "LogSink.h"
 
@@ -17,6 +20,15 @@ KETREL_EXPORT bool SetLogSink(LogSink* sink);
 // The frame pool. The pool must outlive every detector and tracker bound to it.
 KETREL_EXPORT bool CreateIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER** object);
 KETREL_EXPORT bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object);
+// Face recognizer; release it with ReleaseIKetrelRecognizerObject.
+KETREL_EXPORT bool CreateIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER** out);
+KETREL_EXPORT bool ReleaseIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER* object);
+
+// Layout objects: every one of them drives the one layout engine of the process.
+KETREL_EXPORT bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out);
+KETREL_EXPORT bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object);
+KETREL_EXPORT bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out);
+KETREL_EXPORT bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object);
 
 // A tracker with its worker thread; release it before the pool it is bound to.
 KETREL_EXPORT bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object);

@@ -8,6 +8,7 @@
 
 #include "CapturingLogSink.h"
 #include "FrameManager/FrameManager.h"
+#include "FrameManager_Impl.h"
 #include "IKetrel_inst.h"
 #include "Nv12Fixture.h"
 #include "Utilities/NV12Scaler.h"
@@ -269,6 +270,38 @@ TEST_F(SmallPool, RestartWithAnotherSizeNeverReusesOldFrames) {
   EXPECT_EQ(frame->height(), 64);
   EXPECT_EQ(pool_.pool_size(), 1u);
   pool_.ReleaseFrame(frame);
+}
+
+TEST(FrameManager, NarrowPanoramaRepeatsAroundTheSeamAcrossThePlane) {
+  FrameManager pool;
+  ASSERT_TRUE(pool.Run(640, 320, true, 0));
+  Nv12Image src = Nv12Noise(640, 320);
+  const auto frame = pool.GetFrame(pool.AddFrame(src.data.data(), 640, 320, true, false));
+  ASSERT_NE(frame, nullptr);
+  const cv::Mat gray = frame->gray_frame(), bgr = frame->bgr_frame();
+  int mismatches = 0;
+  for (int y = 0; y < 320; y += 7)
+    for (int x = 640; x < 1920; ++x) {
+      mismatches += gray.at<uint8_t>(y, x) != gray.at<uint8_t>(y, x % 640);
+      mismatches += bgr.at<cv::Vec3b>(y, x) != bgr.at<cv::Vec3b>(y, x % 640);
+    }
+  EXPECT_EQ(mismatches, 0);
+  pool.ReleaseFrame(frame);
+}
+
+TEST(FrameManager, WorkersReachTheCallersPoolThroughTheInterfaceObject) {
+  FrameManager_Impl impl;
+  ASSERT_TRUE(impl.Initialize(64, 32, false, 0));
+  Nv12Image src = Nv12Noise(64, 32);
+  const int id = impl.AddFrame(src.data.data(), 64, 32, false, true);
+  ASSERT_TRUE(impl.ObtainFrame(id));
+  FrameManager* pool = impl.GetInternelInstance();
+  const auto frame = pool->GetFrame(id);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->use_count(), 2);
+  EXPECT_TRUE(pool->ReleaseFrame(id));
+  EXPECT_TRUE(impl.ReleaseFrame(id));
+  EXPECT_EQ(pool->total_use_count(), 0);
 }
 
 TEST(FrameManager, EnlargeBufferRepeatsTheRowStartAndRefusesNarrowPitch) {

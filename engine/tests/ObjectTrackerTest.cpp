@@ -169,6 +169,28 @@ TEST_F(TrackerWorkerTest, NoBackendMeansFailedUntilRestarted) {
   EXPECT_TRUE(rig.tracker().Track(id));
 }
 
+// A back-end that takes a while to make must not cost the caller the rects it hands over right
+// after Initialize returned true.
+TEST_F(TrackerWorkerTest, RectsGivenRightAfterStartAreKept) {
+  FrameManager_Impl pool;
+  pool.Initialize(3840, 1920, true, 0);
+  Tracker_Impl tracker;
+  tracker.SetFrameManager(&pool);
+  tracker.object_tracker().SetBackendFactory([this](Ketrel_Track_Type) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return std::make_unique<ScriptedBackend>(script_);
+  });
+  ASSERT_TRUE(tracker.Initialize(3840, 1920, true, 1));
+  rect r{100, 100, 200, 200, 3};
+  tracker.SetTrackRects(&r, 1);
+  std::vector<uint8_t> nv12(3840 * 1920 * 3 / 2, 100);
+  const int id = pool.AddFrame(nv12.data(), 3840, 1920, false, true);
+  ASSERT_TRUE(tracker.Track(id));
+  int count = 0;
+  EXPECT_TRUE(WaitUntil([&] { return tracker.GetTrackRectsCount(&count) == id; }));
+  EXPECT_EQ(count, 1);
+}
+
 TEST_F(TrackerWorkerTest, BusyTrackerRefusesAndQueuesNothing) {
   TrackerRig rig(3840, 1920, true, 1, Scripted(script_));
   rect r{100, 100, 200, 200, 1};

@@ -23,6 +23,7 @@ class PanoramaClip {
   cv::Point2f ToPanorama(cv::Point2f clip_point) const;
   cv::Rect2f ToPanorama(const cv::Rect2f& clip_rect) const;
   double scale() const { return scale_; }
+  double fps() const { return capture_.get(cv::CAP_PROP_FPS); }
   cv::Size clip_size() const { return clip_frame_.size(); }
   cv::Size size() const { return panorama_; }
 

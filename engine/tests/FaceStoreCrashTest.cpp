@@ -1,0 +1,80 @@
+// The store file survives its writer being killed in the middle of insertions.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "FaceRecognizer/FaceRecognitionDatabase.h"
+#include "FaceTestSupport.h"
+
+using facetest::Sql;
+
+namespace {
+
+// Named persons each receiving many thumbnail faces: every insertion clears the old thumbnail,
+// trims the person to 11 and adds one, so a half-done one shows as a person without exactly one
+// thumbnail or with more than 12 faces.
+[[noreturn]] void WriteUntilKilled(const std::string& folder, int progress_fd) {
+  FaceRecognitionDatabase store(folder);
+  for (int round = 0;; ++round) {
+    const int person = store.insert_person("P" + std::to_string(round), "", "").id;
+    for (int i = 0; i < 14; ++i) {
+      auto similar = store.get_similar_face_list(facetest::WithCosineToAxis0(0.3 + 0.04 * i, 1 + i));
+      store.insert_face(facetest::Crop(64, 64), facetest::WithCosineToAxis0(0.3 + 0.04 * i, 1 + i), similar, person,
+                        true);
+      const char tick = 1;
+      if (write(progress_fd, &tick, 1) != 1) _exit(2);
+    }
+  }
+}
+
+// Kills a fresh writer once it has made `ticks` insertions plus a varying stretch of work, so
+// that the kill lands at different points of an insertion.
+void KillWriterMidStream(const std::string& folder, int ticks, int spin) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    WriteUntilKilled(folder, fds[1]);
+  }
+  close(fds[1]);
+  for (int got = 0; got < ticks;) {
+    char tick;
+    ASSERT_EQ(read(fds[0], &tick, 1), 1);
+    ++got;
+  }
+  volatile int work = 0;
+  for (int i = 0; i < spin; ++i) work = work + 1;
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(StoreCrash, KilledWriterLeavesAnIntactFile) {
+  facetest::TempFolder folder;
+  const std::string db = folder.file("fr.db");
+  for (int round = 0; round < 16; ++round) {
+    // Each writer reopens the file the previous one was killed over.
+    KillWriterMidStream(folder.prefix(), 15 + round, round * 250000);
+    ASSERT_EQ(Sql(db, "PRAGMA integrity_check"), "ok") << "round " << round;
+    ASSERT_EQ(Sql(db, "SELECT COUNT(*) FROM (SELECT person_id FROM face GROUP BY person_id HAVING COUNT(*) > 12 OR "
+                      "SUM(is_thumbnail) != 1)"),
+              "0")
+        << "round " << round;
+    ASSERT_EQ(Sql(db, "SELECT COUNT(*) FROM face WHERE feature_128 IS NULL OR norm_pwr IS NULL"), "0");
+  }
+  EXPECT_NE(Sql(db, "SELECT COUNT(*) FROM face"), "0");
+
+  FaceRecognitionDatabase reopened(folder.prefix());
+  ASSERT_TRUE(reopened.is_open());
+  std::vector<FaceRecord> faces;
+  reopened.query_all_face(faces);
+  EXPECT_EQ(std::to_string(faces.size()), Sql(db, "SELECT COUNT(*) FROM face"));
+  for (const FaceRecord& face : faces) EXPECT_EQ(face.features.size(), 128u);
+}
+
+}  // namespace
