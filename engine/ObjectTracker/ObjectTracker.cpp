@@ -254,8 +254,11 @@ void ObjectTracker::Rebuild(TrackerImp& backend, std::vector<int>& added_ids) {
     // divide by the truncated width.
     if (!(scaled.width >= 1.0f) || !(scaled.height >= 1.0f) || !std::isfinite(scaled.x) ||
         !std::isfinite(scaled.y)) {
-      KETREL_LOGF(WARNING, "rect id %d has invalid size: %d, %d", user.id,
-                  static_cast<int>(user.width), static_cast<int>(user.height));
+      char buffer[kLogBufferSize];
+      GenerateDebugLogString(buffer, sizeof(buffer), "rect id %d has invalid size: %d, %d", user.id,
+                             static_cast<int>(user.width), static_cast<int>(user.height));
+      // Part of the worker's cycle, and logged as such.
+      LogMessage(__FILE__, "tracking_thread", __LINE__, LS_WARNING).stream() << buffer;
       continue;
     }
     added_ids.push_back(user.id);

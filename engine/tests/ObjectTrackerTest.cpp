@@ -248,6 +248,7 @@ TEST_F(TrackerWorkerTest, RectsTooSmallToTrackAreSkipped) {
   ASSERT_TRUE(rig.TrackAndRead(rig.AddGray(gray_3840_), out));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].id, 4);
+  EXPECT_TRUE(sink_.Contains("[WARNING][tracking_thread]["));
   EXPECT_TRUE(sink_.Contains("rect id 1 has invalid size: 0, 50"));
   EXPECT_TRUE(sink_.Contains("rect id 2 has invalid size: 50, 1"));
   EXPECT_TRUE(sink_.Contains("rect id 3 has invalid size: 60, -40"));
