@@ -1,13 +1,22 @@
 // Drives a clip through the engine stages that exist and reports their speed.
-//   pipeline [--clip FILE] [--frames N]
+//   pipeline [--clip FILE] [--truth FILE] [--seam-clip FILE] [--frames N]
+// The default clip is the sample panorama made by the build; with its ground truth the
+// detection stage reports how many of the true faces it found, and the correlation tracker
+// follows what it detects. A second pass lays the seam clip (people walking) into the panorama
+// so that they cross its seam, and times both trackers on it.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -23,7 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  std::string clip = std::string(CORVALLE_DATA_DIR) + "/fixtures/vtest.avi";
+  std::string clip = std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi";
+  std::string truth = std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv";
+  std::string seam_clip = std::string(CORVALLE_DATA_DIR) + "/fixtures/vtest.avi";
   int frames = 0;  // 0: the whole clip
 };
 
@@ -33,10 +44,15 @@ Options ParseOptions(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--clip" && i + 1 < argc) {
       options.clip = argv[++i];
+      options.truth.clear();
+    } else if (arg == "--truth" && i + 1 < argc) {
+      options.truth = argv[++i];
+    } else if (arg == "--seam-clip" && i + 1 < argc) {
+      options.seam_clip = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       options.frames = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--frames N]\n");
+      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--truth FILE] [--seam-clip FILE] [--frames N]\n");
       std::exit(2);
     }
   }
@@ -65,6 +81,128 @@ void BgrToNv12(const cv::Mat& bgr, std::vector<uint8_t>& nv12) {
     uv[2 * i + 1] = v[i];
   }
 }
+
+// Face boxes by frame index from a ground-truth file (frame,person,x,y,width,height).
+std::map<int, std::vector<rect>> ReadTruth(const std::string& path) {
+  std::map<int, std::vector<rect>> truth;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    int frame = 0;
+    char comma = 0;
+    rect r;
+    fields >> frame >> comma >> r.id >> comma >> r.x >> comma >> r.y >> comma >> r.width >> comma >> r.height;
+    if (fields) truth[frame].push_back(r);
+  }
+  return truth;
+}
+
+// Overlap of two boxes of a panorama `width` wide, either of which may lie past the seam.
+float WrappedIou(const rect& a, const rect& b, float width) {
+  float best = 0.0f;
+  for (const float shift : {0.0f, width, -width}) {
+    const float w = std::max(0.0f, std::min(a.x + a.width, b.x + shift + b.width) - std::max(a.x, b.x + shift));
+    const float h = std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y));
+    best = std::max(best, w * h / (a.width * a.height + b.width * b.height - w * h));
+  }
+  return best;
+}
+
+class DetectDone : public DetectCallback {
+ public:
+  void OnDetectDone() override { done_.store(true); }
+  bool TakeDone() { return done_.exchange(false); }
+
+ private:
+  std::atomic<bool> done_{false};
+};
+
+// The detector as the bridge drives it: a detection is asked for on the next frame whenever the
+// previous one has finished; it runs on the detector's own thread.
+class DetectionStage {
+ public:
+  DetectionStage(IKETREL_FRAME_MANAGER* pool, int width, int height, std::map<int, std::vector<rect>> truth)
+      : width_(width), truth_(std::move(truth)) {
+    ok_ = CreateIKetrelDetectorObject(&detector_);
+    if (!ok_) return;
+    detector_->SetKetrelDetectorMode(true);
+    ok_ = detector_->Initialize(width, height, true, 2, 0.6f, 0);
+    detector_->SetFrameManager(pool);
+    detector_->SetDetectCallback(&done_);
+  }
+  ~DetectionStage() {
+    if (detector_) ReleaseIKetrelDetectorObject(detector_);
+  }
+  bool ok() const { return ok_; }
+  // The adjusted rects of a result that arrived since the last call.
+  bool TakeNewResult(std::vector<rect>& rects) {
+    if (!has_new_) return false;
+    has_new_ = false;
+    rects = latest_;
+    return true;
+  }
+
+  // The per-frame hand-off, while the bridge holds its use of the frame.
+  void Frame(int index, int frame_id) {
+    Collect();
+    const bool due = !running_;
+    if (detector_->Detect(frame_id, due) && due) {
+      running_ = true;
+      frame_of_id_[frame_id] = index;
+    }
+  }
+
+  // Waits for the detection still running, then reports.
+  void Finish() {
+    const auto give_up = Clock::now() + std::chrono::seconds(60);
+    while (running_ && Clock::now() < give_up) {
+      Collect();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::printf("detection: %d results, %d faces reported", results_, faces_);
+    if (!truth_.empty()) std::printf(", found %d of %d true faces", found_, true_faces_);
+    std::printf("\n");
+  }
+
+ private:
+  void Collect() {
+    if (!done_.TakeDone()) return;
+    int count = 0;
+    const int id = detector_->GetDetectRectsCount(&count);
+    if (id < 0) return;
+    std::vector<rect> detect(count), adjusted(count);
+    if (detector_->GetDetectRects(detect.data(), adjusted.data(), count) != id) return;
+    running_ = false;
+    latest_ = adjusted;
+    has_new_ = true;
+    ++results_;
+    faces_ += count;
+    const auto frame = truth_.find(frame_of_id_[id]);
+    if (frame == truth_.end()) return;
+    for (const rect& t : frame->second) {
+      ++true_faces_;
+      for (const rect& d : detect) {
+        if (WrappedIou(t, d, static_cast<float>(width_)) >= 0.5f) {
+          ++found_;
+          break;
+        }
+      }
+    }
+  }
+
+  int width_;
+  std::map<int, std::vector<rect>> truth_;
+  IKETREL_DETECTOR* detector_ = nullptr;
+  DetectDone done_;
+  bool ok_ = false;
+  bool running_ = false;
+  std::map<int, int> frame_of_id_;
+  std::vector<rect> latest_;
+  bool has_new_ = false;
+  int results_ = 0, faces_ = 0, found_ = 0, true_faces_ = 0;
+};
 
 // Counts the tracker publications; waits for the next one with a limit, so a stalled worker
 // shows as a missing result instead of a hang.
@@ -145,45 +283,126 @@ struct TrackingStage {
   }
 };
 
+// The tracker of detected people as the bridge drives it: each new detection replaces the rects
+// it follows, and every frame is handed to it; the layout gets its latest result.
+class DetectedTracking {
+ public:
+  DetectedTracking(IKETREL_FRAME_MANAGER* pool, int width, int height) {
+    ok_ = CreateIKetrelTrackerObject(&tracker_);
+    if (!ok_) return;
+    tracker_->SetFrameManager(pool);
+    ok_ = tracker_->Initialize(width, height, true, 2);
+  }
+  ~DetectedTracking() { Release(); }
+  // Before the pool it is bound to.
+  void Release() {
+    if (tracker_) ReleaseIKetrelTrackerObject(tracker_);
+    tracker_ = nullptr;
+  }
+  bool ok() const { return ok_; }
+
+  void Frame(int frame_id, const std::vector<rect>* new_rects) {
+    if (new_rects != nullptr) {
+      std::vector<rect> rects = *new_rects;
+      for (size_t i = 0; i < rects.size(); ++i) rects[i].id = static_cast<int>(i);
+      tracker_->SetTrackRects(rects.data(), static_cast<int>(rects.size()));
+    }
+    tracker_->Track(frame_id);
+  }
+  std::vector<rect> Latest() { return TrackingStage::Latest(tracker_); }
+
+ private:
+  IKETREL_TRACKER* tracker_ = nullptr;
+  bool ok_ = false;
+};
+
+// People walking over the seam: the seam clip laid into the camera panorama, both trackers on
+// every frame (see TrackingStage), timed from Track to both publications.
+void SeamPass(const std::string& path, int max_frames, int width, int height) {
+  PanoramaClip clip(path, {width, height}, 320.0);
+  if (!clip.IsOpen()) {
+    std::printf("seam pass: not run (cannot open %s)\n", path.c_str());
+    return;
+  }
+  IKETREL_FRAME_MANAGER* pool = nullptr;
+  TrackingStage tracking;
+  if (!CreateIKetrelFrameManagerObject(&pool) || !pool->Initialize(width, height, true, 0) ||
+      !tracking.Start(pool, width, height, clip)) {
+    std::printf("seam pass: the pool or the trackers do not start\n");
+    tracking.Stop();
+    if (pool) ReleaseIKetrelFrameManagerObject(pool);
+    return;
+  }
+  cv::Mat panorama;
+  std::vector<uint8_t> nv12;
+  std::vector<double> track_ms;
+  int frames = 0;
+  while ((max_frames == 0 || frames < max_frames) && clip.Next(panorama)) {
+    BgrToNv12(panorama, nv12);
+    const int frame_id = pool->AddFrame(nv12.data(), width, height, false, true);
+    if (frame_id < 0 || !pool->ObtainFrame(frame_id)) break;
+    const auto t0 = Clock::now();
+    tracking.Track(frame_id);
+    track_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    pool->ReleaseFrame(frame_id);
+    ++frames;
+  }
+  std::printf("seam pass: %s, %d frames laid over the seam; median ms per frame: track %.3f "
+              "(5 people on correlation, 1 drawn region on optical flow), %ld frames missed\n",
+              path.c_str(), frames, MedianMs(track_ms), tracking.missed);
+  tracking.Stop();
+  ReleaseIKetrelFrameManagerObject(pool);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
-  std::printf("stages: input (clip decode, laid into the camera panorama over its seam, NV12), pool, track, composition (layout into 1280x720 NV12)\n");
+  std::printf(
+      "stages: input (clip decode, camera size, NV12), pool, detection (detector thread), "
+      "track (tracker thread, detected people), composition (layout into 1280x720 NV12); then the seam pass\n");
 
-  // The camera's panorama size; the clip's people walk over its seam.
-  constexpr int kCameraWidth = 4992, kCameraHeight = 1248;
-  PanoramaClip capture(options.clip, {kCameraWidth, kCameraHeight}, 320.0);
-  if (!capture.IsOpen()) {
+  cv::VideoCapture capture(options.clip);
+  if (!capture.isOpened()) {
     std::fprintf(stderr, "pipeline: cannot open clip %s (run scripts/setup)\n", options.clip.c_str());
     return 1;
   }
   std::printf("clip: %s\n", options.clip.c_str());
 
+  // The camera's panorama size; every clip frame is stretched to it.
+  constexpr int kCameraWidth = 4992, kCameraHeight = 1248;
   IKETREL_FRAME_MANAGER* pool = nullptr;
   if (!CreateIKetrelFrameManagerObject(&pool) || !pool->Initialize(kCameraWidth, kCameraHeight, true, 0)) {
     std::fprintf(stderr, "pipeline: the frame pool does not start\n");
     return 1;
   }
-
-  TrackingStage tracking;
-  if (!tracking.Start(pool, kCameraWidth, kCameraHeight, capture)) {
-    std::fprintf(stderr, "pipeline: the trackers do not start\n");
+  DetectionStage detection(pool, kCameraWidth, kCameraHeight,
+                           options.truth.empty() ? std::map<int, std::vector<rect>>{} : ReadTruth(options.truth));
+  if (!detection.ok()) {
+    std::fprintf(stderr, "pipeline: the detector does not start\n");
     return 1;
   }
 
-  cv::Mat camera;
+  DetectedTracking tracking(pool, kCameraWidth, kCameraHeight);
+  if (!tracking.ok()) {
+    std::fprintf(stderr, "pipeline: the tracker does not start\n");
+    return 1;
+  }
+
+  cv::Mat bgr, camera;
   cv::Size clip_size;
   std::vector<uint8_t> nv12;
-  std::vector<double> input_ms, pool_ms, track_ms, compose_ms;
-  CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.fps(), CORVALLE_PIPELINE_OUTPUT_DIR);
+  std::vector<double> input_ms, pool_ms, detect_ms, track_ms, compose_ms;
+  std::vector<rect> detected;
+  CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.get(cv::CAP_PROP_FPS),
+                               CORVALLE_PIPELINE_OUTPUT_DIR);
   int frames = 0;
   const auto start = Clock::now();
-  while (options.frames == 0 || frames < options.frames) {
+  while ((options.frames == 0 || frames < options.frames) && capture.read(bgr)) {
     const auto t0 = Clock::now();
-    if (!capture.Next(camera)) break;
-    clip_size = capture.clip_size();
+    clip_size = bgr.size();
+    cv::resize(bgr, camera, cv::Size(kCameraWidth, kCameraHeight), 0, 0, cv::INTER_LINEAR);
     BgrToNv12(camera, nv12);
     const auto t1 = Clock::now();
     input_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -194,14 +413,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     const auto t2 = Clock::now();
+    detection.Frame(frames, frame_id);
+    const auto t3 = Clock::now();
+    const bool new_detection = detection.TakeNewResult(detected);
+    tracking.Frame(frame_id, new_detection ? &detected : nullptr);
+    track_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t3).count());
+    if (!pool->ReleaseFrame(frame_id)) {
+      std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
+      return 1;
+    }
     pool_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    tracking.Track(frame_id);
-    track_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t2).count());
-    pool->ReleaseFrame(frame_id);
-    // The people the correlation tracker follows are the tracked regions, the drawn one untracked.
-    if (composition.ok())
-      compose_ms.push_back(composition.Compose(nv12.data(), frames, TrackingStage::Latest(tracking.people),
-                                               TrackingStage::Latest(tracking.drawn)));
+    detect_ms.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    // The tracked people reach the layout; until the first detection it shows the banner.
+    if (composition.ok()) compose_ms.push_back(composition.Compose(nv12.data(), frames, tracking.Latest()));
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -212,17 +436,17 @@ int main(int argc, char** argv) {
   std::printf("frames: %d (%dx%d as %dx%d)\n", frames, clip_size.width, clip_size.height, kCameraWidth,
               kCameraHeight);
   std::printf("fps: %.1f\n", frames / seconds);
-  std::printf("median ms per frame: input %.3f, pool %.3f, track %.3f\n", MedianMs(input_ms), MedianMs(pool_ms),
-              MedianMs(track_ms));
-  std::printf("tracked: 5 people (correlation) and 1 drawn region (optical flow), %ld of %ld frames missed\n",
-              tracking.missed, tracking.frames);
+  std::printf("median ms per frame: input %.3f, pool %.3f, detection hand-off %.3f, track hand-off %.3f\n",
+              MedianMs(input_ms), MedianMs(pool_ms), MedianMs(detect_ms), MedianMs(track_ms));
+  detection.Finish();
   if (compose_ms.empty()) {
     std::printf("composition: not run (no layout object or no video file)\n");
   } else {
     std::printf("median ms per frame: composition %.3f\n", MedianMs(compose_ms));
     std::printf("%s\n", composition.Summary().c_str());
   }
-  tracking.Stop();
+  tracking.Release();
+  SeamPass(options.seam_clip, options.frames, kCameraWidth, kCameraHeight);
   ReleaseIKetrelFrameManagerObject(pool);
   return 0;
 }
