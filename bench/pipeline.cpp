@@ -1,15 +1,19 @@
 // Drives a clip through the engine stages that exist and reports their speed.
-//   pipeline [--clip FILE] [--truth FILE] [--frames N]
+//   pipeline [--clip FILE] [--truth FILE] [--seam-clip FILE] [--frames N]
 // The default clip is the sample panorama made by the build; with its ground truth the
-// detection stage reports how many of the true faces it found.
+// detection stage reports how many of the true faces it found, and the correlation tracker
+// follows what it detects. A second pass lays the seam clip (people walking) into the panorama
+// so that they cross its seam, and times both trackers on it.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +25,7 @@
 #include "CompositionStage.h"
 #include "IKetrel_inst.h"
 #include "KetrelVersion.h"
+#include "PanoramaClip.h"
 
 namespace {
 
@@ -29,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   std::string clip = std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi";
   std::string truth = std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv";
+  std::string seam_clip = std::string(CORVALLE_DATA_DIR) + "/fixtures/vtest.avi";
   int frames = 0;  // 0: the whole clip
 };
 
@@ -41,10 +47,12 @@ Options ParseOptions(int argc, char** argv) {
       options.truth.clear();
     } else if (arg == "--truth" && i + 1 < argc) {
       options.truth = argv[++i];
+    } else if (arg == "--seam-clip" && i + 1 < argc) {
+      options.seam_clip = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       options.frames = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--truth FILE] [--frames N]\n");
+      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--truth FILE] [--seam-clip FILE] [--frames N]\n");
       std::exit(2);
     }
   }
@@ -128,6 +136,13 @@ class DetectionStage {
     if (detector_) ReleaseIKetrelDetectorObject(detector_);
   }
   bool ok() const { return ok_; }
+  // The adjusted rects of a result that arrived since the last call.
+  bool TakeNewResult(std::vector<rect>& rects) {
+    if (!has_new_) return false;
+    has_new_ = false;
+    rects = latest_;
+    return true;
+  }
 
   // The per-frame hand-off, while the bridge holds its use of the frame.
   void Frame(int index, int frame_id) {
@@ -160,6 +175,8 @@ class DetectionStage {
     std::vector<rect> detect(count), adjusted(count);
     if (detector_->GetDetectRects(detect.data(), adjusted.data(), count) != id) return;
     running_ = false;
+    latest_ = adjusted;
+    has_new_ = true;
     ++results_;
     faces_ += count;
     const auto frame = truth_.find(frame_of_id_[id]);
@@ -182,8 +199,160 @@ class DetectionStage {
   bool ok_ = false;
   bool running_ = false;
   std::map<int, int> frame_of_id_;
+  std::vector<rect> latest_;
+  bool has_new_ = false;
   int results_ = 0, faces_ = 0, found_ = 0, true_faces_ = 0;
 };
+
+// Counts the tracker publications; waits for the next one with a limit, so a stalled worker
+// shows as a missing result instead of a hang.
+class Publications : public TrackCallback {
+ public:
+  void OnTrackDone() override {
+    std::lock_guard lock(mutex_);
+    ++count_;
+    done_.notify_all();
+  }
+  long Count() {
+    std::lock_guard lock(mutex_);
+    return count_;
+  }
+  bool WaitFor(long count) {
+    std::unique_lock lock(mutex_);
+    return done_.wait_for(lock, std::chrono::seconds(1), [&] { return count_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  long count_ = 0;
+};
+
+// The tracking stage: the correlation tracker follows the people of the first frame, the
+// optical-flow tracker one region drawn on a walker who crosses the seam.
+struct TrackingStage {
+  IKETREL_TRACKER* people = nullptr;
+  IKETREL_TRACKER* drawn = nullptr;
+  Publications people_done, drawn_done;
+  long frames = 0;
+  long missed = 0;
+
+  bool Start(IKETREL_FRAME_MANAGER* pool, int width, int height, const PanoramaClip& clip) {
+    if (!CreateIKetrelTrackerObject(&people) || !CreateIKetrelTrackerObject(&drawn)) return false;
+    for (IKETREL_TRACKER* tracker : {people, drawn}) tracker->SetFrameManager(pool);
+    people->SetTrackCallback(&people_done);
+    drawn->SetTrackCallback(&drawn_done);
+    if (!people->Initialize(width, height, true, 2) || !drawn->Initialize(width, height, true, 1)) return false;
+    // Clip pixels of five people in the clip's first frame.
+    const cv::Rect2f clip_people[] = {
+        {252, 220, 34, 90}, {498, 155, 36, 82}, {640, 238, 46, 84}, {380, 170, 40, 95}, {90, 120, 30, 70}};
+    std::vector<rect> rects;
+    for (const cv::Rect2f& person : clip_people) {
+      const cv::Rect2f r = clip.ToPanorama(person);
+      rects.push_back(rect{r.x, r.y, r.width, r.height, static_cast<int>(rects.size())});
+    }
+    people->SetTrackRects(rects.data(), static_cast<int>(rects.size()));
+    drawn->SetTrackRects(rects.data(), 1);
+    return true;
+  }
+
+  // Both trackers on one frame, until both have published it. A frame a tracker cannot follow
+  // (the drawn region lost every corner, say) is published by neither and counts as missed.
+  void Track(int frame_id) {
+    ++frames;
+    const long people_before = people_done.Count(), drawn_before = drawn_done.Count();
+    const bool people_taken = people->Track(frame_id);
+    const bool drawn_taken = drawn->Track(frame_id);
+    const bool people_published = people_taken && people_done.WaitFor(people_before + 1);
+    const bool drawn_published = drawn_taken && drawn_done.WaitFor(drawn_before + 1);
+    if (!people_published || !drawn_published) ++missed;
+  }
+
+  // The latest published rects of a tracker (empty until it has published for its rects).
+  static std::vector<rect> Latest(IKETREL_TRACKER* tracker) {
+    int count = 0;
+    if (tracker->GetTrackRectsCount(&count) < 0 || count <= 0) return {};
+    std::vector<rect> rects(static_cast<size_t>(count));
+    if (tracker->GetTrackRects(rects.data(), count) < 0) return {};
+    return rects;
+  }
+
+  void Stop() {
+    if (people) ReleaseIKetrelTrackerObject(people);
+    if (drawn) ReleaseIKetrelTrackerObject(drawn);
+  }
+};
+
+// The tracker of detected people as the bridge drives it: each new detection replaces the rects
+// it follows, and every frame is handed to it; the layout gets its latest result.
+class DetectedTracking {
+ public:
+  DetectedTracking(IKETREL_FRAME_MANAGER* pool, int width, int height) {
+    ok_ = CreateIKetrelTrackerObject(&tracker_);
+    if (!ok_) return;
+    tracker_->SetFrameManager(pool);
+    ok_ = tracker_->Initialize(width, height, true, 2);
+  }
+  ~DetectedTracking() { Release(); }
+  // Before the pool it is bound to.
+  void Release() {
+    if (tracker_) ReleaseIKetrelTrackerObject(tracker_);
+    tracker_ = nullptr;
+  }
+  bool ok() const { return ok_; }
+
+  void Frame(int frame_id, const std::vector<rect>* new_rects) {
+    if (new_rects != nullptr) {
+      std::vector<rect> rects = *new_rects;
+      for (size_t i = 0; i < rects.size(); ++i) rects[i].id = static_cast<int>(i);
+      tracker_->SetTrackRects(rects.data(), static_cast<int>(rects.size()));
+    }
+    tracker_->Track(frame_id);
+  }
+  std::vector<rect> Latest() { return TrackingStage::Latest(tracker_); }
+
+ private:
+  IKETREL_TRACKER* tracker_ = nullptr;
+  bool ok_ = false;
+};
+
+// People walking over the seam: the seam clip laid into the camera panorama, both trackers on
+// every frame (see TrackingStage), timed from Track to both publications.
+void SeamPass(const std::string& path, int max_frames, int width, int height) {
+  PanoramaClip clip(path, {width, height}, 320.0);
+  if (!clip.IsOpen()) {
+    std::printf("seam pass: not run (cannot open %s)\n", path.c_str());
+    return;
+  }
+  IKETREL_FRAME_MANAGER* pool = nullptr;
+  TrackingStage tracking;
+  if (!CreateIKetrelFrameManagerObject(&pool) || !pool->Initialize(width, height, true, 0) ||
+      !tracking.Start(pool, width, height, clip)) {
+    std::printf("seam pass: the pool or the trackers do not start\n");
+    tracking.Stop();
+    if (pool) ReleaseIKetrelFrameManagerObject(pool);
+    return;
+  }
+  cv::Mat panorama;
+  std::vector<uint8_t> nv12;
+  std::vector<double> track_ms;
+  int frames = 0;
+  while ((max_frames == 0 || frames < max_frames) && clip.Next(panorama)) {
+    BgrToNv12(panorama, nv12);
+    const int frame_id = pool->AddFrame(nv12.data(), width, height, false, true);
+    if (frame_id < 0 || !pool->ObtainFrame(frame_id)) break;
+    const auto t0 = Clock::now();
+    tracking.Track(frame_id);
+    track_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    pool->ReleaseFrame(frame_id);
+    ++frames;
+  }
+  std::printf("seam pass: %s, %d frames laid over the seam; median ms per frame: track %.3f "
+              "(5 people on correlation, 1 drawn region on optical flow), %ld frames missed\n",
+              path.c_str(), frames, MedianMs(track_ms), tracking.missed);
+  tracking.Stop();
+  ReleaseIKetrelFrameManagerObject(pool);
+}
 
 }  // namespace
 
@@ -192,7 +361,7 @@ int main(int argc, char** argv) {
   std::printf("libketrel %s\n", KETREL_VERSION);
   std::printf(
       "stages: input (clip decode, camera size, NV12), pool, detection (detector thread), "
-      "composition (layout into 1280x720 NV12)\n");
+      "track (tracker thread, detected people), composition (layout into 1280x720 NV12); then the seam pass\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -215,10 +384,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  DetectedTracking tracking(pool, kCameraWidth, kCameraHeight);
+  if (!tracking.ok()) {
+    std::fprintf(stderr, "pipeline: the tracker does not start\n");
+    return 1;
+  }
+
   cv::Mat bgr, camera;
   cv::Size clip_size;
   std::vector<uint8_t> nv12;
-  std::vector<double> input_ms, pool_ms, detect_ms, compose_ms;
+  std::vector<double> input_ms, pool_ms, detect_ms, track_ms, compose_ms;
+  std::vector<rect> detected;
   CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.get(cv::CAP_PROP_FPS),
                                CORVALLE_PIPELINE_OUTPUT_DIR);
   int frames = 0;
@@ -239,14 +415,17 @@ int main(int argc, char** argv) {
     const auto t2 = Clock::now();
     detection.Frame(frames, frame_id);
     const auto t3 = Clock::now();
+    const bool new_detection = detection.TakeNewResult(detected);
+    tracking.Frame(frame_id, new_detection ? &detected : nullptr);
+    track_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t3).count());
     if (!pool->ReleaseFrame(frame_id)) {
       std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
       return 1;
     }
-    pool_ms.push_back(std::chrono::duration<double, std::milli>((t2 - t1) + (Clock::now() - t3)).count());
+    pool_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     detect_ms.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
-    // Detected rects do not reach the layout yet: it shows the banner and empty cells.
-    if (composition.ok()) compose_ms.push_back(composition.Compose(nv12.data(), frames));
+    // The tracked people reach the layout; until the first detection it shows the banner.
+    if (composition.ok()) compose_ms.push_back(composition.Compose(nv12.data(), frames, tracking.Latest()));
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -257,8 +436,8 @@ int main(int argc, char** argv) {
   std::printf("frames: %d (%dx%d as %dx%d)\n", frames, clip_size.width, clip_size.height, kCameraWidth,
               kCameraHeight);
   std::printf("fps: %.1f\n", frames / seconds);
-  std::printf("median ms per frame: input %.3f, pool %.3f, detection hand-off %.3f\n", MedianMs(input_ms),
-              MedianMs(pool_ms), MedianMs(detect_ms));
+  std::printf("median ms per frame: input %.3f, pool %.3f, detection hand-off %.3f, track hand-off %.3f\n",
+              MedianMs(input_ms), MedianMs(pool_ms), MedianMs(detect_ms), MedianMs(track_ms));
   detection.Finish();
   if (compose_ms.empty()) {
     std::printf("composition: not run (no layout object or no video file)\n");
@@ -266,6 +445,8 @@ int main(int argc, char** argv) {
     std::printf("median ms per frame: composition %.3f\n", MedianMs(compose_ms));
     std::printf("%s\n", composition.Summary().c_str());
   }
+  tracking.Release();
+  SeamPass(options.seam_clip, options.frames, kCameraWidth, kCameraHeight);
   ReleaseIKetrelFrameManagerObject(pool);
   return 0;
 }

@@ -5,10 +5,10 @@
 #include "Detector_Impl.h"
 #include "EngineFactory.h"
 #include "FrameManager_Impl.h"
-#include "Tracker_Impl.h"
 #include "FaceRecognizer_Impl.h"
 #include "Layout_Impl.h"
 #include "Layout_Setting_Impl.h"
+#include "Tracker_Impl.h"
 
 namespace ketrel {
 

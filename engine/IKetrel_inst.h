@@ -6,10 +6,10 @@
 #include "KetrelExport.h"
 #include "IKETREL_DETECTOR.h"
 #include "IKETREL_FRAME_MANAGER.h"
-#include "IKETREL_TRACKER.h"
 #include "IKETREL_FACE_RECOGNIZER.h"
 #include "IKETREL_LAYOUT.h"
 #include "IKETREL_LAYOUT_SETTING.h"
+#include "IKETREL_TRACKER.h"
 #include "LogSink.h"
 
 extern "C" {

@@ -88,6 +88,10 @@ bool ObjectTracker::Run(int width, int height, bool is_360, Ketrel_Track_Type ty
   inverse_scale_ = 1.0f / scale_;
   state_.store(kStarting);
   worker_ = std::thread(&ObjectTracker::tracking_thread, this);
+  // Rects or frames handed over right after a successful start must not be dropped because the
+  // worker is still making its back-end, so the start returns once the worker runs (or failed).
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return state_.load() != kStarting; });
   return true;
 }
 
@@ -153,6 +157,15 @@ void ObjectTracker::Idle(std::unique_lock<std::mutex>& lock) {
   wake_.wait_for(lock, kPollPeriod);
 }
 
+bool ObjectTracker::SetStateFromWorker(int state) {
+  std::lock_guard lock(mutex_);
+  // A Stop (or a restart) that came while starting wins.
+  int starting = kStarting;
+  const bool set = state_.compare_exchange_strong(starting, state);
+  wake_.notify_all();
+  return set;
+}
+
 void ObjectTracker::tracking_thread() {
   std::unique_ptr<TrackerImp> backend;
   try {
@@ -166,13 +179,11 @@ void ObjectTracker::tracking_thread() {
     backend.reset();
   }
   if (!backend) {
-    state_.store(kFailed);
+    SetStateFromWorker(kFailed);
     return;
   }
   backend->Init(track_mode_, is_360_);
-  // A Stop (or a restart) that came while starting wins.
-  int starting = kStarting;
-  if (!state_.compare_exchange_strong(starting, kRunning)) return;
+  if (!SetStateFromWorker(kRunning)) return;
 
   std::vector<int> added_ids;
   std::unique_lock lock(mutex_);
@@ -243,8 +254,11 @@ void ObjectTracker::Rebuild(TrackerImp& backend, std::vector<int>& added_ids) {
     // divide by the truncated width.
     if (!(scaled.width >= 1.0f) || !(scaled.height >= 1.0f) || !std::isfinite(scaled.x) ||
         !std::isfinite(scaled.y)) {
-      KETREL_LOGF(WARNING, "rect id %d has invalid size: %d, %d", user.id,
-                  static_cast<int>(user.width), static_cast<int>(user.height));
+      char buffer[kLogBufferSize];
+      GenerateDebugLogString(buffer, sizeof(buffer), "rect id %d has invalid size: %d, %d", user.id,
+                             static_cast<int>(user.width), static_cast<int>(user.height));
+      // Part of the worker's cycle, and logged as such.
+      LogMessage(__FILE__, "tracking_thread", __LINE__, LS_WARNING).stream() << buffer;
       continue;
     }
     added_ids.push_back(user.id);

@@ -58,6 +58,8 @@ class ObjectTracker {
   };
 
   void tracking_thread();
+  // Leaves the starting state for `state` unless a stop came first; false then.
+  bool SetStateFromWorker(int state);
   void Rebuild(TrackerImp& backend, std::vector<int>& added_ids);
   void Publish(TrackerImp& backend, const VideoFrame& current);
   void JoinWorker();

@@ -17,6 +17,11 @@ constexpr double kMovingMagnitude = 1.0;
 constexpr double kInlierDeviations = 2.0;
 constexpr size_t kMinTrackedPointsForSuccess = 5;
 
+// The per-point lines cost more than the flow itself when nobody reads them.
+bool VerboseLinesWanted() {
+  return LogMessage::GetCurrentLogSink() != nullptr || LogMessage::MinDebugSeverity() <= LS_VERBOSE;
+}
+
 #define KETREL_UPDATE_LOG(sev) LogMessage(__FILE__, "UpdateFrame", __LINE__, LS_##sev).stream()
 
 }  // namespace
@@ -229,7 +234,7 @@ bool OpticalFlowTracker::UpdateImages(const cv::Mat& current, const cv::Mat& pre
 
   static const char* const kRule = "//////////////////////////////////////////////\n";
   KETREL_UPDATE_LOG(VERBOSE) << kRule;
-  for (size_t i = 0; i < objects_.size(); ++i) {
+  for (size_t i = 0; i < objects_.size() && VerboseLinesWanted(); ++i) {
     for (size_t j = 0; j < objects_[i].motions.size(); ++j) {
       GenerateDebugLogString(buffer, sizeof(buffer), "m_trackers %d mv %d -> %f -- %f\n",
                              static_cast<int>(i), static_cast<int>(j), objects_[i].motions[j].x,
