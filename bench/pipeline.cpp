@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "CompositionStage.h"
 #include "IKetrel_inst.h"
 #include "KetrelVersion.h"
 
@@ -66,7 +68,7 @@ void BgrToNv12(const cv::Mat& bgr, std::vector<uint8_t>& nv12) {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
-  std::printf("stages: input (clip decode, camera size, NV12), pool\n");
+  std::printf("stages: input (clip decode, camera size, NV12), pool, composition (layout into 1280x720 NV12)\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -86,7 +88,9 @@ int main(int argc, char** argv) {
   cv::Mat bgr, camera;
   cv::Size clip_size;
   std::vector<uint8_t> nv12;
-  std::vector<double> input_ms, pool_ms;
+  std::vector<double> input_ms, pool_ms, compose_ms;
+  CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.get(cv::CAP_PROP_FPS),
+                               CORVALLE_PIPELINE_OUTPUT_DIR);
   int frames = 0;
   const auto start = Clock::now();
   while ((options.frames == 0 || frames < options.frames) && capture.read(bgr)) {
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     pool_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+    if (composition.ok()) compose_ms.push_back(composition.Compose(nv12.data(), frames));
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -114,6 +119,12 @@ int main(int argc, char** argv) {
               kCameraHeight);
   std::printf("fps: %.1f\n", frames / seconds);
   std::printf("median ms per frame: input %.3f, pool %.3f\n", MedianMs(input_ms), MedianMs(pool_ms));
+  if (compose_ms.empty()) {
+    std::printf("composition: not run (no layout object or no video file)\n");
+  } else {
+    std::printf("median ms per frame: composition %.3f\n", MedianMs(compose_ms));
+    std::printf("%s\n", composition.Summary().c_str());
+  }
   ReleaseIKetrelFrameManagerObject(pool);
   return 0;
 }

@@ -5,6 +5,8 @@
 #include "EngineFactory.h"
 #include "FrameManager_Impl.h"
 #include "FaceRecognizer_Impl.h"
+#include "Layout_Impl.h"
+#include "Layout_Setting_Impl.h"
 
 namespace ketrel {
 
@@ -33,5 +35,10 @@ bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* object) { return KE
 bool CreateIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER** out) { return KETREL_CREATE(FaceRecognizer_Impl, out); }
 
 bool ReleaseIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER* object) { return KETREL_RELEASE(object); }
+
+bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out) { return KETREL_CREATE(Layout_Impl, out); }
+bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object) { return KETREL_RELEASE(object); }
+bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out) { return KETREL_CREATE(Layout_Setting_Impl, out); }
+bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"

@@ -6,6 +6,8 @@
 #include "KetrelExport.h"
 #include "IKETREL_FRAME_MANAGER.h"
 #include "IKETREL_FACE_RECOGNIZER.h"
+#include "IKETREL_LAYOUT.h"
+#include "IKETREL_LAYOUT_SETTING.h"
 #include "LogSink.h"
 
 extern "C" {
@@ -20,5 +22,11 @@ KETREL_EXPORT bool ReleaseIKetrelFrameManagerObject(IKETREL_FRAME_MANAGER* objec
 // Face recognizer; release it with ReleaseIKetrelRecognizerObject.
 KETREL_EXPORT bool CreateIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER** out);
 KETREL_EXPORT bool ReleaseIKetrelRecognizerObject(IKETREL_FACE_RECOGNIZER* object);
+
+// Layout objects: every one of them drives the one layout engine of the process.
+KETREL_EXPORT bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out);
+KETREL_EXPORT bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object);
+KETREL_EXPORT bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out);
+KETREL_EXPORT bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object);
 
 }  // extern "C"

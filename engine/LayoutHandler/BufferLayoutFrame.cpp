@@ -1,0 +1,341 @@
+// One layout frame: intake, snapshot, name tags, the display mode's layout, publication; and the
+// queries over what was published.
+
+#include <algorithm>
+#include <cstring>
+
+#include "LayoutHandler/BufferLayoutHandler.h"
+#include "LogHelper/LogMessage.h"
+#include "LogHelper/LogUtilities.h"
+
+#define LOG_INFO_TEXT(text) LogInfoAs(__func__, __LINE__, text)
+
+namespace {
+
+constexpr int64_t kDuplicateCheckIntervalMs = 5000;
+
+void LogInfoAs(const char* function, int line, const char* text) {
+  LogMessage(__FILE__, function, line, LS_INFO).stream() << text;
+}
+
+}  // namespace
+
+void BufferLayoutHandler::DoBufferLayout_ROIPairs() { DoBufferLayout(nullptr, nullptr, false); }
+
+void BufferLayoutHandler::DoBufferLayout(const uint8_t* in, uint8_t* out, bool draw) {
+  if (!initialized_) {
+    KETREL_LOG(INFO) << "[BufferLayoutHandler] Not initialized.\n";
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    tracked_rects_.clear();
+    untracked_rects_.clear();
+    all_rects_.clear();
+    AddRenderRects(user_tracked_, tracked_rects_);
+    AddRenderRects(user_untracked_, untracked_rects_);
+  }
+  ClearInvalidRect(tracked_rects_);
+  ClearInvalidRect(untracked_rects_);
+  all_rects_.insert(all_rects_.end(), tracked_rects_.begin(), tracked_rects_.end());
+  all_rects_.insert(all_rects_.end(), untracked_rects_.begin(), untracked_rects_.end());
+
+  CheckRectIdDuplicate();
+  UpdateRenderConfig();
+  UpdateNameTagMap();
+  RenderLayout_NV12(in, out);
+  if (draw) {
+    DrawLayout(kDisplayView, 1);
+    DrawLayout(kDisplayView, 2);
+    DrawLayout(kDisplayView, 3);
+  }
+  UpdateUserQueryData();
+}
+
+void BufferLayoutHandler::AddRenderRects(const std::vector<rect>& from, std::vector<rect>& to) {
+  for (const rect& r : from)
+    if (r.id != -1) to.push_back(r);
+}
+
+void BufferLayoutHandler::ClearInvalidRect(std::vector<rect>& rects) {
+  std::erase_if(rects, [](const rect& r) { return r.width == 0.0f || r.height == 0.0f; });
+}
+
+void BufferLayoutHandler::ClearRenderRects() {
+  tracked_rects_.clear();
+  untracked_rects_.clear();
+  all_rects_.clear();
+}
+
+void BufferLayoutHandler::CheckRectIdDuplicate() {
+  const int64_t now = clock_.NowMs();
+  if (duplicate_checked_ && now - last_duplicate_check_ms_ < kDuplicateCheckIntervalMs) return;
+  duplicate_checked_ = true;
+  last_duplicate_check_ms_ = now;
+
+  duplicate_check_ = all_rects_;
+  std::sort(duplicate_check_.begin(), duplicate_check_.end(),
+            [](const rect& a, const rect& b) { return a.id < b.id; });
+  const auto dup = std::adjacent_find(duplicate_check_.begin(), duplicate_check_.end(),
+                                      [](const rect& a, const rect& b) { return a.id == b.id; });
+  if (dup == duplicate_check_.end()) return;
+
+  char buffer[kLogBufferSize];
+  const char* function = __func__;
+  auto log_list = [&](const std::vector<rect>& rects, const char* name) {
+    if (rects.empty()) {
+      LogInfoAs(function, __LINE__, "N/A\n");
+      return;
+    }
+    for (size_t i = 0; i < rects.size(); ++i) {
+      const rect& r = rects[i];
+      GenerateDebugLogString(buffer, kLogBufferSize, "%s[%d] = (%f, %f, %f, %f)\tid = %d\n", name,
+                             static_cast<int>(i), r.x, r.y, r.width, r.height, r.id);
+      LogInfoAs(function, __LINE__, buffer);
+    }
+  };
+  LOG_INFO_TEXT("\n--------------------------------------------------\n");
+  LOG_INFO_TEXT("[Layout] Duplicate rect id is found. Layout may be incorrectly displayed.\n");
+  LOG_INFO_TEXT("Tracked:\n");
+  log_list(tracked_rects_, "tracked_rects");
+  LOG_INFO_TEXT("\nUntracked:\n");
+  log_list(untracked_rects_, "untracked_rects");
+  LOG_INFO_TEXT("\n");
+}
+
+void BufferLayoutHandler::UpdateRenderConfig() {
+  std::lock_guard lock(mutex_);
+  edit_image_pairs_.clear();
+  display_image_pairs_.clear();
+  display_logo_pairs_.clear();
+  edit_border_pairs_.clear();
+  display_border_pairs_.clear();
+
+  if (user_.display_mode != config_.display_mode) ClearPreviousRenderData();
+  if (user_.focus_pattern != config_.focus_pattern) {
+    ResetTwoGroupModeHistory();
+    ResetAutoFitHistory();
+  }
+  const bool previous_beamforming = config_.beamforming;
+
+  static_cast<LayoutSettings&>(config_) = user_;
+  user_.dragging_id = -1;
+  user_.manual_id = -1;
+  user_.hover_id = -1;
+  config_.base_x = src_w_ > 0 ? config_.base_x_offset % src_w_ : 0;
+  config_.seam_join_distance = src_w_ / 20;
+
+  if (config_.beamforming != previous_beamforming) {
+    ResetSpeakerTrackingState();
+    ResetTwoGroupModeHistory();
+    ResetFocusVoiceFollowState();
+    ResetAudioFitIdQueue();
+    ResetPipModeState();
+    ResetSpeakerModeViews(false);
+  }
+  UpdateGridModePattern();
+  frame_name_tags_.clear();
+  frame_name_tags_.swap(user_name_tags_);
+  UpdatePIPSmallWindowFactor();
+}
+
+void BufferLayoutHandler::UpdateGridModePattern() {
+  config_.grid_cell_count =
+      std::max(1, std::min(config_.grid_maximum, static_cast<int>(all_rects_.size())));
+}
+
+void BufferLayoutHandler::UpdatePIPSmallWindowFactor() {
+  config_.pip_factor = config_.pip_size == 3 ? 0.4f : config_.pip_size == 2 ? 0.3f : 0.2f;
+}
+
+void BufferLayoutHandler::ClearPreviousRenderData() {
+  ResetGridModeHistory();
+  ResetGridGroupingHistory();
+  ResetPipModeState();
+  ResetTwoGroupModeHistory();
+  ResetComposeModeHistory();
+  ResetCustomizeModeHistory();
+  ResetSpeakerTrackingState();
+  ResetManualRects();
+  ResetSpeakerModeViews(true);
+  ResetFocusVoiceFollowState();
+  ResetAutoFitHistory();
+  ResetGroupMergeSeamCut();
+}
+
+void BufferLayoutHandler::UpdateNameTagMap() {
+  while (!frame_name_tags_.empty()) {
+    NameTagEntry entry = std::move(frame_name_tags_.front());
+    frame_name_tags_.pop_front();
+    const int id = entry.first;
+    std::vector<std::string>& strings = entry.second;
+    if (strings.empty() || strings[0].empty()) {
+      name_lines_.erase(id);
+      company_title_.erase(id);
+      continue;
+    }
+    std::vector<std::string> lines;
+    const std::string& name = strings[0];
+    size_t start = 0;
+    while (lines.size() < 2) {
+      const size_t end = name.find('\n', start);
+      lines.push_back(name.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    name_lines_[id] = std::move(lines);
+    company_title_[id] = {strings.size() > 1 ? strings[1] : std::string(),
+                          strings.size() > 2 ? strings[2] : std::string()};
+  }
+}
+
+void BufferLayoutHandler::ClearLayout(uint8_t* picture, int w, int h) {
+  if (!picture || w <= 0 || h <= 0) return;
+  const size_t luma = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::memset(picture, 0, luma);
+  std::memset(picture + luma, 128, luma / 2);
+}
+
+void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
+  if (out) ClearLayout(out, out_w_, out_h_);
+  main_set_.src = in;
+  main_set_.src_width = src_w_;
+  main_set_.src_height = src_h_;
+  main_set_.dst = out;
+  main_set_.dst_width = out_w_;
+  main_set_.dst_height = out_h_;
+  main_set_.rois.clear();
+  logo_set_.src = images_.default_logo.nv12.get();
+  logo_set_.src_width = images_.default_logo.size.x;
+  logo_set_.src_height = images_.default_logo.size.y;
+  logo_set_.dst = out;
+  logo_set_.dst_width = out_w_;
+  logo_set_.dst_height = out_h_;
+  logo_set_.rois.clear();
+
+  switch (config_.display_mode) {
+    case 0: ComposeModeLayout(); break;
+    case 1:
+      switch (config_.focus_pattern) {
+        case 1: FocusModeLayout(); break;
+        case 2: FocusAutoFitLayout_AudioFit(); break;
+        case 3: FocusAutoFitLayout_BodyFit(); break;
+        default: break;
+      }
+      break;
+    case 2: TopDownModeLayout(); break;
+    case 3:
+      if (config_.grid_merge) GridModeLayout_GroupByDistance();
+      else GridModeLayout();
+      break;
+    case 4: CustomizeModeLayout(); break;
+    case 5: SpeakerModeLayout(true); break;
+    case 6: TwoGroupModeLayout(); break;
+    case 7: GridPIPLayout(); break;
+    case 8: LayoutCenteredPanorama(); break;
+    case 9: SpeakerModeLayout(false); break;
+    default: break;
+  }
+}
+
+void BufferLayoutHandler::UpdateUserQueryData() {
+  std::lock_guard lock(mutex_);
+  pub_display_mode_ = config_.display_mode;
+  pub_focus_id_ = pip_focus_rects_.empty() ? -1 : pip_focus_rects_.front().id;
+  pub_edit_image_pairs_ = edit_image_pairs_;
+  pub_display_image_pairs_ = display_image_pairs_;
+  pub_display_logo_pairs_ = display_logo_pairs_;
+  pub_edit_border_pairs_ = edit_border_pairs_;
+  pub_display_border_pairs_ = display_border_pairs_;
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+
+const std::vector<roi_pair>* SelectList(Ketrel_ROIPairType type, const std::vector<roi_pair>* image,
+                                        const std::vector<roi_pair>* logo, const std::vector<roi_pair>* border) {
+  switch (type) {
+    case 1: return image;
+    case 2: return logo;
+    case 3: return border;
+    default: return nullptr;
+  }
+}
+
+bool CountOf(const char* function, const std::vector<roi_pair>* list, int* count) {
+  if (!count) {
+    LogInfoAs(function, __LINE__, "Failed to get data due to null pointer.\n");
+    return false;
+  }
+  if (!list) {
+    LogInfoAs(function, __LINE__, "Failed to get data due to unsupported type.\n");
+    return false;
+  }
+  *count = static_cast<int>(list->size());
+  return true;
+}
+
+bool CopyOf(const char* function, const std::vector<roi_pair>* list, int capacity, roi_pair* out) {
+  if (capacity <= 0) return false;
+  if (!out) {
+    LogInfoAs(function, __LINE__, "Failed to get data due to null pointer.\n");
+    return false;
+  }
+  if (!list) {
+    LogInfoAs(function, __LINE__, "Failed to get data due to unsupported type.\n");
+    return false;
+  }
+  if (static_cast<size_t>(capacity) < list->size()) {
+    LogInfoAs(function, __LINE__, "Failed to get data due to incorrect size.\n");
+    return false;
+  }
+  std::copy(list->begin(), list->end(), out);
+  return true;
+}
+
+}  // namespace
+
+bool BufferLayoutHandler::GetDisplayViewROIPairCount(Ketrel_ROIPairType type, int* count) {
+  std::lock_guard lock(mutex_);
+  return CountOf(__func__, SelectList(type, &pub_display_image_pairs_, &pub_display_logo_pairs_, &pub_display_border_pairs_),
+                 count);
+}
+
+bool BufferLayoutHandler::GetDisplayViewROIPairs(Ketrel_ROIPairType type, int capacity, roi_pair* out) {
+  std::lock_guard lock(mutex_);
+  return CopyOf(__func__, SelectList(type, &pub_display_image_pairs_, &pub_display_logo_pairs_, &pub_display_border_pairs_),
+                capacity, out);
+}
+
+bool BufferLayoutHandler::GetEditViewROIPairCount(Ketrel_ROIPairType type, int* count) {
+  std::lock_guard lock(mutex_);
+  return CountOf(__func__, SelectList(type, &pub_edit_image_pairs_, nullptr, &pub_edit_border_pairs_), count);
+}
+
+bool BufferLayoutHandler::GetEditViewROIPairs(Ketrel_ROIPairType type, int capacity, roi_pair* out) {
+  std::lock_guard lock(mutex_);
+  return CopyOf(__func__, SelectList(type, &pub_edit_image_pairs_, nullptr, &pub_edit_border_pairs_), capacity, out);
+}
+
+bool BufferLayoutHandler::GetDataInt(Ketrel_QueryData_Int kind, int* out) {
+  std::lock_guard lock(mutex_);
+  if (!out) {
+    LOG_INFO_TEXT("[Layout] Failed to get data. Invalid pointer to output.\n");
+    return false;
+  }
+  if (kind != 0) {
+    LOG_INFO_TEXT("[Layout] Failed to get data. Specified data is not supported.\n");
+    return false;
+  }
+  if (pub_display_mode_ != 7) {
+    char buffer[kLogBufferSize];
+    GenerateDebugLogString(buffer, kLogBufferSize, "[Layout] Failed to get data. Incorrect display mode(%d)\n",
+                           pub_display_mode_);
+    LOG_INFO_TEXT(buffer);
+    return false;
+  }
+  if (pub_focus_id_ == -1) return false;
+  *out = pub_focus_id_;
+  return true;
+}

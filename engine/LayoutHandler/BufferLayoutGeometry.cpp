@@ -1,0 +1,74 @@
+// Geometry helpers that need the panorama: its width and whether it wraps.
+
+#include <climits>
+#include <cmath>
+
+#include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/LayoutGeometry.h"
+
+bool BufferLayoutHandler::RectIntersected1D(rect a, rect b) const {
+  if (IntersectionX(a, b) > 0) return true;
+  if (!is_360_) return false;
+  if (a.x <= b.x) a.x += static_cast<float>(src_w_);
+  else b.x += static_cast<float>(src_w_);
+  return IntersectionX(a, b) > 0;
+}
+
+bool BufferLayoutHandler::RectIntersected2D(rect a, rect b) const {
+  if (IntersectionX(a, b) * IntersectionY(a, b) > 0) return true;
+  if (!is_360_) return false;
+  if (a.x <= b.x) a.x += static_cast<float>(src_w_);
+  else b.x += static_cast<float>(src_w_);
+  return IntersectionX(a, b) * IntersectionY(a, b) > 0;
+}
+
+namespace {
+
+int TruncOrMin(float v) {
+  if (!(v >= static_cast<float>(INT_MIN) && v < static_cast<float>(INT_MAX))) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+int BufferLayoutHandler::RectDistance1D(rect a, rect b) const {
+  if (RectIntersected1D(a, b)) return 0;
+  const int d = a.x < b.x ? TruncOrMin(b.x - (a.x + a.width)) : TruncOrMin(a.x - (b.x + b.width));
+  if (!is_360_) return d;
+  if (a.x < b.x) a.x += static_cast<float>(src_w_);
+  else b.x += static_cast<float>(src_w_);
+  const rect& left = a.x < b.x ? a : b;
+  const int d2 = TruncOrMin(std::fmax(a.x, b.x) - (left.x + left.width));
+  if (d == INT_MIN || d2 == INT_MIN) return INT_MIN;
+  return d < d2 ? d : d2;
+}
+
+bool BufferLayoutHandler::CheckVoiceAndRectIntersected(const int2& range, const rect& r) const {
+  const int a = range.x, b = range.y;
+  const int c0 = static_cast<int>(r.x);
+  const int c1 = static_cast<int>(r.x + r.width - 1.0f);
+  const int W = src_w_;
+  if (is_360_) {
+    if (a < 0) {
+      const int p = W + a;
+      if ((c0 < p && p - 1 <= c1) || (W > c1 && p - 1 <= c1) || (W > c0 && (W - 1 <= c1 || p - 1 <= c0)))
+        return true;
+    }
+    if (b >= W) {
+      const int q = b - W;
+      if ((c0 <= 0 && c1 >= 0) || (q >= c0 && (c0 >= 0 || q <= c1)) || (c1 >= 0 && q >= c1)) return true;
+    }
+  }
+  return (c0 <= a && a <= c1) || (b >= c0 && (a <= c0 || b <= c1)) || (a <= c1 && b >= c1);
+}
+
+int BufferLayoutHandler::AnglePosToX(int angle) const {
+  const float W = static_cast<float>(src_w_);
+  if (is_360_) return static_cast<int>(W * (1.0f - static_cast<float>(angle + 180) / 360.0f));
+  return static_cast<int>(W * (1.0f - static_cast<float>(angle + 90) / 180.0f));
+}
+
+int BufferLayoutHandler::AngleRangeToX(int degrees) const {
+  const float W = static_cast<float>(src_w_);
+  return static_cast<int>(static_cast<float>(degrees) * (W / (is_360_ ? 360.0f : 180.0f)));
+}

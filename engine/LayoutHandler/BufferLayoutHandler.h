@@ -1,0 +1,429 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KetrelLayoutTypes.h"
+#include "LayoutHandler/LayoutClock.h"
+#include "LayoutHandler/LayoutDrawer.h"
+#include "LayoutHandler/LayoutImage.h"
+#include "LayoutHandler/LayoutSettings.h"
+#include "LayoutHandler/LayoutViewType.h"
+#include "LayoutHandler/RenderSet.h"
+#include "Utilities/NV12Scaler.h"
+#include "LayoutHandler/RoiGroup.h"
+#include "LayoutHandler/TimeRect.h"
+
+// Fit steps of PushToLayoutBuffer / PreviewLayout.
+inline constexpr int kFitFill = 1;
+inline constexpr int kFitReduceHeight = 2;
+inline constexpr int kFitCenter = 4;
+inline constexpr int kFitEnlarge = 16;
+
+// Working list that PushToLayoutBuffer appends to.
+using OutputConfig = int;
+inline constexpr OutputConfig kOutputEditView = 0;
+inline constexpr OutputConfig kOutputDisplayView = 1;
+inline constexpr OutputConfig kOutputDefaultLogo = 2;
+
+// The one layout engine of the process behind every layout and layout-setting object: user
+// settings under one mutex, a per-frame snapshot, the display-mode layouts and the published
+// pair lists. Layout frames run on the caller's thread and must not overlap.
+class BufferLayoutHandler {
+ public:
+  using ViewType = LayoutViewType;
+
+  explicit BufferLayoutHandler(const LayoutClock& clock = SteadyLayoutClock::Instance());
+  ~BufferLayoutHandler();
+  BufferLayoutHandler(const BufferLayoutHandler&) = delete;
+  BufferLayoutHandler& operator=(const BufferLayoutHandler&) = delete;
+
+  // ---- Geometry ----
+  void Init(bool is_360, int src_w, int src_h, int out_w, int out_h, int edit_w, int edit_h, bool unused);
+  void ReInit(bool is_360, int src_w, int src_h, int out_w, int out_h, int edit_w, int edit_h, bool unused);
+  int GetDiplayBannerHeight();
+  bool GetBannerDragIconRect(rect* out, Ketrel_Corner corner);
+
+  // ---- Settings (each takes the mutex; the next frame's snapshot picks them up) ----
+  void SetDisplayMode(Ketrel_DisplayMode mode);
+  Ketrel_DisplayMode GetDisplayMode();
+  void SetFocusModePattern(Ketrel_FocusMode_Pattern pattern);
+  void EnableBeamforming(bool enable);
+  void EnableMirror(bool enable);
+  void AddVoiceAngle(bool is_voice, int angle);
+  void SetAngleTolerance(int degrees);
+  void SetBeamformingHightlightLimitTime(int ms);
+  void SetSpeakerClearTime(int ms);
+  void SetROIGroupThreshold(int first, int second);
+  void SetStableROITolerance(int min, int max);
+  void EnableStableROI(bool enable);
+  void EnableGridModeAnimation(bool enable);
+  void SetGridModeAnimationSpeed(int frames);
+  void SetEnlargeScaleLimit(float limit);
+  void AlwaysApplyTransitionAnimationForSpeakerMode(bool enable);
+  void SetMinSrcHeightScale(float scale);
+  void SetAnimationUpdateWeight(float weight);
+  void SetTransitionAnimationFrameNumber(int frames);
+  void EnableNameTag(bool enable);
+  void SetGridModeGridMaximum(int count);
+  void SetComposeModeGridMaximum(int count);
+  void EnableGridModeMerge(bool enable);
+  void SetPIPSmallWindowSize(Ketrel_Size size);
+  void SetFocusModeROIExtendPixel(unsigned pixels);
+  void SetBasePositionSrcXOffset(int offset);
+  void SetSrcYOffset(int offset);
+  void SetPinIds(int count, const int* ids);
+  void SetRects(const std::vector<rect>& tracked, const std::vector<rect>& untracked);
+  void SetObstacleRects(const rect* rects, int count);
+  void SetFixedRect(Ketrel_DisplayMode mode, rect r);
+  void SetDraggingRect(int id);
+  void SetManualRect(int id);
+  void SetMouseHoverRect(int id);
+  void EnableSubwindowRectDisplay(bool enable);
+  void SetSubwindowRectVisible(unsigned mask);
+  void SetSubwindowIconVisible(unsigned mask);
+  void SetRectColor(Ketrel_RectType type, int3 color);
+  void EnableShowScaleFactor(bool enable);
+  void DisplayViewShowExtraTag(bool enable);
+  void AddNameTag(int id, const std::string& name, const std::string& company, const std::string& title);
+  void RemoveNameTag(int id);
+  void SetManualPanWidthHeight(int width, int height);
+  int2 GetManualPanWidthHeight();
+  void SetManualPanCenter(int center_x);
+  int GetManualPanCenter();
+
+  // Stored and never read.
+  bool SetTarrowCameraFOV(int a, int b, int c, int d, int e);
+  bool SetVerticalFOVShiftValue(int value);
+  void SetEffectInst(void* effect);
+  void SetEffectType(int type);
+  void SetEffectDefaultFilter(FilterType type, float value);
+
+  // ---- Images (no lock: never run while a frame is drawn) ----
+  bool SetDefaultLogo(const std::string& path);
+  bool SetLookupFilterTexture(const std::string& path);
+  bool SetVoiceIndicatorIcon(const std::string& path);
+  bool SetPinIcon(const std::string& path);
+  bool SetIgnoreIcon(const std::string& path);
+  bool SetAnchorPointSymbol(const std::string& path);
+  bool SetBannerDragIcon(const std::string& path, int width, int height, int value);
+  bool SetNameTagBackground(const std::string& path, Ketrel_RectType type);
+
+  // ---- Frames ----
+  void DoBufferLayout_ROIPairs();
+  void DoBufferLayout(const uint8_t* in, uint8_t* out, bool draw);
+  void SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int edit_w, int edit_h);
+  void SetSrcToSubwindow(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h,
+                         bool draw);
+  // Composes list `type` of `view` into the view's picture (scaling and overlays).
+  void DrawLayout(ViewType view, Ketrel_ROIPairType type);
+
+  // ---- Queries ----
+  bool GetDisplayViewROIPairCount(Ketrel_ROIPairType type, int* count);
+  bool GetDisplayViewROIPairs(Ketrel_ROIPairType type, int capacity, roi_pair* out);
+  bool GetEditViewROIPairCount(Ketrel_ROIPairType type, int* count);
+  bool GetEditViewROIPairs(Ketrel_ROIPairType type, int capacity, roi_pair* out);
+  bool GetDataInt(Ketrel_QueryData_Int kind, int* out);
+  // Publication of the working lists; the last step of a frame and of the edit view.
+  void UpdateUserQueryData();
+
+  // ---- Region fitting and pair emission ----
+  void LayoutRect(const rect& src, const rect& dst, int fit_flags, bool border, float scale, uint32_t icon_flags,
+                  int tag_id, Ketrel_RectType type);
+  void PushToLayoutBuffer(render_set& set, int fit_flags, OutputConfig config);
+  render_set PreviewLayout(const render_set& set, int fit_flags) const;
+  void ReduceToDstRect(render_set& set) const;
+  void FillUpDstRect(render_set& set, bool reduce_height) const;
+  void ReduceDstHeight(render_set& set, const float& height) const;
+  void EnlargeToRemoveEmptyArea(render_set& set) const;
+  void CenterizeInDstRect(render_set& set) const;
+  void CropAndResizeRenderSet(render_set& set) const;
+  roi_pair PreviewRectLayout(rect src, rect dst, int fit_flags, bool border, float scale) const;
+  roi_pair PreviewRectLayout(rect src, rect dst, int fit_flags, bool border) const;
+  roi_pair PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool border, float scale) const;
+  roi_pair PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool border) const;
+  void EnlargeRectWidth(rect& r, int extend) const;
+  void EnlargeRectWidth(std::vector<rect>& rects, int extend) const;
+  void ScaleRectWidth(std::vector<rect>& rects, float factor) const;
+  void MirrorRect(rect& r, int width) const;
+  void MirrorRects(std::vector<rect>& rects, int width) const;
+
+  // ---- Geometry helpers bound to the panorama (width and 360 flag) ----
+  bool RectIntersected1D(rect a, rect b) const;
+  bool RectIntersected2D(rect a, rect b) const;
+  int RectDistance1D(rect a, rect b) const;
+  bool CheckVoiceAndRectIntersected(const int2& range, const rect& r) const;
+  int AnglePosToX(int angle) const;
+  int AngleRangeToX(int degrees) const;
+
+  // ---- Speaker tracking (frame thread only) ----
+  rect GetRectFromVoicePosition(int angle, const std::vector<rect>& rects) const;
+  rect GetRectFromVoicePosition(int angle) const;
+  rect GetRectFromVoicePositionWithLowPriorityId(int angle, const std::vector<rect>& rects, int low_id) const;
+  rect UpdateSpeakers(bool update_highlight, const std::vector<rect>& rects);
+  rect UpdateSpeakers(bool update_highlight);
+  void RemoveIdleSpeaker(int clear_ms);
+  void RemoveIdleSpeakerAndReduceIdleTimeOfOthers(int clear_ms, bool update_highlight);
+  rect UpdateManualRects();
+  void UpdateManualRectsAndSpeakerRects(bool update_highlight, bool remove_idle, std::vector<time_rect>& out,
+                                        time_rect* manual, time_rect* speaker);
+  const std::vector<time_rect>& speakers() const { return speakers_; }
+  const std::vector<time_rect>& manual_rects() const { return manual_rects_; }
+  int last_speaker_id() const { return last_speaker_id_; }
+  // The speaker-list entry of id with its highlight set.
+  bool IsHighlightedSpeaker(int id) const;
+
+  // ---- Region grouping (frame thread only) ----
+  void GroupRects_TwoThreshold(std::vector<roi_group>& out, const std::vector<rect>& rects,
+                               const std::vector<roi_group>& previous) const;
+  void GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups) const;
+  roi_group MergeIntoOneGroup360(std::vector<rect>& rects);
+  bool GetNameTagIdAndTypeOfGroup(const roi_group& g, int& tag_id, Ketrel_IconType& type) const;
+  void GroupRects(std::vector<roi_group>& out, const std::vector<rect>& rects) const;
+  void MergeGroupByDistance(std::vector<roi_group>& groups, int count) const;
+  void AddRectIntoGroup(roi_group& g, rect r) const;
+  rect EstimateGroupBBAddRect(roi_group& g, rect r) const;
+  // The panorama x range where MergeIntoOneGroup360 last cut the ring; y < x: none.
+  int2 group_merge_seam_cut() const { return {seam_cut_left_, seam_cut_right_}; }
+
+  // ---- Compose mode and the banner / default-logo helpers shared by other modes ----
+  void LayoutSourceRange(int y);
+  void LayoutRectUserDefault(const rect& area);
+  static void GetDisplayRects_Full(std::vector<rect>& cells, int count, int gap, rect area);
+  void ComposeModeLayout_Top();
+
+  // ---- Edit view ----
+  void SetBorderAndIconInSubwindow(int src_w, int unused_h, uint8_t* unused_picture, int edit_w, int edit_h);
+  void PushToBorderLayoutBuffer_EditView(uint8_t* unused_picture, int edit_w, int edit_h, rect& dst,
+                                         const int3& color, bool dashed, uint32_t edge_flags, uint32_t icon_flags,
+                                         Ketrel_RectType type);
+  void PushToBorderLayoutBuffer_DisplayView(uint8_t* unused_picture, int w, int h, rect src, rect& dst,
+                                            const int3& color, bool dashed, uint32_t edge_flags,
+                                            uint32_t icon_flags, Ketrel_RectType type);
+  void ConvertSrcRectToSubwindowRect(rect& r, int width) const;
+  void ConvertSrcRectToSubwindowRect(std::vector<rect>& rects, int width) const;
+  void ConvertFixedRectToSubwindowRect(rect& r) const;
+  void ConvertFixedRectToDrawLayout(rect& r, int width) const;
+
+  // ---- Provided without a caller ----
+  static void ClearLayout(uint8_t* picture, int w, int h);
+  void ClearRenderRects();
+  void UpdateGridModePattern();
+  void UpdatePIPSmallWindowFactor();
+
+  // ---- State read by the display modes and by tests ----
+  bool is_360() const { return is_360_; }
+  int panorama_width() const { return src_w_; }
+  int panorama_height() const { return src_h_; }
+  int output_width() const { return out_w_; }
+  int output_height() const { return out_h_; }
+  int edit_width() const { return edit_w_; }
+  int edit_height() const { return edit_h_; }
+  float output_scale() const { return output_scale_; }
+  float vertical_output_factor() const { return vertical_output_factor_; }
+  float edit_scale() const { return edit_scale_; }
+  int cell_gap() const { return cell_gap_; }
+  bool initialized() const { return initialized_; }
+  int2 scaler_maxima() const { return {scaler_max_dst_w_, scaler_max_dst_h_}; }
+  int scaler_max_src_rows() const { return scaler_max_src_rows_; }
+  const NV12Scaler& scaler() const { return scaler_; }
+  const RenderConfig& render_config() const { return config_; }
+  const std::vector<rect>& tracked_rects() const { return tracked_rects_; }
+  const std::vector<rect>& untracked_rects() const { return untracked_rects_; }
+  const std::vector<rect>& all_rects() const { return all_rects_; }
+  const std::map<int, std::vector<std::string>>& name_lines() const { return name_lines_; }
+  const std::map<int, std::vector<std::string>>& company_title() const { return company_title_; }
+  const std::vector<roi_pair>& working_display_image_pairs() const { return display_image_pairs_; }
+  LayoutSettings UserSettings();
+  bool MirrorEnabled() const { return mirror_.load(); }
+
+  struct Images {
+    LayoutImage default_logo;
+    LayoutImage lookup_texture;
+    LayoutImage voice_indicator;
+    LayoutImage display_pin;
+    LayoutImage edit_pin;
+    LayoutImage ignore;
+    LayoutImage anchor_point;
+    LayoutImage banner_drag;
+    LayoutImage banner_drag_mirrored;
+    // Per rect type 0..2: display, edit, tall display, tall edit.
+    std::array<std::array<LayoutImage, 4>, 3> name_tag_backgrounds;
+    LayoutPlane display_text_canvas;
+    LayoutPlane edit_text_canvas;
+    void reset();
+  };
+  enum NameTagImage { kTagDisplay = 0, kTagEdit = 1, kTagTallDisplay = 2, kTagTallEdit = 3 };
+  const Images& images() const { return images_; }
+  int2 banner_drag_icon_given_size() const { return banner_drag_given_size_; }
+
+  // Image size limit of a loaded file.
+  static constexpr int kMaxImageWidth = 1920;
+  static constexpr int kMaxImageHeight = 1080;
+
+ private:
+  using NameTagEntry = std::pair<int, std::vector<std::string>>;
+
+  void InitParams(bool is_360, int src_w, int src_h, int out_w, int out_h, int edit_w, int edit_h);
+  void UpdateScalarBuffer(int src_h, int dst_w, int dst_h);
+  void UpdateSrcRange();
+
+  // Frame steps.
+  void AddRenderRects(const std::vector<rect>& from, std::vector<rect>& to);
+  static void ClearInvalidRect(std::vector<rect>& rects);
+  void CheckRectIdDuplicate();
+  void UpdateRenderConfig();
+  void ClearPreviousRenderData();
+  void UpdateNameTagMap();
+  void RenderLayout_NV12(const uint8_t* in, uint8_t* out);
+  // The same for one of the five working lists, whose view it tells.
+  void DrawLayout(const std::vector<roi_pair>& pairs, Ketrel_ROIPairType type);
+  // Brings the drawing passes' images and settings up to date with the frame.
+  void PrepareDrawing();
+  int3 LiveSpeakingColor();
+  std::vector<roi_pair>* WorkingList(OutputConfig config);
+  float EnlargeLimit() const { return config_.enlarge_scale_limit; }
+
+  // Display modes; each lives in its own file, and a mode not built yet lays out nothing.
+  void ComposeModeLayout();
+  void FocusModeLayout();
+  void FocusAutoFitLayout_AudioFit();
+  void FocusAutoFitLayout_BodyFit();
+  void TopDownModeLayout();
+  void GridModeLayout();
+  void GridModeLayout_GroupByDistance();
+  void CustomizeModeLayout();
+  void SpeakerModeLayout(bool with_banner);
+  void TwoGroupModeLayout();
+  void GridPIPLayout();
+  void LayoutCenteredPanorama();
+
+  // History resets of the modes, each defined beside its mode.
+  void ResetComposeModeHistory();
+  void ResetTwoGroupModeHistory();
+  void ResetSpeakerTrackingState();
+  void ResetManualRects();
+  void ResetPipModeState();
+  void ResetCustomizeModeHistory();
+  void ResetGridModeHistory();
+  void ResetGridGroupingHistory();
+  void ResetFocusVoiceFollowState();
+  void ResetAutoFitHistory();
+  void ResetAudioFitIdQueue();
+  void ResetSpeakerModeViews(bool restart_views);
+  void ResetGroupMergeSeamCut();
+
+  // Compose mode's cell area below the banner.
+  void ComposeModeLayout_Bottom_Default(const rect& area);
+  // Adds a copy of r with the ring rules on a 360-degree panorama.
+  void AddToGroup(roi_group& g, const rect& r) const;
+
+  // Speaker tracking state.
+  std::vector<time_rect> speakers_;
+  std::vector<time_rect> manual_rects_;
+  int last_speaker_id_ = -1;
+  // Seam cut of MergeIntoOneGroup360.
+  int seam_cut_left_ = 0;
+  int seam_cut_right_ = -1;
+  // Compose mode: the groups shown last frame, in cell order, with their stable tolerances.
+  std::vector<std::pair<roi_group, int>> prev_compose_groups_;
+  std::vector<roi_group> compose_groups_;
+  std::vector<roi_group> compose_display_;
+  std::vector<roi_group> compose_previous_;
+  std::vector<rect> compose_cells_;
+
+  // Image loading helpers.
+  bool SetInputIcon(const std::string& path, int2 size, LayoutImage& slot);
+  bool SetInputIcon(const std::string& path, int2 size1, LayoutImage& slot1, int2 size2, LayoutImage& slot2);
+  bool SetBidirectionalInputIcon(const std::string& path, int2 size, LayoutImage& slot, LayoutImage& mirrored);
+  bool LoadRgbImage(const std::string& path, const char* kind, LayoutImage& slot);
+  bool LoadIconBySetter(const std::string& path, const char* kind, const char* function, int2 size,
+                        LayoutImage& slot);
+
+  const LayoutClock& clock_;
+  std::mutex mutex_;
+
+  // Geometry from Init.
+  bool is_360_ = false;
+  int src_w_ = 3840;
+  int src_h_ = 640;
+  int out_w_ = 0;
+  int out_h_ = 0;
+  int edit_w_ = 0;
+  int edit_h_ = 0;
+  float output_scale_ = 0.5f;
+  float vertical_output_factor_ = 1.0f;
+  float edit_scale_ = 0.5f;
+  int cell_gap_ = 20;
+  bool initialized_ = false;
+  // Shared by the composition passes; its tables only ever grow.
+  NV12Scaler scaler_;
+  int scaler_max_src_rows_ = 0;
+  int scaler_max_dst_w_ = 0;
+  int scaler_max_dst_h_ = 0;
+
+  // User side (under the mutex).
+  LayoutSettings user_;
+  std::atomic<bool> mirror_{false};
+  std::vector<rect> user_tracked_;
+  std::vector<rect> user_untracked_;
+  std::deque<NameTagEntry> user_name_tags_;
+  int tarrow_fov_[5] = {180, 90, 180, 90, 0};
+  int vertical_fov_shift_ = 0;
+  void* effect_inst_ = nullptr;
+  int effect_type_ = 0;
+  FilterType effect_filter_type_ = 0;
+  float effect_filter_value_ = 0.0f;
+
+  // Frame side.
+  RenderConfig config_;
+  bool duplicate_checked_ = false;
+  std::vector<rect> tracked_rects_;
+  std::vector<rect> untracked_rects_;
+  std::vector<rect> all_rects_;
+  std::vector<rect> duplicate_check_;
+  int64_t last_duplicate_check_ms_ = 0;
+  std::deque<NameTagEntry> frame_name_tags_;
+  std::map<int, std::vector<std::string>> name_lines_;
+  std::map<int, std::vector<std::string>> company_title_;
+  render_set main_set_;
+  render_set logo_set_;
+  render_set edit_set_;
+  mutable render_set preview_set_;
+  std::vector<roi_pair> edit_image_pairs_;
+  std::vector<roi_pair> display_image_pairs_;
+  std::vector<roi_pair> display_logo_pairs_;
+  std::vector<roi_pair> edit_border_pairs_;
+  std::vector<roi_pair> display_border_pairs_;
+  // Grid picture-in-picture: the rects in the small window, first one focused.
+  std::vector<rect> pip_focus_rects_;
+
+  // Published (under the mutex).
+  std::vector<roi_pair> pub_edit_image_pairs_;
+  std::vector<roi_pair> pub_display_image_pairs_;
+  std::vector<roi_pair> pub_display_logo_pairs_;
+  std::vector<roi_pair> pub_edit_border_pairs_;
+  std::vector<roi_pair> pub_display_border_pairs_;
+  Ketrel_DisplayMode pub_display_mode_ = 0;
+  int pub_focus_id_ = -1;
+
+  // Images.
+  Images images_;
+  int2 banner_drag_given_size_;
+  int banner_drag_value_ = 0;
+
+  // Drawing: views of the loaded images and the composer with its scaler.
+  OverlayImages overlay_images_;
+  LayoutDrawer drawer_{overlay_images_, name_lines_, company_title_, scaler_,
+                      [this](int src_h, int dst_w, int dst_h) { UpdateScalarBuffer(src_h, dst_w, dst_h); }};
+};
+
+// The process-wide handler shared by every layout and layout-setting object.
+BufferLayoutHandler& LayoutHandlerInstance();

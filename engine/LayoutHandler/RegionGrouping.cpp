@@ -1,0 +1,324 @@
+// Region grouping: people standing close together share one region. The ring of a 360-degree
+// panorama is handled by the box arithmetic of roi_group.
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+#include "LayoutHandler/BufferLayoutHandler.h"
+
+namespace {
+
+int Trunc(float v) { return static_cast<int>(v); }
+float Right(const rect& r) { return r.x + r.width; }
+
+void SortByBoxX(std::vector<roi_group>& groups) {
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const roi_group& a, const roi_group& b) { return a.bbox.x < b.bbox.x; });
+}
+
+// Invalid rects never join a group; dropping them first keeps empty groups out of the results.
+std::vector<rect> ValidSortedByX(const std::vector<rect>& rects) {
+  std::vector<rect> sorted;
+  sorted.reserve(rects.size());
+  for (const rect& r : rects)
+    if (roi_group::IsValid(r)) sorted.push_back(r);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
+  return sorted;
+}
+
+// Gaps between neighbours of groups sorted by x, widest first (equal widths: lowest index).
+std::vector<group_distance> GapsWidestFirst(const std::vector<roi_group>& g, bool is_360, int W) {
+  std::vector<group_distance> gaps;
+  const size_t n = g.size();
+  for (size_t i = 0; i + 1 < n; ++i)
+    gaps.push_back({static_cast<int>(i), Trunc(g[i + 1].bbox.x - Right(g[i].bbox))});
+  if (is_360 && n > 0)
+    gaps.push_back({static_cast<int>(n - 1), Trunc(static_cast<float>(W) - Right(g[n - 1].bbox) + g[0].bbox.x)});
+  std::stable_sort(gaps.begin(), gaps.end(),
+                   [](const group_distance& a, const group_distance& b) { return a.distance > b.distance; });
+  return gaps;
+}
+
+}  // namespace
+
+void BufferLayoutHandler::ResetGroupMergeSeamCut() {
+  seam_cut_left_ = 0;
+  seam_cut_right_ = -1;
+}
+
+void BufferLayoutHandler::AddToGroup(roi_group& g, const rect& r) const {
+  rect copy = r;
+  if (is_360_) g.add_rect_360(copy, src_w_);
+  else g.add_rect(copy);
+}
+
+void BufferLayoutHandler::AddRectIntoGroup(roi_group& g, rect r) const { AddToGroup(g, r); }
+
+rect BufferLayoutHandler::EstimateGroupBBAddRect(roi_group& g, rect r) const {
+  return is_360_ ? g.estimated_bb_add_rect_360(r, src_w_) : g.estimated_bb_add_rect(r);
+}
+
+void BufferLayoutHandler::GroupRects_TwoThreshold(std::vector<roi_group>& out, const std::vector<rect>& rects,
+                                                  const std::vector<roi_group>& previous) const {
+  const std::vector<rect> sorted = ValidSortedByX(rects);
+  if (sorted.empty()) return;
+  const int W = src_w_;
+  const int thr1 = config_.group_threshold_first;
+  const int thr2 = config_.group_threshold_second;
+
+  std::map<int, size_t> index_of;
+  std::vector<int> prev(sorted.size(), -1);
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    index_of[sorted[i].id] = i;
+    for (size_t k = 0; k < previous.size() && prev[i] < 0; ++k)
+      for (const rect& m : previous[k].rects)
+        if (m.id == sorted[i].id) {
+          prev[i] = static_cast<int>(k);
+          break;
+        }
+  }
+  auto prev_of = [&](const rect& m) { return prev[index_of[m.id]]; };
+
+  roi_group g;
+  AddToGroup(g, sorted[0]);
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    const rect& s = sorted[i];
+    bool was_together = false;
+    if (prev[i] >= 0)
+      for (const rect& m : g.rects)
+        if (prev_of(m) == prev[i]) was_together = true;
+    const int threshold = was_together ? thr2 : thr1;
+    const int gap = Trunc(s.x - Right(g.bbox));
+    if (gap < threshold) {
+      AddToGroup(g, s);
+    } else {
+      out.push_back(std::move(g));
+      g = roi_group();
+      AddToGroup(g, s);
+    }
+  }
+
+  if (is_360_ && !out.empty()) {
+    // Here two newcomers (both -1) count as having been together.
+    bool was_together = false;
+    for (const rect& a : out.front().rects)
+      for (const rect& b : g.rects)
+        if (prev_of(a) == prev_of(b)) was_together = true;
+    const int threshold = was_together ? thr2 : thr1;
+    const int wrap = Trunc(out.front().bbox.x) + W - Trunc(Right(g.bbox));
+    if (wrap < threshold) out.front().merge(g, W, true);
+    else out.push_back(std::move(g));
+  } else {
+    out.push_back(std::move(g));
+  }
+  SortByBoxX(out);
+}
+
+void BufferLayoutHandler::GroupRects(std::vector<roi_group>& out, const std::vector<rect>& rects) const {
+  const std::vector<rect> sorted = ValidSortedByX(rects);
+  if (sorted.empty()) return;
+  const int W = src_w_;
+  const int thr1 = config_.group_threshold_first;
+  roi_group g;
+  AddToGroup(g, sorted[0]);
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    if (Trunc(sorted[i].x - Right(g.bbox)) < thr1) {
+      AddToGroup(g, sorted[i]);
+    } else {
+      out.push_back(std::move(g));
+      g = roi_group();
+      AddToGroup(g, sorted[i]);
+    }
+  }
+  if (is_360_ && !out.empty() && Trunc(out.front().bbox.x) + W - Trunc(Right(g.bbox)) < thr1)
+    out.front().merge(g, W, true);
+  else
+    out.push_back(std::move(g));
+  SortByBoxX(out);
+}
+
+void BufferLayoutHandler::GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups) const {
+  if (groups.size() < 3) return;
+  SortByBoxX(groups);
+  const std::vector<roi_group>& g = groups;
+  const int n = static_cast<int>(g.size());
+  const int W = src_w_;
+  roi_group A, B;
+  if (is_360_) {
+    const int h = GapsWidestFirst(g, true, W).front().index;
+    const int o = h + 1 == n ? 0 : h + 1;
+    A = g[h];
+    B = g[o];
+    int i = (o + 1) % n;
+    int t = h == 0 ? n - 1 : h - 1;
+    for (int step = 0; step < n - 2; ++step) {
+      const int wA = Trunc(Right(A.bbox) + (t >= h ? static_cast<float>(W) : 0.0f) - g[t].bbox.x);
+      const int wB = i > o ? Trunc(Right(g[i].bbox)) - Trunc(B.bbox.x)
+                           : Trunc(Right(g[i].bbox)) + Trunc(static_cast<float>(W) - B.bbox.x);
+      if (wA < wB) {
+        A.merge(g[t], W, t >= h);
+        t = t == 0 ? n - 1 : t - 1;
+      } else {
+        B.merge(g[i], W, i <= o);
+        i = (i + 1) % n;
+      }
+    }
+  } else {
+    A = g[0];
+    B = g[n - 1];
+    int i = 1, j = n - 2;
+    while (i <= j) {
+      if (Trunc(Right(g[i].bbox) - A.bbox.x) < Trunc(Right(B.bbox) - g[j].bbox.x)) {
+        A.merge(g[i], W, false);
+        ++i;
+      } else {
+        B.merge(g[j], W, false);
+        --j;
+      }
+    }
+  }
+  groups.clear();
+  groups.push_back(std::move(A));
+  groups.push_back(std::move(B));
+}
+
+void BufferLayoutHandler::MergeGroupByDistance(std::vector<roi_group>& groups, int count) const {
+  if (groups.size() < 2) return;
+  SortByBoxX(groups);
+  const int W = src_w_;
+  const std::vector<group_distance> gaps = GapsWidestFirst(groups, is_360_, W);
+  const int keep = std::max(0, std::min(is_360_ ? count : count - 1, static_cast<int>(gaps.size())));
+  std::vector<bool> cut_after(groups.size(), false);
+  for (int k = 0; k < keep; ++k) cut_after[static_cast<size_t>(gaps[static_cast<size_t>(k)].index)] = true;
+
+  size_t run_start = 0;
+  for (size_t i = 1; i < groups.size(); ++i) {
+    if (cut_after[i - 1]) {
+      run_start = i;
+      continue;
+    }
+    groups[run_start].merge(groups[i], W, false);
+    groups[i] = roi_group();
+  }
+  if (is_360_ && !cut_after.back() && run_start != 0) {
+    auto first = std::find_if(groups.begin(), groups.end(), [](const roi_group& g) { return !g.empty(); });
+    if (first != groups.end() && static_cast<size_t>(first - groups.begin()) != run_start) {
+      groups[run_start].merge(*first, W, true);
+      *first = roi_group();
+    }
+  }
+  std::erase_if(groups, [](const roi_group& g) { return g.empty(); });
+}
+
+roi_group BufferLayoutHandler::MergeIntoOneGroup360(std::vector<rect>& rects) {
+  std::stable_sort(rects.begin(), rects.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
+  const std::vector<rect> sorted = ValidSortedByX(rects);
+  roi_group g;
+  if (sorted.size() <= 1) {
+    if (!sorted.empty()) g.add_rect(sorted[0]);
+    return g;
+  }
+  const int W = src_w_;
+  const int centre = W > 0 ? (seam_cut_left_ + (seam_cut_right_ - seam_cut_left_ + 1) / 2) % W : 0;
+  const bool has_cut = seam_cut_right_ >= seam_cut_left_;
+
+  int max_gap = INT_MIN, max_index = -1;
+  int best_gap = 0, best_index = -1, best_distance = INT_MAX;
+  auto consider = [&](int gap, int gap_left, int gap_last, int k) {
+    if (gap > max_gap) {
+      max_gap = gap;
+      max_index = k;
+    }
+    if (has_cut && gap_left <= seam_cut_right_ && seam_cut_left_ <= gap_last) {
+      const int d = std::abs(centre - (gap_left + gap / 2));
+      if (d < best_distance) {
+        best_gap = gap;
+        best_index = k;
+        best_distance = d;
+      }
+    }
+  };
+
+  std::vector<roi_group> runs;
+  g.add_rect(sorted[0]);
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    const rect& s = sorted[i];
+    const int gap = Trunc(s.x - Right(g.bbox));
+    if (gap <= 0) {
+      g.add_rect(s);
+      continue;
+    }
+    consider(gap, Trunc(Right(g.bbox)), Trunc(s.x) - 1, static_cast<int>(runs.size()));
+    runs.push_back(std::move(g));
+    g = roi_group();
+    g.add_rect(s);
+  }
+  if (runs.empty()) return g;
+
+  const int wrap = Trunc(static_cast<float>(W) + runs.front().bbox.x - Right(g.bbox));
+  if (wrap <= 0) {
+    runs.front().merge(g, W, true);
+  } else {
+    consider(wrap, Trunc(Right(g.bbox)), Trunc(static_cast<float>(W) + runs.front().bbox.x - 1.0f),
+             static_cast<int>(runs.size()));
+    runs.push_back(std::move(g));
+  }
+  if (runs.size() == 1) return runs.front();
+
+  const bool keep = best_index != -1 &&
+                    max_gap < best_gap + std::max(static_cast<int>(0.2f * static_cast<float>(best_gap)),
+                                                  config_.seam_join_distance);
+  const int cut = keep ? best_index : max_index;
+  const int cut_width = keep ? best_gap : max_gap;
+  const float edge = Right(runs[static_cast<size_t>(cut)].bbox);
+  seam_cut_left_ = Trunc(edge);
+  seam_cut_right_ = Trunc(edge + static_cast<float>(cut_width) - 1.0f);
+  if (seam_cut_left_ > W) {
+    seam_cut_left_ -= W;
+    seam_cut_right_ -= W;
+  }
+
+  roi_group left, right;
+  for (size_t k = 0; k < runs.size(); ++k) (static_cast<int>(k) <= cut ? left : right).merge(runs[k], W, false);
+  right.merge(left, W, true);
+  return right;
+}
+
+bool BufferLayoutHandler::GetNameTagIdAndTypeOfGroup(const roi_group& g, int& tag_id, Ketrel_IconType& type) const {
+  if (name_lines_.empty()) return false;
+  const size_t n = g.rects.size();
+  std::vector<std::pair<size_t, int>> areas;
+  std::vector<int> dist(n);
+  areas.reserve(n);
+  const float centre = g.bbox.x + g.bbox.width * 0.5f;
+  for (size_t e = 0; e < n; ++e) {
+    const rect& m = g.rects[e];
+    areas.emplace_back(e, Trunc(m.width * m.height));
+    dist[e] = Trunc(std::abs(centre - (m.x + m.width * 0.5f)));
+    if (IsHighlightedSpeaker(m.id) && name_lines_.count(m.id)) {
+      tag_id = m.id;
+      type = kIconTypeSpeaking;
+      return true;
+    }
+  }
+  std::stable_sort(areas.begin(), areas.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  int taken = -1;
+  for (size_t k = 0; k < areas.size(); ++k) {
+    const size_t e = areas[k].first;
+    if (!name_lines_.count(g.rects[e].id)) continue;
+    if (taken < 0) {
+      taken = static_cast<int>(e);
+      continue;
+    }
+    if (areas[k].second != areas[k - 1].second) break;
+    if (dist[e] < dist[static_cast<size_t>(taken)]) taken = static_cast<int>(e);
+  }
+  if (taken < 0) return false;
+  tag_id = g.rects[static_cast<size_t>(taken)].id;
+  const bool tracked =
+      std::any_of(tracked_rects_.begin(), tracked_rects_.end(), [&](const rect& r) { return r.id == tag_id; });
+  type = tracked ? kIconTypeTracked : kIconTypeNormal;
+  return true;
+}
