@@ -1,5 +1,6 @@
 #include "MovingPatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
@@ -28,6 +29,18 @@ MovingPatch::MovingPatch(int rows, int panorama_width, bool is_360, cv::Size pat
 }
 
 cv::Mat MovingPatch::Frame(cv::Point2f at) const {
+  const cv::Mat scene = Scene(at);
+  cv::Mat plane(rows_, kPlaneColumns, CV_8U, cv::Scalar(0));
+  const int columns = std::min(panorama_width_, kPlaneColumns);
+  scene(cv::Rect(0, 0, columns, rows_)).copyTo(plane(cv::Rect(0, 0, columns, rows_)));
+  if (is_360_ && panorama_width_ < kPlaneColumns) {
+    const int strip = kPlaneColumns - panorama_width_;
+    scene(cv::Rect(0, 0, strip, rows_)).copyTo(plane(cv::Rect(panorama_width_, 0, strip, rows_)));
+  }
+  return plane;
+}
+
+cv::Mat MovingPatch::Scene(cv::Point2f at) const {
   cv::Mat scene = background_.clone();
   // Sub-pixel placement: shift the patch by the fraction, then paste at the whole pixel.
   const int ix = static_cast<int>(std::floor(at.x));
@@ -45,13 +58,7 @@ cv::Mat MovingPatch::Frame(cv::Point2f at) const {
       scene.at<uint8_t>(y, x) = patch.at<uint8_t>(r, c);
     }
   }
-  cv::Mat plane(rows_, kPlaneColumns, CV_8U, cv::Scalar(0));
-  scene.copyTo(plane(cv::Rect(0, 0, panorama_width_, rows_)));
-  if (is_360_ && panorama_width_ < kPlaneColumns) {
-    const int strip = kPlaneColumns - panorama_width_;
-    scene(cv::Rect(0, 0, strip, rows_)).copyTo(plane(cv::Rect(panorama_width_, 0, strip, rows_)));
-  }
-  return plane;
+  return scene;
 }
 
 cv::Mat MovingPatch::FrameBgr(cv::Point2f at) const {

@@ -11,6 +11,8 @@ class MovingPatch {
 
   // The frame with the patch's top-left corner at `at`; on a panorama the patch wraps at the seam.
   cv::Mat Frame(cv::Point2f at) const;
+  // The panorama itself, `panorama_width` columns, without the repeated strip.
+  cv::Mat Scene(cv::Point2f at) const;
   // The same frame in three channels, for the BGR paths.
   cv::Mat FrameBgr(cv::Point2f at) const;
 
