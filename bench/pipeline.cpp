@@ -1,11 +1,18 @@
 // Drives a clip through the engine stages that exist and reports their speed.
-//   pipeline [--clip FILE] [--frames N]
+//   pipeline [--clip FILE] [--truth FILE] [--frames N]
+// The default clip is the sample panorama made by the build; with its ground truth the
+// detection stage reports how many of the true faces it found.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -20,7 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  std::string clip = std::string(CORVALLE_DATA_DIR) + "/fixtures/vtest.avi";
+  std::string clip = std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi";
+  std::string truth = std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv";
   int frames = 0;  // 0: the whole clip
 };
 
@@ -30,10 +38,13 @@ Options ParseOptions(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--clip" && i + 1 < argc) {
       options.clip = argv[++i];
+      options.truth.clear();
+    } else if (arg == "--truth" && i + 1 < argc) {
+      options.truth = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       options.frames = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--frames N]\n");
+      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--truth FILE] [--frames N]\n");
       std::exit(2);
     }
   }
@@ -63,12 +74,136 @@ void BgrToNv12(const cv::Mat& bgr, std::vector<uint8_t>& nv12) {
   }
 }
 
+// Face boxes by frame index from a ground-truth file (frame,person,x,y,width,height).
+std::map<int, std::vector<rect>> ReadTruth(const std::string& path) {
+  std::map<int, std::vector<rect>> truth;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    int frame = 0;
+    char comma = 0;
+    rect r;
+    fields >> frame >> comma >> r.id >> comma >> r.x >> comma >> r.y >> comma >> r.width >> comma >> r.height;
+    if (fields) truth[frame].push_back(r);
+  }
+  return truth;
+}
+
+// Overlap of two boxes of a panorama `width` wide, either of which may lie past the seam.
+float WrappedIou(const rect& a, const rect& b, float width) {
+  float best = 0.0f;
+  for (const float shift : {0.0f, width, -width}) {
+    const float w = std::max(0.0f, std::min(a.x + a.width, b.x + shift + b.width) - std::max(a.x, b.x + shift));
+    const float h = std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y));
+    best = std::max(best, w * h / (a.width * a.height + b.width * b.height - w * h));
+  }
+  return best;
+}
+
+class DetectDone : public DetectCallback {
+ public:
+  void OnDetectDone() override { done_.store(true); }
+  bool TakeDone() { return done_.exchange(false); }
+
+ private:
+  std::atomic<bool> done_{false};
+};
+
+// The engine's pool and detector as the bridge drives them: every frame enters the pool, a
+// detection is asked for whenever the previous one has finished.
+class DetectionStage {
+ public:
+  DetectionStage(int width, int height, std::map<int, std::vector<rect>> truth)
+      : width_(width), truth_(std::move(truth)) {
+    const bool is_360 = width == 4992;  // the file source counts as a panorama at this width
+    ok_ = CreateIKetrelFrameManagerObject(&pool_) && CreateIKetrelDetectorObject(&detector_) &&
+          pool_->Initialize(width, height, is_360, 0);
+    if (!ok_) return;
+    detector_->SetKetrelDetectorMode(true);
+    ok_ = detector_->Initialize(width, height, is_360, 2, 0.6f, 0);
+    detector_->SetFrameManager(pool_);
+    detector_->SetDetectCallback(&done_);
+  }
+  ~DetectionStage() {
+    if (detector_) ReleaseIKetrelDetectorObject(detector_);
+    if (pool_) ReleaseIKetrelFrameManagerObject(pool_);
+  }
+  bool ok() const { return ok_; }
+
+  void Frame(int index, std::vector<uint8_t>& nv12, int width, int height) {
+    const auto t0 = Clock::now();
+    Collect();
+    const bool due = !running_;
+    const int id = pool_->AddFrame(nv12.data(), width, height, due, true);
+    if (id < 0) return;
+    pool_->ObtainFrame(id);
+    if (detector_->Detect(id, due) && due) {
+      running_ = true;
+      frame_of_id_[id] = index;
+    }
+    pool_->ReleaseFrame(id);
+    per_frame_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+
+  // Waits for the detection still running, then reports.
+  void Finish() {
+    const auto give_up = Clock::now() + std::chrono::seconds(60);
+    while (running_ && Clock::now() < give_up) {
+      Collect();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::printf("detection: %d results, %d faces reported", results_, faces_);
+    if (!truth_.empty()) std::printf(", found %d of %d true faces", found_, true_faces_);
+    std::printf("\n");
+  }
+
+  double MedianFrameMs() const { return MedianMs(per_frame_ms_); }
+
+ private:
+  void Collect() {
+    if (!done_.TakeDone()) return;
+    int count = 0;
+    const int id = detector_->GetDetectRectsCount(&count);
+    if (id < 0) return;
+    std::vector<rect> detect(count), adjusted(count);
+    if (detector_->GetDetectRects(detect.data(), adjusted.data(), count) != id) return;
+    running_ = false;
+    ++results_;
+    faces_ += count;
+    const auto frame = truth_.find(frame_of_id_[id]);
+    if (frame == truth_.end()) return;
+    for (const rect& t : frame->second) {
+      ++true_faces_;
+      for (const rect& d : detect) {
+        if (WrappedIou(t, d, static_cast<float>(width_)) >= 0.5f) {
+          ++found_;
+          break;
+        }
+      }
+    }
+  }
+
+  int width_;
+  std::map<int, std::vector<rect>> truth_;
+  IKETREL_FRAME_MANAGER* pool_ = nullptr;
+  IKETREL_DETECTOR* detector_ = nullptr;
+  DetectDone done_;
+  bool ok_ = false;
+  bool running_ = false;
+  std::map<int, int> frame_of_id_;
+  std::vector<double> per_frame_ms_;
+  int results_ = 0, faces_ = 0, found_ = 0, true_faces_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
   std::printf("stages: input (clip decode, camera size, NV12), pool, composition (layout into 1280x720 NV12)\n");
+  std::printf("stages: input (clip decode, NV12), detection (pool, detector thread)\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -87,6 +222,16 @@ int main(int argc, char** argv) {
 
   cv::Mat bgr, camera;
   cv::Size clip_size;
+  const int width = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH));
+  const int height = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
+  DetectionStage detection(width, height, options.truth.empty() ? std::map<int, std::vector<rect>>{}
+                                                                 : ReadTruth(options.truth));
+  if (!detection.ok()) {
+    std::fprintf(stderr, "pipeline: the engine's pool or detector did not start\n");
+    return 1;
+  }
+
+  cv::Mat bgr;
   std::vector<uint8_t> nv12;
   std::vector<double> input_ms, pool_ms, compose_ms;
   CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.get(cv::CAP_PROP_FPS),
@@ -108,6 +253,9 @@ int main(int argc, char** argv) {
     }
     pool_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
     if (composition.ok()) compose_ms.push_back(composition.Compose(nv12.data(), frames));
+    BgrToNv12(bgr, nv12);
+    input_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    detection.Frame(frames, nv12, bgr.cols, bgr.rows);
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -126,5 +274,10 @@ int main(int argc, char** argv) {
     std::printf("%s\n", composition.Summary().c_str());
   }
   ReleaseIKetrelFrameManagerObject(pool);
+  std::printf("frames: %d (%dx%d)\n", frames, width, height);
+  std::printf("fps: %.1f\n", frames / seconds);
+  std::printf("median ms per frame: input %.3f, detection hand-off %.3f\n", MedianMs(input_ms),
+              detection.MedianFrameMs());
+  detection.Finish();
   return 0;
 }

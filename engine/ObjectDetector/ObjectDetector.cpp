@@ -71,7 +71,13 @@ bool ObjectDetector::Run(int width, int height, bool is_360, Ketrel_Detect_Model
   }
   inverse_scale_ = 1.0f / scale_;
   state_.store(kStarting);
-  worker_ = std::thread(&ObjectDetector::_object_detecting_thread, this);
+  try {
+    worker_ = std::thread(&ObjectDetector::_object_detecting_thread, this);
+  } catch (const std::exception& e) {
+    DETECTOR_LOG(ERROR, "detector thread cannot start: %s", e.what());
+    state_.store(kFailed);
+    return false;
+  }
   // Callers may Detect right after Initialize: wait until the worker has left "starting".
   std::unique_lock lock(state_mutex_);
   state_changed_.wait(lock, [this] { return state_.load() != kStarting; });
