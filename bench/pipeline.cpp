@@ -231,7 +231,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  cv::Mat bgr;
   std::vector<uint8_t> nv12;
   std::vector<double> input_ms, pool_ms, compose_ms;
   CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.get(cv::CAP_PROP_FPS),
