@@ -1,10 +1,28 @@
 // One layout frame with eight people: intake, snapshot and publication around eight fitted pairs.
 
+// The counting operator new below allocates with malloc, which the library's delete frees; GCC
+// cannot see that pairing.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+
+// Counts heap allocations so the report shows whether a warm frame allocates.
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
 
 namespace {
 
@@ -19,7 +37,9 @@ void BM_LayoutFrameEightPeople(benchmark::State& state) {
   const int pins[1] = {3};
   std::vector<roi_pair> out(16);
   int count = 0;
+  long allocations = 0;
   for (auto _ : state) {
+    const long before = g_allocations.load(std::memory_order_relaxed);
     handler.SetRects(tracked, untracked);
     handler.SetPinIds(1, pins);
     handler.DoBufferLayout_ROIPairs();
@@ -35,7 +55,10 @@ void BM_LayoutFrameEightPeople(benchmark::State& state) {
     handler.GetDisplayViewROIPairCount(1, &count);
     handler.GetDisplayViewROIPairs(1, count, out.data());
     benchmark::DoNotOptimize(out.data());
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
   }
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LayoutFrameEightPeople)->Unit(benchmark::kMicrosecond);
 

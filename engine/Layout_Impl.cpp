@@ -1,8 +1,25 @@
 #include "Layout_Impl.h"
 
+#include <exception>
 #include <string>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LogHelper/LogMessage.h"
+
+namespace {
+
+// No exception leaves the engine: the calls that allocate or decode report failure instead.
+template <class Body>
+bool Guarded(const char* function, Body&& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    LogMessage(__FILE__, function, __LINE__, LS_ERROR).stream() << "layout call failed: " << e.what();
+    return false;
+  }
+}
+
+}  // namespace
 
 Layout_Impl::Layout_Impl() : Layout_Impl(LayoutHandlerInstance()) {}
 
@@ -26,23 +43,23 @@ bool Layout_Impl::SetTarrowCameraFOV(int a, int b, int c, int d, int e) {
 }
 bool Layout_Impl::SetVerticalFOVShiftValue(int value) { return handler_.SetVerticalFOVShiftValue(value); }
 
-bool Layout_Impl::SetDefaultLogo(const char* path) { return path && handler_.SetDefaultLogo(std::string(path)); }
+bool Layout_Impl::SetDefaultLogo(const char* path) { return path && Guarded(__func__, [&] { return handler_.SetDefaultLogo(std::string(path)); }); }
 bool Layout_Impl::SetVoiceIndicatorIcon(const char* path) {
-  return path && handler_.SetVoiceIndicatorIcon(std::string(path));
+  return path && Guarded(__func__, [&] { return handler_.SetVoiceIndicatorIcon(std::string(path)); });
 }
-bool Layout_Impl::SetPinIcon(const char* path) { return path && handler_.SetPinIcon(std::string(path)); }
+bool Layout_Impl::SetPinIcon(const char* path) { return path && Guarded(__func__, [&] { return handler_.SetPinIcon(std::string(path)); }); }
 bool Layout_Impl::SetDisplayBannerDragIcon(const char* path, int width, int height, int value) {
-  return path && handler_.SetBannerDragIcon(std::string(path), width, height, value);
+  return path && Guarded(__func__, [&] { return handler_.SetBannerDragIcon(std::string(path), width, height, value); });
 }
 bool Layout_Impl::SetNameTagBackground(const char* path, Ketrel_RectType type) {
-  return path && handler_.SetNameTagBackground(std::string(path), type);
+  return path && Guarded(__func__, [&] { return handler_.SetNameTagBackground(std::string(path), type); });
 }
 bool Layout_Impl::SetAnchorPointSymbol(const char* path) {
-  return path && handler_.SetAnchorPointSymbol(std::string(path));
+  return path && Guarded(__func__, [&] { return handler_.SetAnchorPointSymbol(std::string(path)); });
 }
-bool Layout_Impl::SetIgnoreIcon(const char* path) { return path && handler_.SetIgnoreIcon(std::string(path)); }
+bool Layout_Impl::SetIgnoreIcon(const char* path) { return path && Guarded(__func__, [&] { return handler_.SetIgnoreIcon(std::string(path)); }); }
 bool Layout_Impl::SetLookupFilterTexture(const char* path) {
-  return path && handler_.SetLookupFilterTexture(std::string(path));
+  return path && Guarded(__func__, [&] { return handler_.SetLookupFilterTexture(std::string(path)); });
 }
 
 void Layout_Impl::EnableBeamforming(bool enable) { handler_.EnableBeamforming(enable); }
@@ -51,21 +68,45 @@ void Layout_Impl::SetRectColor(Ketrel_RectType type, int y, int u, int v) { hand
 void Layout_Impl::SetVADAndDOA(bool is_voice, int angle) { handler_.AddVoiceAngle(is_voice, angle); }
 
 void Layout_Impl::SetRects(const rect* tracked, int tracked_count, const rect* untracked, int untracked_count) {
-  tracked_.clear();
-  untracked_.clear();
-  if (tracked && tracked_count > 0) tracked_.assign(tracked, tracked + tracked_count);
-  if (untracked && untracked_count > 0) untracked_.assign(untracked, untracked + untracked_count);
-  handler_.SetRects(tracked_, untracked_);
+  Guarded(__func__, [&] {
+    tracked_.clear();
+    untracked_.clear();
+    if (tracked && tracked_count > 0) tracked_.assign(tracked, tracked + tracked_count);
+    if (untracked && untracked_count > 0) untracked_.assign(untracked, untracked + untracked_count);
+    handler_.SetRects(tracked_, untracked_);
+    return true;
+  });
 }
 
 void Layout_Impl::SetSrcToSubwindow(uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h) {
-  handler_.SetSrcToSubwindow(src, src_w, src_h, dst, dst_w, dst_h, true);
+  Guarded(__func__, [&] {
+    handler_.SetSrcToSubwindow(src, src_w, src_h, dst, dst_w, dst_h, true);
+    return true;
+  });
 }
-void Layout_Impl::DoBufferLayout(uint8_t* in, uint8_t* out) { handler_.DoBufferLayout(in, out, true); }
-void Layout_Impl::SetPinIds(int count, const int* ids) { handler_.SetPinIds(count, ids); }
-void Layout_Impl::DoBufferLayout_ROIPairs() { handler_.DoBufferLayout_ROIPairs(); }
+void Layout_Impl::DoBufferLayout(uint8_t* in, uint8_t* out) {
+  Guarded(__func__, [&] {
+    handler_.DoBufferLayout(in, out, true);
+    return true;
+  });
+}
+void Layout_Impl::SetPinIds(int count, const int* ids) {
+  Guarded(__func__, [&] {
+    handler_.SetPinIds(count, ids);
+    return true;
+  });
+}
+void Layout_Impl::DoBufferLayout_ROIPairs() {
+  Guarded(__func__, [&] {
+    handler_.DoBufferLayout_ROIPairs();
+    return true;
+  });
+}
 void Layout_Impl::SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int edit_w, int edit_h) {
-  handler_.SetSrcToSubwindow_ROIPairs(src_w, src_h, edit_w, edit_h);
+  Guarded(__func__, [&] {
+    handler_.SetSrcToSubwindow_ROIPairs(src_w, src_h, edit_w, edit_h);
+    return true;
+  });
 }
 void Layout_Impl::SetDisplayMode(Ketrel_DisplayMode mode) { handler_.SetDisplayMode(mode); }
 Ketrel_DisplayMode Layout_Impl::GetDisplayMode() { return handler_.GetDisplayMode(); }
@@ -85,16 +126,29 @@ void Layout_Impl::SetAngleTolerance(int degrees) { handler_.SetAngleTolerance(de
 
 void Layout_Impl::SetNameTag(int id, const char* name, const char* company, const char* title) {
   if (!name || !company || !title) return;
-  handler_.AddNameTag(id, std::string(name), std::string(company), std::string(title));
+  Guarded(__func__, [&] {
+    handler_.AddNameTag(id, std::string(name), std::string(company), std::string(title));
+    return true;
+  });
 }
 
-void Layout_Impl::RemoveNameTag(int id) { handler_.RemoveNameTag(id); }
+void Layout_Impl::RemoveNameTag(int id) {
+  Guarded(__func__, [&] {
+    handler_.RemoveNameTag(id);
+    return true;
+  });
+}
 void Layout_Impl::SetFixedRect(Ketrel_DisplayMode mode, rect r) { handler_.SetFixedRect(mode, r); }
 void Layout_Impl::SetDraggingRect(int id) { handler_.SetDraggingRect(id); }
 void Layout_Impl::SetManualRect(int id) { handler_.SetManualRect(id); }
 void Layout_Impl::EnableSubwindowRectDisplay(bool enable) { handler_.EnableSubwindowRectDisplay(enable); }
 void Layout_Impl::SetSubwindowRectVisible(unsigned int mask) { handler_.SetSubwindowRectVisible(mask); }
-void Layout_Impl::SetObstacleRects(const rect* rects, int count) { handler_.SetObstacleRects(rects, count); }
+void Layout_Impl::SetObstacleRects(const rect* rects, int count) {
+  Guarded(__func__, [&] {
+    handler_.SetObstacleRects(rects, count);
+    return true;
+  });
+}
 void Layout_Impl::SetSubwindowIconVisible(unsigned int mask) { handler_.SetSubwindowIconVisible(mask); }
 void Layout_Impl::SetMouseHoverRect(int id) { handler_.SetMouseHoverRect(id); }
 void Layout_Impl::DisplayViewShowExtraTag(bool enable) { handler_.DisplayViewShowExtraTag(enable); }

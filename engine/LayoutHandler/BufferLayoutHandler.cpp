@@ -182,6 +182,13 @@ void BufferLayoutHandler::AddVoiceAngle(bool is_voice, int angle) {
     user_.voice_angle = INT_MAX;
     return;
   }
+  // Around a 360-degree panorama any angle is a direction, but the column arithmetic downstream
+  // expects (-180, 180]: -200 (a direction offset added by the caller) is 160.
+  if (is_360_) {
+    int64_t a = (static_cast<int64_t>(angle) + 180) % 360;
+    if (a <= 0) a += 360;
+    angle = static_cast<int>(a - 180);
+  }
   user_.voice_angle = angle;
 }
 

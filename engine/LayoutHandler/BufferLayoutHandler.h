@@ -13,6 +13,7 @@
 #include "KetrelLayoutTypes.h"
 #include "LayoutHandler/LayoutClock.h"
 #include "LayoutHandler/LayoutDrawer.h"
+#include "LayoutHandler/SteadyLayoutClock.h"
 #include "LayoutHandler/LayoutImage.h"
 #include "LayoutHandler/LayoutSettings.h"
 #include "LayoutHandler/LayoutViewType.h"

@@ -22,6 +22,11 @@ constexpr int2 kIgnoreIconBase{80, 80};
 constexpr int2 kAnchorPointBase{36, 36};
 constexpr int2 kNameTagBase{300, 100};
 constexpr int2 kTextCanvasBase{1000, 240};
+// Slot sizes follow the scales; an absurd scale (a panorama a few pixels wide) must not make a
+// slot of gigabytes.
+constexpr int kMaxSlotSide = 8192;
+
+bool UsableSize(int2 size) { return size.x > 0 && size.y > 0 && size.x <= kMaxSlotSide && size.y <= kMaxSlotSide; }
 
 void LogAs(const char* function, int line, const char* text) {
   LogMessage(__FILE__, function, line, LS_INFO).stream() << text;
@@ -72,10 +77,10 @@ bool AllocateIcon(IconBuild& build, int2 size) {
 }
 
 bool ResizeTo(const cv::Mat& rgba, int2 size, cv::Mat& out) {
-  if (size.x <= 0 || size.y <= 0) return false;
+  if (!UsableSize(size)) return false;
   try {
     cv::resize(rgba, out, cv::Size(size.x, size.y), 0, 0, cv::INTER_LINEAR);
-  } catch (const cv::Exception&) {
+  } catch (const std::exception&) {
     return false;
   }
   return true;
@@ -241,6 +246,10 @@ bool BufferLayoutHandler::SetNameTagBackground(const std::string& path, Ketrel_R
   // A canvas of another size than the tags now need would be written past; renew it instead.
   auto ensure_canvas = [](LayoutPlane& canvas, int2 size) {
     if (!canvas.empty() && canvas.size.x == size.x && canvas.size.y == size.y) return;
+    if (!UsableSize(size)) {
+      canvas.reset();
+      return;
+    }
     NewAlignedUCHARArray(canvas.data, static_cast<size_t>(size.x) * static_cast<size_t>(size.y));
     canvas.size = canvas.data ? size : int2{};
   };

@@ -9,10 +9,3 @@ class LayoutClock {
   virtual ~LayoutClock() = default;
   virtual int64_t NowMs() const = 0;
 };
-
-// steady_clock in milliseconds; the clock of the process-wide handler.
-class SteadyLayoutClock : public LayoutClock {
- public:
-  int64_t NowMs() const override;
-  static SteadyLayoutClock& Instance();
-};

@@ -7,10 +7,10 @@
 
 #include "KetrelLayoutTypes.h"
 
-struct AlignedFree {
+struct LayoutAlignedFree {
   void operator()(uint8_t* p) const { std::free(p); }
 };
-using AlignedBytes = std::unique_ptr<uint8_t[], AlignedFree>;
+using AlignedBytes = std::unique_ptr<uint8_t[], LayoutAlignedFree>;
 
 // Empties the slot, then puts a zero-filled 4096-byte-aligned buffer of `size` bytes in it. The
 // slot stays empty when the memory cannot be had.

@@ -29,7 +29,7 @@ cv::Mat Decode(const std::string& path, int flags) {
   if (bytes.empty()) return {};
   try {
     return cv::imdecode(bytes, flags);
-  } catch (const cv::Exception&) {
+  } catch (const std::exception&) {
     return {};
   }
 }

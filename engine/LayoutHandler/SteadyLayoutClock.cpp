@@ -1,6 +1,6 @@
 #include <chrono>
 
-#include "LayoutHandler/LayoutClock.h"
+#include "LayoutHandler/SteadyLayoutClock.h"
 
 int64_t SteadyLayoutClock::NowMs() const {
   using namespace std::chrono;

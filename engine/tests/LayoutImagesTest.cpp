@@ -126,6 +126,18 @@ TEST_F(LayoutImagesTest, IconsLoadAtTheirScaledSizesWithAlpha) {
   for (int i = 0; i < 40 * 40; ++i) ASSERT_EQ(ignore.alpha[i], 255) << i;  // no alpha: opaque
 }
 
+TEST_F(LayoutImagesTest, ScalesThatGiveNoUsableIconSizeAreRefused) {
+  const std::string path = Icon("voice", 100, 100);
+  handler_.Init(true, 3840, 640, 1920, 1080, 40, 10, false);  // edit scale 1/96: a 0-pixel icon
+  EXPECT_FALSE(handler_.SetVoiceIndicatorIcon(path));
+  handler_.Init(true, 2, 640, 1920, 1080, 1920, 320, false);  // scale 960: a 76800-pixel icon
+  EXPECT_FALSE(handler_.SetVoiceIndicatorIcon(path));
+  EXPECT_EQ(CountLines("[Voice Indicator Icon] Invalid input image.\n"), 2);
+  EXPECT_TRUE(handler_.images().voice_indicator.empty());
+  EXPECT_FALSE(handler_.SetNameTagBackground(Icon("tag", 30, 10), 0));
+  EXPECT_TRUE(handler_.images().display_text_canvas.empty());
+}
+
 TEST_F(LayoutImagesTest, PinIconLoadsDisplayAndEditSizes) {
   handler_.Init(true, 3840, 640, 1920, 1080, 960, 160, false);  // output 0.5, edit 0.25
   ASSERT_TRUE(handler_.SetPinIcon(Icon("pin", 64, 64)));

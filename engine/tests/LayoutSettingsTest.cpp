@@ -119,8 +119,11 @@ TEST_F(LayoutHandlerTest, VoiceAngleRangeDependsOnTheCamera) {
   handler_.AddVoiceAngle(false, 10);
   EXPECT_EQ(handler_.UserSettings().voice_angle, INT_MAX);
   InitPanorama360();
-  handler_.AddVoiceAngle(true, 120);
-  EXPECT_EQ(handler_.UserSettings().voice_angle, 120);
+  for (auto [in, stored] : {std::pair{120, 120}, {180, 180}, {-180, 180}, {-200, 160}, {540, 180}, {-179, -179},
+                            {INT_MIN, -128}}) {
+    handler_.AddVoiceAngle(true, in);
+    EXPECT_EQ(handler_.UserSettings().voice_angle, stored) << in;
+  }
 }
 
 TEST_F(LayoutHandlerTest, BaseOffsetIsMirroredAtCallTimeAndReducedAtSnapshot) {
