@@ -128,7 +128,7 @@ void BufferLayoutHandler::UpdateRenderConfig() {
   if (config_.beamforming != previous_beamforming) {
     ResetSpeakerTrackingState();
     ResetTwoGroupModeHistory();
-    ResetFocusVoiceFollowState();
+    ResetFocusVoiceFollowState(false);
     ResetAudioFitIdQueue();
     ResetPipModeState();
     ResetSpeakerModeViews(false);
@@ -158,7 +158,7 @@ void BufferLayoutHandler::ClearPreviousRenderData() {
   ResetSpeakerTrackingState();
   ResetManualRects();
   ResetSpeakerModeViews(true);
-  ResetFocusVoiceFollowState();
+  ResetFocusVoiceFollowState(true);
   ResetAutoFitHistory();
   ResetGroupMergeSeamCut();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -200,6 +201,23 @@ class BufferLayoutHandler {
   static void GetDisplayRects_Full(std::vector<rect>& cells, int count, int gap, rect area);
   void ComposeModeLayout_Top();
 
+  // ---- Focus mode, the centred panorama, auto-fit focus, two-group and speaker modes ----
+  void FocusModeLayout_OneRect(const rect& r);
+  float GetMinScaleWithScaleUpperBound(const rect& a, const rect& b) const;
+  void FocusModeLayout_CenterPosition();
+  int GetFocusCenterX(float width);
+  void GroupSmoothDisplay_MinHeight(const roi_group& group, std::vector<roi_group>& settled,
+                                    std::vector<roi_group>& pending, std::vector<roi_group>& moving, int tolerance);
+  roi_group GetPanoramaGroup() const;
+  rect GetPanoramaRect() const;
+  void FocusAutoFitLayout_BodyFit_Sensitive();
+  void FocusAutoFitLayout_AudioFit_Sensitive();
+  static void GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups, float total);
+  void SpeakerModeLayout_Top(const rect& area);
+  // The view speaker mode showed last frame; all zeros before the first view.
+  const rect& speaker_shown_view() const { return speaker_view_.shown; }
+  const std::deque<int>& recent_speaker_ids() const { return recent_speaker_ids_; }
+
   // ---- Edit view ----
   void SetBorderAndIconInSubwindow(int src_w, int unused_h, uint8_t* unused_picture, int edit_w, int edit_h);
   void PushToBorderLayoutBuffer_EditView(uint8_t* unused_picture, int edit_w, int edit_h, rect& dst,
@@ -315,7 +333,8 @@ class BufferLayoutHandler {
   void ResetCustomizeModeHistory();
   void ResetGridModeHistory();
   void ResetGridGroupingHistory();
-  void ResetFocusVoiceFollowState();
+  // display_mode_changed: a mode change also forgets the smoothed centre.
+  void ResetFocusVoiceFollowState(bool display_mode_changed);
   void ResetAutoFitHistory();
   void ResetAudioFitIdQueue();
   void ResetSpeakerModeViews(bool restart_views);
@@ -339,6 +358,47 @@ class BufferLayoutHandler {
   std::vector<roi_group> compose_display_;
   std::vector<roi_group> compose_previous_;
   std::vector<rect> compose_cells_;
+
+  // Focus mode's voice-centred helpers (no caller in this system).
+  int focus_voice_angle_ = INT_MAX;
+  int focus_voice_center_x_ = -1;
+  int focus_center_x_ = -1;
+  // Auto-fit focus: per pattern the accepted target, the glide's target and the gliding group
+  // (each at most one group), the last two distinct current speakers, and the histories of the
+  // tolerance-rule variants.
+  std::vector<roi_group> body_fit_settled_, body_fit_pending_, body_fit_moving_;
+  std::vector<roi_group> audio_fit_settled_, audio_fit_pending_, audio_fit_moving_;
+  std::deque<int> recent_speaker_ids_;
+  std::vector<std::pair<roi_group, int>> body_fit_history_;
+  std::vector<std::pair<roi_group, int>> audio_fit_history_;
+  // Two-group mode: last frame's groups with their stable tolerances, and its pairs.
+  std::vector<std::pair<roi_group, int>> prev_two_groups_;
+  std::vector<roi_pair> prev_two_group_pairs_;
+  std::vector<roi_group> two_groups_;
+  std::vector<roi_group> two_group_previous_;
+  std::vector<float> two_group_factors_;
+  // Speaker mode's view between frames.
+  struct SpeakerView {
+    rect shown{0, 0, 0, 0, -1};
+    int hold_tolerance = 0;
+    rect target{0, 0, 0, 0, -1};
+    int frame_counter = 0;
+    int frame_total = 0;
+    bool has_view_start = false;
+    int64_t view_start_ms = 0;
+    bool has_last_confirm = false;
+    int64_t last_confirm_ms = 0;
+  };
+  SpeakerView speaker_view_;
+  // Focus and auto-fit helpers.
+  rect PanoramaSourceRect() const;
+  int WrappedBaseX() const;
+  rect BlendTowards(const rect& target, const rect& from) const;
+  void AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects, const std::vector<bool>& marked) const;
+  void CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked);
+  roi_group AllRectsGroup();
+  roi_pair SpeakerFittedView(const rect& r, const rect& area) const;
+  void SpeakerSlideFrame(const rect& area, int64_t now);
 
   // Image loading helpers.
   bool SetInputIcon(const std::string& path, int2 size, LayoutImage& slot);

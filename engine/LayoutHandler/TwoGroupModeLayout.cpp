@@ -1,7 +1,118 @@
-// Two-group mode: people split into two width-shared cells.
-// Not built yet: the mode lays out nothing, so its frames publish empty display lists.
+// Two-group mode: the people split into two groups shown side by side under the banner, each
+// cell as wide as its group's share of the panorama. Boxes are held against small movements and
+// every pair glides from where it was last frame, so cells change width smoothly.
+
+#include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/LayoutGeometry.h"
 
-void BufferLayoutHandler::TwoGroupModeLayout() {}
-void BufferLayoutHandler::ResetTwoGroupModeHistory() {}
+namespace {
+
+// No group gets less than this share of the width, however narrow it is.
+constexpr float kMinOccupyFactor = 0.1f;
+
+}  // namespace
+
+void BufferLayoutHandler::ResetTwoGroupModeHistory() {
+  prev_two_groups_.clear();
+  prev_two_group_pairs_.clear();
+}
+
+void BufferLayoutHandler::GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups,
+                                           float total) {
+  factors.clear();
+  if (groups.empty()) return;
+  float sum = 0.0f;
+  for (const roi_group& g : groups) {
+    const float f = std::max(kMinOccupyFactor, g.bbox.width / total);
+    factors.push_back(f);
+    sum += f;
+  }
+  for (float& f : factors) f /= sum;
+}
+
+void BufferLayoutHandler::TwoGroupModeLayout() {
+  UpdateSpeakers(true, all_rects_);
+  LayoutSourceRange(0);
+  const float banner_h = config_.banner_band.height * output_scale_;
+  const float gap = static_cast<float>(cell_gap_);
+  const rect area{0.0f, banner_h + gap, static_cast<float>(out_w_), static_cast<float>(out_h_) - banner_h - gap, -1};
+  if (all_rects_.empty()) {
+    LayoutRectUserDefault(area);
+    return;
+  }
+
+  const int W = src_w_;
+  const float w = config_.update_weight;
+  two_group_previous_.clear();
+  for (const auto& [group, tolerance] : prev_two_groups_) two_group_previous_.push_back(group);
+  two_groups_.clear();
+  GroupRects_TwoThreshold(two_groups_, all_rects_, two_group_previous_);
+  GreedyMergeIntoTwoGroup(two_groups_);
+
+  if (config_.stable_roi) {
+    const int tol_min = config_.stable_tolerance_min;
+    const int tol_max = config_.stable_tolerance_max;
+    const size_t n = std::min(prev_two_groups_.size(), two_groups_.size());
+    std::vector<std::pair<roi_group, int>> records;
+    records.reserve(two_groups_.size());
+    for (size_t i = 0; i < two_groups_.size(); ++i) {
+      roi_group& group = two_groups_[i];
+      int tolerance = tol_min;
+      if (i < n) {
+        const auto& [previous, previous_tolerance] = prev_two_groups_[i];
+        const rect& p = previous.bbox;
+        if (WithinTolerance(group.bbox, p, static_cast<float>(previous_tolerance))) {
+          group.bbox = p;
+          tolerance = previous_tolerance < tol_max ? previous_tolerance + 1 : previous_tolerance;
+        } else {
+          group.bbox = is_360_ ? WeightedRect360(group.bbox, p, w, W) : WeightedRect(group.bbox, p, w);
+        }
+      }
+      records.emplace_back(group, tolerance);
+    }
+    prev_two_groups_ = std::move(records);
+  } else {
+    prev_two_groups_.clear();
+  }
+
+  GetOccupyFactors(two_group_factors_, two_groups_, static_cast<float>(out_w_));
+  std::vector<roi_pair>& pairs = main_set_.rois;
+  pairs.clear();
+  float x = 0.0f;
+  for (size_t i = 0; i < two_groups_.size(); ++i) {
+    const roi_group& group = two_groups_[i];
+    const rect& box = group.bbox;
+    const float width = static_cast<float>(static_cast<int>(two_group_factors_[i] * static_cast<float>(out_w_)) & ~1);
+    bool speaking = false;
+    if (config_.beamforming)
+      for (const rect& m : group.rects)
+        if (IsHighlightedSpeaker(m.id)) speaking = true;
+    roi_pair pair;
+    pair.src_rect = box;
+    pair.dst_rect = rect{x, area.y, width, area.height, -1};
+    pair.scale = std::min({EnlargeLimit(), width / box.width, area.height / box.height});
+    pair.edge_flags = speaking ? kEdgeAll : 0;
+    pair.tag_id = box.id;
+    pair.type = -1;
+    pairs.push_back(pair);
+    x = x + gap + width;
+  }
+
+  const size_t smoothed = std::min(prev_two_group_pairs_.size(), pairs.size());
+  for (size_t i = 0; i < smoothed; ++i) {
+    roi_pair& p = pairs[i];
+    const roi_pair& q = prev_two_group_pairs_[i];
+    p.src_rect = is_360_ ? WeightedRect360(p.src_rect, q.src_rect, w, W) : WeightedRect(p.src_rect, q.src_rect, w);
+    const rect dst = WeightedRect(p.dst_rect, q.dst_rect, w);
+    p.dst_rect = rect{dst.x, dst.y, dst.width, dst.height, p.dst_rect.id};
+    // Packed behind the previous cell as it is after its own smoothing.
+    if (i > 0) p.dst_rect.x = gap + (pairs[i - 1].dst_rect.x + pairs[i - 1].dst_rect.width);
+    p.scale = p.scale * w + q.scale * (1.0f - w);
+  }
+  prev_two_group_pairs_ = pairs;
+
+  // Straight to the fit chain: these pairs do not pass LayoutRect, so mirroring does not apply.
+  PushToLayoutBuffer(main_set_, kFitFill | kFitReduceHeight, kOutputDisplayView);
+}
