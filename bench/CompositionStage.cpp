@@ -34,9 +34,11 @@ CompositionStage::~CompositionStage() {
   if (layout_ != nullptr) ReleaseIKetrelLayoutObject(layout_);
 }
 
-double CompositionStage::Compose(uint8_t* nv12, int frame_index) {
+double CompositionStage::Compose(uint8_t* nv12, int frame_index, const std::vector<rect>& tracked,
+                                 const std::vector<rect>& untracked) {
   const auto start = std::chrono::steady_clock::now();
-  layout_->SetRects(nullptr, 0, nullptr, 0);  // no detection stage in the pipeline yet
+  layout_->SetRects(tracked.data(), static_cast<int>(tracked.size()), untracked.data(),
+                    static_cast<int>(untracked.size()));
   layout_->DoBufferLayout(nv12, output_.data());
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 

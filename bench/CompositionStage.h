@@ -6,6 +6,8 @@
 
 #include <opencv2/videoio.hpp>
 
+#include "KetrelTypes.h"
+
 class IKETREL_LAYOUT;
 
 // Lays out and composes the engine's 1280 x 720 output picture for every clip frame, and writes
@@ -22,8 +24,10 @@ class CompositionStage {
 
   // False when the layout object or the video file could not be had.
   bool ok() const { return layout_ != nullptr && writer_.isOpened(); }
-  // Composes one NV12 frame of the source size (a panorama when is_360); returns the milliseconds the engine took.
-  double Compose(uint8_t* nv12, int frame_index);
+  // Lays out the frame's tracked and untracked rects and composes one NV12 frame of the source
+  // size (a panorama when is_360); returns the milliseconds the engine took.
+  double Compose(uint8_t* nv12, int frame_index, const std::vector<rect>& tracked = {},
+                 const std::vector<rect>& untracked = {});
   // Where the video and the stills went.
   std::string Summary() const;
 

@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "LayoutHandler/BufferLayoutHandler.h"
 #include "LayoutHandler/LayoutDrawer.h"
 #include "LayoutHandler/RenderSetComposer.h"
 
@@ -62,6 +63,43 @@ void Ketrel(benchmark::State& state, std::vector<roi_pair> (*pairs)()) {
   }
 }
 
+// The layout handler's own compose-mode frame: four people across the panorama, base x 1000.
+struct ComposeFrame {
+  BufferLayoutHandler handler;
+  ComposeFrame(Pictures& pictures) {
+    handler.Init(true, kSrcW, kSrcH, kOutW, kOutH, kOutW, 320, false);
+    handler.SetBasePositionSrcXOffset(1000);
+    std::vector<rect> people;
+    for (int i = 0; i < 4; ++i) people.push_back({400.0f + 1100.0f * i, 300, 300, 376, i + 1});
+    handler.SetRects(people, {});
+    for (int i = 0; i < 3; ++i) handler.DoBufferLayout(pictures.src.data(), pictures.dst.data(), true);
+  }
+  std::vector<roi_pair> Pairs() {
+    int count = 0;
+    handler.GetDisplayViewROIPairCount(1, &count);
+    std::vector<roi_pair> pairs(static_cast<size_t>(count));
+    if (count > 0) handler.GetDisplayViewROIPairs(1, count, pairs.data());
+    return pairs;
+  }
+};
+
+void KetrelHandlerCompose(benchmark::State& state) {
+  cv::setNumThreads(1);
+  Pictures pictures;
+  ComposeFrame frame(pictures);
+  for (auto _ : state) {
+    frame.handler.DoBufferLayout(pictures.src.data(), pictures.dst.data(), true);
+    benchmark::DoNotOptimize(pictures.dst.data());
+  }
+  state.counters["pairs"] = static_cast<double>(frame.Pairs().size());
+}
+
+std::vector<roi_pair> HandlerComposePairs() {
+  static Pictures pictures;
+  static ComposeFrame frame(pictures);
+  return frame.Pairs();
+}
+
 void OpenCv(benchmark::State& state, std::vector<roi_pair> (*pairs)()) {
   cv::setNumThreads(1);
   Pictures pictures;
@@ -114,6 +152,9 @@ BENCHMARK_CAPTURE(OpenCv, compose, ComposePairs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ketrel, speaker, SpeakerPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenCv, speaker, SpeakerPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(KetrelWithBorders, compose, ComposePairs)->Unit(benchmark::kMillisecond);
+// The whole frame of the handler (layout, clear, scaling, overlays) beside cv::resize of its pairs.
+BENCHMARK(KetrelHandlerCompose)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenCv, handler_compose, HandlerComposePairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

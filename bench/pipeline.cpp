@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     pool_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+    // No detection or tracking stage here yet, so the layout has no rects: banner and empty cells.
     if (composition.ok()) compose_ms.push_back(composition.Compose(nv12.data(), frames));
     BgrToNv12(bgr, nv12);
     input_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

@@ -100,7 +100,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
     if (found == rects.end()) continue;
     roi_group pinned;
     AddToGroup(pinned, *found);
-    compose_display_.push_back(std::move(pinned));
+    if (!pinned.empty()) compose_display_.push_back(std::move(pinned));  // too small to show: no cell
     std::erase_if(rects, [&](const rect& r) { return r.id == pin; });
   }
   const size_t pinned_count = compose_display_.size();

@@ -145,6 +145,13 @@ TEST_F(ComposeModeTest, PinnedPeopleComeFirstAndAreNeverGrouped) {
   EXPECT_EQ(pairs[2].tag_id, 5);
   EXPECT_EQ(pairs[2].icon_flags, 0u);
 
+  // A pinned rect too small to group gets no cell at all.
+  const int pin9[] = {9};
+  handler_.SetPinIds(1, pin9);
+  pairs = Frame({{1000, 100, 200, 400, 5}, {2000, 100, 0.5f, 400, 9}});
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[1].tag_id, 5);
+
   // Standing next to someone: pinned, he still gets a cell of his own.
   const int pin5[] = {5};
   handler_.SetPinIds(1, pin5);

@@ -52,6 +52,11 @@ TEST(FrameManagerThreads, HoldersAlwaysSeeTheirOwnFilledFrame) {
     ASSERT_TRUE(pool.ObtainFrame(id));
     latest.store(id);
     held.push_back(id);
+    if (n % 100 == 0) {
+      // Make sure the workers really run beside the adds, however the machine schedules them.
+      const int before = seen.load();
+      while (seen.load() == before) std::this_thread::yield();
+    }
     if (held.size() > 3) {
       // Workers gave back uses of earlier frames all along: none may have touched this one.
       const auto oldest = pool.GetFrame(held.front());

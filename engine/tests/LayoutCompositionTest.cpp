@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "LayoutTestSupport.h"
@@ -21,10 +23,20 @@ class LayoutCompositionTest : public LayoutHandlerTest {
   }
 
   std::string WritePng(const std::string& name, const cv::Scalar& bgr) {
-    const std::string path = (std::filesystem::path(testing::TempDir()) / name).string();
+    // Per process: the presets' test runs may share the temporary folder.
+    const std::string path =
+        (std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "_" + name)).string();
     cv::imwrite(path, cv::Mat(16, 16, CV_8UC3, bgr));
+    written_.push_back(path);
     return path;
   }
+
+  void TearDown() override {
+    for (const std::string& path : written_) std::filesystem::remove(path);
+    LayoutHandlerTest::TearDown();
+  }
+
+  std::vector<std::string> written_;
 
   Nv12TestPicture panorama_{2560, 640, 0, 90, 160};
   Nv12TestPicture output_{1280, 720, 7, 7, 7};
