@@ -1,30 +1,31 @@
-// Drives a clip through the engine stages that exist and reports their speed.
+// Drives a clip through the vision service and the engine's composition and reports their speed.
 //   pipeline [--clip FILE] [--truth FILE] [--frames N]
-// The default clip is the sample panorama made by the build; with its ground truth the
-// detection stage reports how many of the true faces it found.
+// The default clip is the sample panorama made by the build; with its ground truth the run
+// reports how many of the true faces lie inside a region. Display modes switch along the run.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "CompositionStage.h"
+#include "FacadeStage.h"
 #include "IKetrel_inst.h"
 #include "KetrelVersion.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;
 
 struct Options {
   std::string clip = std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi";
@@ -91,119 +92,24 @@ std::map<int, std::vector<rect>> ReadTruth(const std::string& path) {
   return truth;
 }
 
-// Overlap of two boxes of a panorama `width` wide, either of which may lie past the seam.
-float WrappedIou(const rect& a, const rect& b, float width) {
-  float best = 0.0f;
+// Whether the centre of `face` lies in `region`, either side of the seam of a panorama `width` wide.
+bool Covers(const rect& region, const rect& face, float width) {
+  const float cy = face.y + face.height / 2;
+  if (cy < region.y || cy > region.y + region.height) return false;
   for (const float shift : {0.0f, width, -width}) {
-    const float w = std::max(0.0f, std::min(a.x + a.width, b.x + shift + b.width) - std::max(a.x, b.x + shift));
-    const float h = std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y));
-    best = std::max(best, w * h / (a.width * a.height + b.width * b.height - w * h));
+    const float cx = face.x + face.width / 2 + shift;
+    if (cx >= region.x && cx <= region.x + region.width) return true;
   }
-  return best;
+  return false;
 }
-
-class DetectDone : public DetectCallback {
- public:
-  void OnDetectDone() override { done_.store(true); }
-  bool TakeDone() { return done_.exchange(false); }
-
- private:
-  std::atomic<bool> done_{false};
-};
-
-// The engine's pool and detector as the bridge drives them: every frame enters the pool, a
-// detection is asked for whenever the previous one has finished.
-class DetectionStage {
- public:
-  DetectionStage(int width, int height, std::map<int, std::vector<rect>> truth)
-      : width_(width), truth_(std::move(truth)) {
-    const bool is_360 = width == 4992;  // the file source counts as a panorama at this width
-    ok_ = CreateIKetrelFrameManagerObject(&pool_) && CreateIKetrelDetectorObject(&detector_) &&
-          pool_->Initialize(width, height, is_360, 0);
-    if (!ok_) return;
-    detector_->SetKetrelDetectorMode(true);
-    ok_ = detector_->Initialize(width, height, is_360, 2, 0.6f, 0);
-    detector_->SetFrameManager(pool_);
-    detector_->SetDetectCallback(&done_);
-  }
-  ~DetectionStage() {
-    if (detector_) ReleaseIKetrelDetectorObject(detector_);
-    if (pool_) ReleaseIKetrelFrameManagerObject(pool_);
-  }
-  bool ok() const { return ok_; }
-
-  void Frame(int index, std::vector<uint8_t>& nv12, int width, int height) {
-    const auto t0 = Clock::now();
-    Collect();
-    const bool due = !running_;
-    const int id = pool_->AddFrame(nv12.data(), width, height, due, true);
-    if (id < 0) return;
-    pool_->ObtainFrame(id);
-    if (detector_->Detect(id, due) && due) {
-      running_ = true;
-      frame_of_id_[id] = index;
-    }
-    pool_->ReleaseFrame(id);
-    per_frame_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-
-  // Waits for the detection still running, then reports.
-  void Finish() {
-    const auto give_up = Clock::now() + std::chrono::seconds(60);
-    while (running_ && Clock::now() < give_up) {
-      Collect();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::printf("detection: %d results, %d faces reported", results_, faces_);
-    if (!truth_.empty()) std::printf(", found %d of %d true faces", found_, true_faces_);
-    std::printf("\n");
-  }
-
-  double MedianFrameMs() const { return MedianMs(per_frame_ms_); }
-
- private:
-  void Collect() {
-    if (!done_.TakeDone()) return;
-    int count = 0;
-    const int id = detector_->GetDetectRectsCount(&count);
-    if (id < 0) return;
-    std::vector<rect> detect(count), adjusted(count);
-    if (detector_->GetDetectRects(detect.data(), adjusted.data(), count) != id) return;
-    running_ = false;
-    ++results_;
-    faces_ += count;
-    const auto frame = truth_.find(frame_of_id_[id]);
-    if (frame == truth_.end()) return;
-    for (const rect& t : frame->second) {
-      ++true_faces_;
-      for (const rect& d : detect) {
-        if (WrappedIou(t, d, static_cast<float>(width_)) >= 0.5f) {
-          ++found_;
-          break;
-        }
-      }
-    }
-  }
-
-  int width_;
-  std::map<int, std::vector<rect>> truth_;
-  IKETREL_FRAME_MANAGER* pool_ = nullptr;
-  IKETREL_DETECTOR* detector_ = nullptr;
-  DetectDone done_;
-  bool ok_ = false;
-  bool running_ = false;
-  std::map<int, int> frame_of_id_;
-  std::vector<double> per_frame_ms_;
-  int results_ = 0, faces_ = 0, found_ = 0, true_faces_ = 0;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
-  std::printf("stages: input (clip decode, camera size, NV12), pool, composition (layout into 1280x720 NV12)\n");
-  std::printf("stages: input (clip decode, NV12), detection (pool, detector thread)\n");
+  std::printf("stages: input (clip decode, NV12), vision service (copy, pool, detect, track, layout), "
+              "composition (layout into 1280x720 NV12)\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -211,73 +117,85 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("clip: %s\n", options.clip.c_str());
-
-  // The camera's panorama size; every clip frame is stretched to it.
-  constexpr int kCameraWidth = 4992, kCameraHeight = 1248;
-  IKETREL_FRAME_MANAGER* pool = nullptr;
-  if (!CreateIKetrelFrameManagerObject(&pool) || !pool->Initialize(kCameraWidth, kCameraHeight, true, 0)) {
-    std::fprintf(stderr, "pipeline: the frame pool does not start\n");
-    return 1;
-  }
-
-  cv::Mat bgr, camera;
-  cv::Size clip_size;
   const int width = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH));
   const int height = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
-  DetectionStage detection(width, height, options.truth.empty() ? std::map<int, std::vector<rect>>{}
-                                                                 : ReadTruth(options.truth));
-  if (!detection.ok()) {
-    std::fprintf(stderr, "pipeline: the engine's pool or detector did not start\n");
-    return 1;
-  }
+  const int clip_frames = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_COUNT));
+  const auto truth = options.truth.empty() ? std::map<int, std::vector<rect>>{} : ReadTruth(options.truth);
+  const bool is_360 = width == 4992;  // the sample is a camera panorama
 
+  // Every display mode gets an equal share of the frames; the clip loops to give each a second.
+  static constexpr int64_t kDisplayIds[] = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+  constexpr int kModes = static_cast<int>(std::size(kDisplayIds));
+  const int frames_wanted = options.frames > 0 ? options.frames : std::max(clip_frames, kModes * 30);
+  const int per_mode = std::max(1, frames_wanted / kModes);
+
+  std::filesystem::create_directories(CORVALLE_PIPELINE_OUTPUT_DIR);
+  FacadeStage service(width, height, is_360, 1000, std::string(CORVALLE_PIPELINE_OUTPUT_DIR) + "/regions.csv");
+  CompositionStage composition(is_360, width, height, capture.get(cv::CAP_PROP_FPS), CORVALLE_PIPELINE_OUTPUT_DIR);
+
+  cv::Mat bgr;
   std::vector<uint8_t> nv12;
-  std::vector<double> input_ms, pool_ms, compose_ms;
-  CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.get(cv::CAP_PROP_FPS),
-                               CORVALLE_PIPELINE_OUTPUT_DIR);
-  int frames = 0;
-  const auto start = Clock::now();
-  while ((options.frames == 0 || frames < options.frames) && capture.read(bgr)) {
-    const auto t0 = Clock::now();
-    clip_size = bgr.size();
-    cv::resize(bgr, camera, cv::Size(kCameraWidth, kCameraHeight), 0, 0, cv::INTER_LINEAR);
-    BgrToNv12(camera, nv12);
-    const auto t1 = Clock::now();
-    input_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    // Planes for detection and tracking both: the heaviest frame the pool takes.
-    const int frame_id = pool->AddFrame(nv12.data(), kCameraWidth, kCameraHeight, true, true);
-    if (frame_id < 0 || !pool->ObtainFrame(frame_id) || !pool->ReleaseFrame(frame_id)) {
-      std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
-      return 1;
+  std::vector<double> input_ms, service_ms, compose_ms;
+  int frames = 0, true_faces = 0, covered = 0;
+  const auto start = Stopwatch::now();
+  while (frames < frames_wanted) {
+    const auto t0 = Stopwatch::now();
+    if (!capture.read(bgr)) {
+      capture.set(cv::CAP_PROP_POS_FRAMES, 0);
+      if (!capture.read(bgr)) break;
     }
-    pool_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
-    // No detection or tracking stage here yet, so the layout has no rects: banner and empty cells.
-    if (composition.ok()) compose_ms.push_back(composition.Compose(nv12.data(), frames));
+    const int clip_index = static_cast<int>(capture.get(cv::CAP_PROP_POS_FRAMES)) - 1;
+    if (bgr.cols != width || bgr.rows != height) break;
     BgrToNv12(bgr, nv12);
-    input_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    detection.Frame(frames, nv12, bgr.cols, bgr.rows);
+    input_ms.push_back(std::chrono::duration<double, std::milli>(Stopwatch::now() - t0).count());
+
+    const int64_t mode = kDisplayIds[std::min(frames / per_mode, kModes - 1)];
+    if (mode != service.DisplayMode()) service.SetDisplayMode(mode);
+    service_ms.push_back(service.Frame(nv12, frames));
+
+    const auto truth_frame = truth.find(clip_index);
+    if (truth_frame != truth.end()) {
+      const auto regions = service.regions().GetRegions();
+      for (const rect& face : truth_frame->second) {
+        ++true_faces;
+        for (const auto& region : regions) {
+          if (Covers(region.display_rect, face, static_cast<float>(width))) {
+            ++covered;
+            break;
+          }
+        }
+      }
+    }
+    if (composition.ok()) {
+      compose_ms.push_back(composition.Compose(nv12.data(), frames, service.regions().GetTrackedDisplayRects(),
+                                               service.regions().GetUntrackedRects()));
+    }
     ++frames;
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Stopwatch::now() - start).count();
   if (frames == 0) {
     std::fprintf(stderr, "pipeline: the clip has no frames\n");
     return 1;
   }
-  std::printf("frames: %d (%dx%d as %dx%d)\n", frames, clip_size.width, clip_size.height, kCameraWidth,
-              kCameraHeight);
-  std::printf("fps: %.1f\n", frames / seconds);
-  std::printf("median ms per frame: input %.3f, pool %.3f\n", MedianMs(input_ms), MedianMs(pool_ms));
+  double service_total = 0.0;
+  for (double ms : service_ms) service_total += ms;
+  std::printf("frames: %d (%dx%d), %d per display mode (ids 10 to 18)\n", frames, width, height, per_mode);
+  std::printf("fps: %.1f overall, %.1f through the vision service\n", frames / seconds,
+              frames / (service_total / 1000.0));
+  std::printf("median ms per frame: input %.3f, vision service %.3f\n", MedianMs(input_ms), MedianMs(service_ms));
+  std::printf("median ms per frame inside the service:");
+  for (const auto& [stage, ms] : service.StageMedians()) std::printf(" %s %.3f", stage.c_str(), ms);
+  std::printf("\n");
+  if (true_faces > 0) {
+    std::printf("regions: %d of %d true faces inside a region (%.0f%%)\n", covered, true_faces,
+                100.0 * covered / true_faces);
+  }
+  std::printf("main picture region lists: %s\n", service.regions_csv().c_str());
   if (compose_ms.empty()) {
     std::printf("composition: not run (no layout object or no video file)\n");
   } else {
     std::printf("median ms per frame: composition %.3f\n", MedianMs(compose_ms));
     std::printf("%s\n", composition.Summary().c_str());
   }
-  ReleaseIKetrelFrameManagerObject(pool);
-  std::printf("frames: %d (%dx%d)\n", frames, width, height);
-  std::printf("fps: %.1f\n", frames / seconds);
-  std::printf("median ms per frame: input %.3f, detection hand-off %.3f\n", MedianMs(input_ms),
-              detection.MedianFrameMs());
-  detection.Finish();
   return 0;
 }

@@ -301,6 +301,14 @@ void IKetrelServiceManage::ReleaseEngineObjects() {
 // ---------------------------------------------------------------------------------------------
 // Frames
 
+template <typename F>
+void IKetrelServiceManage::TimeStage(const char* stage, F&& step) {
+  if (!deps_.stage_time) return step();
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  deps_.stage_time(stage, std::chrono::steady_clock::now() - start);
+}
+
 void IKetrelServiceManage::imageProcessWithPixelBuffer(const ServicePixelBuffer& frame, Callback complete) {
   MainQueue* main = deps_.main_queue;
   auto refuse = [&](const std::string& why) {
@@ -315,7 +323,7 @@ void IKetrelServiceManage::imageProcessWithPixelBuffer(const ServicePixelBuffer&
   if (frame_in_flight_.exchange(true, std::memory_order_acq_rel)) {
     return refuse("the previous frame is still in flight");
   }
-  YUVBufferCopyWithPixelBuffer(frame);
+  TimeStage("copy", [&] { YUVBufferCopyWithPixelBuffer(frame); });
   const bool posted = processQueue->Post([this, complete = std::move(complete)]() mutable {
     processQueuedFrame(std::move(complete));
   });
@@ -336,12 +344,15 @@ void IKetrelServiceManage::processQueuedFrame(Callback complete) {
   if (!released_.load() && m_rect_manager_inst && m_frame_manager) {
     const bool d = do_detect();
     const bool t = m_rect_manager_inst->HasRectTracked();
-    // The detector needs the gray plane of a detection frame too, tracked regions or not.
-    const int id = m_frame_manager->AddFrame(detectBuffer.data(), m_video_width, m_video_height, d, t || d);
-    m_frame_manager->ObtainFrame(id);
-    detectFrame(d, id);
-    trackFrame(t, id);
-    drawLayout();
+    int id = -1;
+    TimeStage("pool", [&] {
+      // The detector needs the gray plane of a detection frame too, tracked regions or not.
+      id = m_frame_manager->AddFrame(detectBuffer.data(), m_video_width, m_video_height, d, t || d);
+      m_frame_manager->ObtainFrame(id);
+    });
+    TimeStage("detect", [&] { detectFrame(d, id); });
+    TimeStage("track", [&] { trackFrame(t, id); });
+    TimeStage("layout", [&] { drawLayout(); });
     m_frame_manager->ReleaseFrame(id);
   }
   frame_in_flight_.store(false, std::memory_order_release);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,9 @@ class IKetrelServiceManage {
     RegionIdCounter* ids = &g_ordered_rect_id_base;
     LogLine system_log;                           // default: syslog
     LogLine console;                              // default: standard output
+    // Told how long each per-frame stage took ("copy", "pool", "detect", "track", "layout"),
+    // on the thread that ran it; for benchmarks.
+    std::function<void(const char* stage, std::chrono::nanoseconds)> stage_time;
   };
 
   static constexpr const char* kQueueLabel = "com.tarrow.process.queue";
@@ -244,6 +248,9 @@ class IKetrelServiceManage {
   void TrackerResultsToManager(IKETREL_TRACKER* tracker);
   int NewRegionId();
   void Console(const std::string& line) const;
+  // Runs `step`, telling stage_time how long it took when one is set.
+  template <typename F>
+  void TimeStage(const char* stage, F&& step);
   void SystemLog(const std::string& line) const;
   bool runningWithRosetta() const;
 
