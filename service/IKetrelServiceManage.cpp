@@ -1,5 +1,6 @@
 #include "IKetrelServiceManage.h"
 
+#include <dlfcn.h>
 #include <syslog.h>
 
 #include <algorithm>
@@ -89,6 +90,22 @@ IKetrelServiceManage::IKetrelServiceManage(Dependencies dependencies)
   if (deps_.clock == nullptr) deps_.clock = &DefaultClock();
   if (deps_.engine == nullptr) deps_.engine = &KetrelObjectFactory::Exported();
   if (deps_.ids == nullptr) deps_.ids = &g_ordered_rect_id_base;
+  if (deps_.resource_folder.empty()) deps_.resource_folder = DefaultResourceFolder();
+  // Nothing changes the working directory, so a relative folder would depend on the caller's.
+  std::error_code ec;
+  if (deps_.resource_folder.is_relative()) deps_.resource_folder = std::filesystem::absolute(deps_.resource_folder, ec);
+}
+
+std::filesystem::path IKetrelServiceManage::DefaultResourceFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&IKetrelServiceManage::DefaultResourceFolder), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return {};
+  }
+  std::error_code ec;
+  std::filesystem::path library = std::filesystem::canonical(info.dli_fname, ec);
+  if (ec) library = std::filesystem::absolute(info.dli_fname, ec);
+  return (library.parent_path() / ".." / "share" / "corvalle" / "drovane").lexically_normal();
 }
 
 IKetrelServiceManage::~IKetrelServiceManage() {
@@ -943,7 +960,7 @@ void IKetrelServiceManage::SetVoiceAngleOffset(int degrees) {
 
 std::string IKetrelServiceManage::IconPath(const std::string& name) const {
   const std::filesystem::path path(name);
-  if (path.is_absolute() || deps_.resource_folder.empty()) return name;
+  if (path.is_absolute() || deps_.resource_folder.empty()) return name;  // empty: dladdr failed
   return (deps_.resource_folder / path).string();
 }
 

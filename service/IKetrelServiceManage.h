@@ -45,7 +45,7 @@ class IKetrelServiceManage {
     const Clock* clock = nullptr;                 // default: the steady clock
     KetrelObjectFactory* engine = nullptr;        // default: the engine's exported functions
     IDetector* face_detector = nullptr;           // the translated-run detector; none: native only
-    std::filesystem::path resource_folder;        // absolute; the icons live there
+    std::filesystem::path resource_folder;        // the icons; default DefaultResourceFolder()
     RegionIdCounter* ids = &g_ordered_rect_id_base;
     LogLine system_log;                           // default: syslog
     LogLine console;                              // default: standard output
@@ -58,6 +58,9 @@ class IKetrelServiceManage {
   // Outputs beyond these are refused by reset.
   static constexpr int kMaxOutputWidth = 7680;
   static constexpr int kMaxOutputHeight = 4320;
+
+  // <library folder>/../share/corvalle/drovane, absolute.
+  static std::filesystem::path DefaultResourceFolder();
 
   explicit IKetrelServiceManage(Dependencies dependencies);
   ~IKetrelServiceManage();

@@ -333,3 +333,19 @@ TEST(PersonRecordsTest, TextIsCutOnACharacterBoundary) {
   person_records::CopyText(field, text);
   EXPECT_EQ(std::strlen(field), 1022u);
 }
+
+TEST_F(FacadeSetupTest, IconsComeFromAnAbsoluteFolderByDefault) {
+  IKetrelServiceManage::Dependencies deps;
+  deps.main_queue = &main, deps.clock = &clock, deps.engine = &engine, deps.ids = &ids;
+  deps.system_log = [](const std::string&) {};
+  engine.log.Clear();
+  IKetrelServiceManage plain(std::move(deps));
+  plain.initManager();
+  plain.setup(kW, kH, 1280, 720, 32, 16, kW, kH, true, nullptr);
+  const auto loads = engine.log.With("layout.SetPinIcon ");
+  ASSERT_EQ(loads.size(), 1u);
+  const std::filesystem::path pin = loads[0].substr(std::string("layout.SetPinIcon ").size());
+  EXPECT_TRUE(pin.is_absolute()) << pin;
+  EXPECT_EQ(pin.filename(), "icon-pin@2x.png");
+  EXPECT_EQ(pin.parent_path(), IKetrelServiceManage::DefaultResourceFolder());
+}
