@@ -107,6 +107,9 @@ bool FaceNetwork::Load(std::string& error) {
   } catch (const cv::Exception& e) {
     error = "model " + settings_.model_file + " cannot run: " + e.what();
     return false;
+  } catch (const std::exception& e) {
+    error = "model " + settings_.model_file + " cannot run: " + e.what();
+    return false;
   }
   if (!PickOutputs(error)) return false;
   loaded_ = true;

@@ -58,6 +58,12 @@ IDetector& IDetector::shared() {
 IDetector::Options IDetector::DefaultOptions(const std::string& model_folder) {
   Options options;
   const std::filesystem::path folder = model_folder.empty() ? ModelFolder() : model_folder;
+  options.translated = TranslationStatus::IsTranslated();
+  // Never a path relative to the working directory: without a folder there is no model.
+  if (folder.empty() || !folder.is_absolute()) {
+    options.network = std::make_unique<FaceNetwork>(FaceNetworkSettings::BlazeFace(""));
+    return options;
+  }
   std::error_code ec;
   const std::filesystem::path own = folder / kModelResource;
   if (std::filesystem::is_regular_file(own, ec)) {
@@ -65,7 +71,6 @@ IDetector::Options IDetector::DefaultOptions(const std::string& model_folder) {
   } else {
     options.network = std::make_unique<FaceNetwork>(FaceNetworkSettings::BlazeFace((folder / kShippedModel).string()));
   }
-  options.translated = TranslationStatus::IsTranslated();
   return options;
 }
 

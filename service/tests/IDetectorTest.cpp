@@ -190,8 +190,11 @@ TEST(IDetector, MissingOrUnfittingModelIsToleratedAndNeverStartsARequest) {
     std::string model;
     std::string reason;
   };
+  const std::string garbage = (std::filesystem::temp_directory_path() / "idetector_garbage.onnx").string();
+  std::ofstream(garbage) << "not a model";
   const Case cases[] = {
       {ModelPath("no_such_model.onnx"), "[IDetector] face model not loaded: model not found: "},
+      {garbage, "[IDetector] face model not loaded: model " + garbage + " cannot run: "},
       {ModelPath("face_detector_wrong_count.onnx"),
        "[IDetector] face model not loaded: outputs (1, 100, 4) (1, 100, 2) do not fit the prior-box layout"},
   };
@@ -208,6 +211,7 @@ TEST(IDetector, MissingOrUnfittingModelIsToleratedAndNeverStartsARequest) {
     EXPECT_FALSE(detector.isUpdated());
     EXPECT_EQ(log.Count("[IDetector] Start FD"), 0);
   }
+  std::filesystem::remove(garbage);
   Lines log, diagnostics;
   IDetector without(WithNetwork(nullptr, log, diagnostics, false));
   EXPECT_FALSE(without.modelLoaded());
@@ -231,4 +235,6 @@ TEST(IDetector, DefaultOptionsPreferTheServiceModelAndReadTheTranslationSetting)
   EXPECT_EQ(own.network->settings().layout, FaceNetworkSettings::Layout::kPriorBox);
   EXPECT_TRUE(own.translated);
   std::filesystem::remove_all(folder);
+  // A relative folder would resolve against the working directory: no model instead.
+  EXPECT_EQ(IDetector::DefaultOptions("models").network->settings().model_file, "");
 }

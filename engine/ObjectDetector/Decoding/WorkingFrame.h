@@ -3,7 +3,7 @@
 namespace ketrel::decoding {
 
 // The engine detector's working frame: a source wider than 1760 (360-degree) or 1920 (flat)
-// columns or taller than 1024 rows is scaled down, aspect kept, until it fits.
+// columns or taller than 1024 rows is scaled down, in proportion, until it fits.
 inline constexpr int kWorkingWidthFlat = 1920;
 inline constexpr int kWorkingWidth360 = 1760;
 inline constexpr int kWorkingHeightLimit = 1024;
