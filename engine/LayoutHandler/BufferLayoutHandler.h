@@ -276,6 +276,7 @@ class BufferLayoutHandler {
   const std::vector<std::pair<rect, int>>& customize_previous_rects() const { return customize_prev_rects_; }
   const std::vector<rect>& customize_cells() const { return customize_cells_; }
   int pip_focus_id() const { return pip_focus_id_; }
+  const std::vector<rect>& pip_focus_rects() const { return pip_focus_rects_; }
 
   // ---- Provided without a caller ----
   static void ClearLayout(uint8_t* picture, int w, int h);
