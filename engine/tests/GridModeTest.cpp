@@ -161,6 +161,25 @@ TEST_F(GridModeTest, PinsThenSpeakersThenTheLargest) {
   EXPECT_EQ(pairs[0].edge_flags, 0u);
 }
 
+TEST_F(GridModeTest, TheGridMaximumChoosesTheGeometry) {
+  std::vector<rect> seven;
+  for (int id = 1; id <= 7; ++id) seven.push_back(Person(id, static_cast<float>(id) * 500, 100));
+  // Nine cells at most: rows of 3, 3 and 1, the last cell centred.
+  handler_.SetGridModeGridMaximum(9);
+  auto pairs = Frame(seven);
+  ASSERT_EQ(pairs.size(), 7u);
+  const rect& last = pairs[6].dst_rect;
+  EXPECT_GT(last.y, 700.0f);
+  EXPECT_NEAR(last.x + last.width / 2, 960.0f, 4.0f);  // within the even rounding of the fit
+  // Eight at most: three centred over four.
+  handler_.SetGridModeGridMaximum(8);
+  pairs = Frame(seven);
+  ASSERT_EQ(pairs.size(), 7u);
+  EXPECT_NEAR(pairs[1].dst_rect.x + pairs[1].dst_rect.width / 2, 960.0f, 4.0f);
+  EXPECT_GT(pairs[0].dst_rect.x, 200.0f);
+  EXPECT_FLOAT_EQ(pairs[3].dst_rect.x, 0.0f);
+}
+
 TEST_F(GridModeTest, PeopleKeepTheirCellsAndNewcomersTakeFreeOnes) {
   EXPECT_EQ(Ids(Frame({Person(5, 1000, 300), Person(6, 3000, 200)})), (std::vector<int>{5, 6}));
   // A larger person enters: 5 and 6 stay in cells 0 and 1.
