@@ -5,24 +5,12 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/GridOrdering.h"
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
 
 namespace {
-
-bool ByAreaThenId(const rect& a, const rect& b) {
-  const float area_a = a.width * a.height;
-  const float area_b = b.width * b.height;
-  if (area_a != area_b) return area_a > area_b;
-  return a.id < b.id;
-}
-
-bool SharesId(const std::set<int>& a, const std::set<int>& b) {
-  for (int id : a)
-    if (b.count(id)) return true;
-  return false;
-}
 
 bool Contains(const std::vector<int>& list, int value) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -92,7 +80,7 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds_Group(std::vector<rect>& rects
                                                         std::vector<int>& speaking, int& pinned_count) {
   ids.clear();
   speaking.clear();
-  std::stable_sort(rects.begin(), rects.end(), ByAreaThenId);
+  std::stable_sort(rects.begin(), rects.end(), LargerAreaFirst);
   const size_t n = rects.size();
   int limit = std::min(static_cast<int>(n), config_.grid_cell_count);
   std::vector<bool> taken(n, false);
@@ -283,7 +271,7 @@ void BufferLayoutHandler::GridModeLayout_GroupByDistance() {
       rect reference = g.bbox;
       int tol = tol_max;
       for (const auto& [previous, previous_tolerance] : prev_grid_groups_)
-        if (SharesId(previous.ids, g.ids)) {
+        if (SharesAnyId(previous.ids, g.ids)) {
           reference = previous.bbox;
           tol = previous_tolerance;
           break;

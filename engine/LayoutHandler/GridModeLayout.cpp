@@ -5,22 +5,10 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/GridOrdering.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
-
-bool ByAreaThenId(const rect& a, const rect& b) {
-  const float area_a = a.width * a.height;
-  const float area_b = b.width * b.height;
-  if (area_a != area_b) return area_a > area_b;
-  return a.id < b.id;
-}
-
-bool SharesId(const std::set<int>& a, const std::set<int>& b) {
-  for (int id : a)
-    if (b.count(id)) return true;
-  return false;
-}
 
 // A row of `count` cells of cw x ch at y; a short row is centred in the area's width.
 void AddRow(std::vector<rect>& cells, const rect& area, int count, float cw, float ch, float m, float y,
@@ -40,7 +28,7 @@ void BufferLayoutHandler::ResetGridModeHistory() {
 
 void BufferLayoutHandler::GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count) {
   ids.clear();
-  std::stable_sort(all_rects_.begin(), all_rects_.end(), ByAreaThenId);
+  std::stable_sort(all_rects_.begin(), all_rects_.end(), LargerAreaFirst);
   const size_t n = all_rects_.size();
   int remaining = std::min(static_cast<int>(n), config_.grid_cell_count);
   std::vector<bool> taken(n, false);
@@ -112,65 +100,66 @@ void BufferLayoutHandler::SortGridLayoutDisplayIds(std::vector<int>& ids, int pi
   ids = std::move(result);
 }
 
+namespace {
+
+// The counts both geometries lay out alike: 1 to 4 and 6. False for the others.
+bool AddCommonGridRows(std::vector<rect>& cells, int count, float m, const rect& area) {
+  const float W = area.width, H = area.height;
+  const float half_w = (W - m) * 0.5f, third_w = (W - 2.0f * m) / 3.0f, half_h = (H - m) * 0.5f;
+  switch (count) {
+    case 1: AddRow(cells, area, 1, W, H, m, 0.0f, false); return true;
+    case 2: AddRow(cells, area, 2, half_w, H, m, 0.0f, false); return true;
+    case 3: AddRow(cells, area, 3, third_w, 0.8f * H, m, 0.1f * H, false); return true;
+    case 4:
+      AddRow(cells, area, 2, half_w, half_h, m, 0.0f, false);
+      AddRow(cells, area, 2, half_w, half_h, m, half_h + m, false);
+      return true;
+    case 6:
+      AddRow(cells, area, 3, third_w, half_h, m, 0.0f, false);
+      AddRow(cells, area, 3, third_w, half_h, m, half_h + m, false);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void BufferLayoutHandler::GetDisplayRects_9grid_SameSize(std::vector<rect>& cells, int count, int margin,
                                                           rect area) {
   if (count < 1 || count > 9) return;
   cells.clear();
-  const float W = area.width, H = area.height, m = static_cast<float>(margin);
-  const float half_w = (W - m) * 0.5f, third_w = (W - 2.0f * m) / 3.0f;
-  const float half_h = (H - m) * 0.5f, third_h = (H - 2.0f * m) / 3.0f;
-  switch (count) {
-    case 1: AddRow(cells, area, 1, W, H, m, 0.0f, false); break;
-    case 2: AddRow(cells, area, 2, half_w, H, m, 0.0f, false); break;
-    case 3: AddRow(cells, area, 3, third_w, 0.8f * H, m, 0.1f * H, false); break;
-    case 4:
-      AddRow(cells, area, 2, half_w, half_h, m, 0.0f, false);
-      AddRow(cells, area, 2, half_w, half_h, m, half_h + m, false);
-      break;
-    case 5:
-    case 6:
-      AddRow(cells, area, 3, third_w, half_h, m, 0.0f, false);
-      AddRow(cells, area, count - 3, third_w, half_h, m, half_h + m, count == 5);
-      break;
-    default:  // 7 to 9: three rows of thirds, the last one centred when short
-      AddRow(cells, area, 3, third_w, third_h, m, 0.0f, false);
-      AddRow(cells, area, 3, third_w, third_h, m, third_h + m, false);
-      AddRow(cells, area, count - 6, third_w, third_h, m, 2.0f * (third_h + m), count < 9);
-      break;
+  const float m = static_cast<float>(margin);
+  if (AddCommonGridRows(cells, count, m, area)) return;
+  const float third_w = (area.width - 2.0f * m) / 3.0f;
+  if (count == 5) {
+    const float half_h = (area.height - m) * 0.5f;
+    AddRow(cells, area, 3, third_w, half_h, m, 0.0f, false);
+    AddRow(cells, area, 2, third_w, half_h, m, half_h + m, true);
+    return;
   }
+  // 7 to 9: three rows of thirds, the last one centred when short.
+  const float third_h = (area.height - 2.0f * m) / 3.0f;
+  AddRow(cells, area, 3, third_w, third_h, m, 0.0f, false);
+  AddRow(cells, area, 3, third_w, third_h, m, third_h + m, false);
+  AddRow(cells, area, count - 6, third_w, third_h, m, 2.0f * (third_h + m), count < 9);
 }
 
 void BufferLayoutHandler::GetDisplayRects_SameSize(std::vector<rect>& cells, int count, int margin, rect area) {
   if (count < 1 || count > 8) return;
   cells.clear();
-  const float W = area.width, H = area.height, m = static_cast<float>(margin);
-  const float half_w = (W - m) * 0.5f, third_w = (W - 2.0f * m) / 3.0f, quarter_w = (W - 3.0f * m) * 0.25f;
-  const float half_h = (H - m) * 0.5f;
-  switch (count) {
-    case 1: AddRow(cells, area, 1, W, H, m, 0.0f, false); break;
-    case 2: AddRow(cells, area, 2, half_w, H, m, 0.0f, false); break;
-    case 3: AddRow(cells, area, 3, third_w, 0.8f * H, m, 0.1f * H, false); break;
-    case 4:
-      AddRow(cells, area, 2, half_w, half_h, m, 0.0f, false);
-      AddRow(cells, area, 2, half_w, half_h, m, half_h + m, false);
-      break;
-    case 5:
-      AddRow(cells, area, 2, third_w, half_h, m, 0.0f, true);
-      AddRow(cells, area, 3, third_w, half_h, m, half_h + m, false);
-      break;
-    case 6:
-      AddRow(cells, area, 3, third_w, half_h, m, 0.0f, false);
-      AddRow(cells, area, 3, third_w, half_h, m, half_h + m, false);
-      break;
-    case 7:
-      AddRow(cells, area, 3, quarter_w, half_h, m, 0.0f, true);
-      AddRow(cells, area, 4, quarter_w, half_h, m, half_h + m, false);
-      break;
-    default:
-      AddRow(cells, area, 4, quarter_w, half_h, m, 0.0f, false);
-      AddRow(cells, area, 4, quarter_w, half_h, m, half_h + m, false);
-      break;
+  const float m = static_cast<float>(margin);
+  if (AddCommonGridRows(cells, count, m, area)) return;
+  const float half_h = (area.height - m) * 0.5f;
+  if (count == 5) {
+    const float third_w = (area.width - 2.0f * m) / 3.0f;
+    AddRow(cells, area, 2, third_w, half_h, m, 0.0f, true);
+    AddRow(cells, area, 3, third_w, half_h, m, half_h + m, false);
+    return;
   }
+  // 7 and 8: quarters, three of them centred on top for 7.
+  const float quarter_w = (area.width - 3.0f * m) * 0.25f;
+  AddRow(cells, area, count - 4, quarter_w, half_h, m, 0.0f, count == 7);
+  AddRow(cells, area, 4, quarter_w, half_h, m, half_h + m, false);
 }
 
 std::vector<rect> BufferLayoutHandler::GetGridModeDestinationRect(const std::vector<rect>& cells,
@@ -192,7 +181,7 @@ void BufferLayoutHandler::GetGridModeDestinationRect(const std::vector<rect>& ce
     const rect& cell = cells[i];
     const auto& [ids, key_id] = groups[i];
     auto found = std::find_if(grid_animations_.begin(), grid_animations_.end(),
-                              [&](const grid_animation& a) { return SharesId(a.ids, ids); });
+                              [&](const grid_animation& a) { return SharesAnyId(a.ids, ids); });
     if (found == grid_animations_.end()) {
       // A new cell grows out of its centre.
       grid_animation a;
