@@ -130,7 +130,7 @@ void BufferLayoutHandler::UpdateRenderConfig() {
     ResetTwoGroupModeHistory();
     ResetFocusVoiceFollowState(false);
     ResetAudioFitIdQueue();
-    ResetPipModeState();
+    ResetPipFocusId();
     ResetSpeakerModeViews(false);
   }
   UpdateGridModePattern();
