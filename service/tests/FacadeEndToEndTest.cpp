@@ -151,15 +151,13 @@ TEST_F(FacadeEndToEnd, RegionsAppearForThePeopleAndFollowThem) {
   }
 }
 
-// The display modes whose layout the engine builds today; grid (12), presentation (13) and
-// top-down (16) join when the engine lays them out.
 TEST_F(FacadeEndToEnd, ModesSwitchAndLayOutTheRegions) {
   facade_->SetDetectResultOverlappingThreshold(0.3f);
   facade_->EnableAutoDetectTracking();
   facade_->enableAutoDetect(true, 100000);
   FramesUntilRegions(truth_.at(0).size());
   std::map<int64_t, std::vector<DictRect>> layouts;
-  for (int64_t mode : {10, 11, 14, 15, 17, 18}) {
+  for (int64_t mode : {10, 11, 12, 13, 14, 15, 16, 17, 18}) {
     facade_->setDisplayMode(mode);
     Frame();
     Frame();
