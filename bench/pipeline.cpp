@@ -1,40 +1,35 @@
-// Drives a clip through the engine stages that exist and reports their speed.
-//   pipeline [--clip FILE] [--truth FILE] [--seam-clip FILE] [--frames N]
-// The default clip is the sample panorama made by the build; with its ground truth the
-// detection stage reports how many of the true faces it found, and the correlation tracker
-// follows what it detects. A second pass lays the seam clip (people walking) into the panorama
-// so that they cross its seam, and times both trackers on it.
+// Drives a clip through the vision service and the engine's composition and reports their speed.
+//   pipeline [--clip FILE] [--truth FILE] [--frames N]
+// The default clip is the sample panorama made by the build; with its ground truth the run
+// reports how many of the true faces lie inside a region. Display modes switch along the run.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <memory>
 #include <fstream>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "CompositionStage.h"
+#include "FacadeStage.h"
 #include "IKetrel_inst.h"
 #include "KetrelVersion.h"
-#include "PanoramaClip.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;
 
 struct Options {
   std::string clip = std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi";
   std::string truth = std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv";
-  std::string seam_clip = std::string(CORVALLE_DATA_DIR) + "/fixtures/vtest.avi";
   int frames = 0;  // 0: the whole clip
 };
 
@@ -47,12 +42,10 @@ Options ParseOptions(int argc, char** argv) {
       options.truth.clear();
     } else if (arg == "--truth" && i + 1 < argc) {
       options.truth = argv[++i];
-    } else if (arg == "--seam-clip" && i + 1 < argc) {
-      options.seam_clip = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       options.frames = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--truth FILE] [--seam-clip FILE] [--frames N]\n");
+      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--truth FILE] [--frames N]\n");
       std::exit(2);
     }
   }
@@ -99,259 +92,15 @@ std::map<int, std::vector<rect>> ReadTruth(const std::string& path) {
   return truth;
 }
 
-// Overlap of two boxes of a panorama `width` wide, either of which may lie past the seam.
-float WrappedIou(const rect& a, const rect& b, float width) {
-  float best = 0.0f;
+// Whether the centre of `face` lies in `region`, either side of the seam of a panorama `width` wide.
+bool Covers(const rect& region, const rect& face, float width) {
+  const float cy = face.y + face.height / 2;
+  if (cy < region.y || cy > region.y + region.height) return false;
   for (const float shift : {0.0f, width, -width}) {
-    const float w = std::max(0.0f, std::min(a.x + a.width, b.x + shift + b.width) - std::max(a.x, b.x + shift));
-    const float h = std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y));
-    best = std::max(best, w * h / (a.width * a.height + b.width * b.height - w * h));
+    const float cx = face.x + face.width / 2 + shift;
+    if (cx >= region.x && cx <= region.x + region.width) return true;
   }
-  return best;
-}
-
-class DetectDone : public DetectCallback {
- public:
-  void OnDetectDone() override { done_.store(true); }
-  bool TakeDone() { return done_.exchange(false); }
-
- private:
-  std::atomic<bool> done_{false};
-};
-
-// The detector as the bridge drives it: a detection is asked for on the next frame whenever the
-// previous one has finished; it runs on the detector's own thread.
-class DetectionStage {
- public:
-  DetectionStage(IKETREL_FRAME_MANAGER* pool, int width, int height, std::map<int, std::vector<rect>> truth)
-      : width_(width), truth_(std::move(truth)) {
-    ok_ = CreateIKetrelDetectorObject(&detector_);
-    if (!ok_) return;
-    detector_->SetKetrelDetectorMode(true);
-    ok_ = detector_->Initialize(width, height, true, 2, 0.6f, 0);
-    detector_->SetFrameManager(pool);
-    detector_->SetDetectCallback(&done_);
-  }
-  ~DetectionStage() {
-    if (detector_) ReleaseIKetrelDetectorObject(detector_);
-  }
-  bool ok() const { return ok_; }
-  // The adjusted rects of a result that arrived since the last call.
-  bool TakeNewResult(std::vector<rect>& rects) {
-    if (!has_new_) return false;
-    has_new_ = false;
-    rects = latest_;
-    return true;
-  }
-
-  // The per-frame hand-off, while the bridge holds its use of the frame.
-  void Frame(int index, int frame_id) {
-    Collect();
-    const bool due = !running_;
-    if (detector_->Detect(frame_id, due) && due) {
-      running_ = true;
-      frame_of_id_[frame_id] = index;
-    }
-  }
-
-  // Waits for the detection still running, then reports.
-  void Finish() {
-    const auto give_up = Clock::now() + std::chrono::seconds(60);
-    while (running_ && Clock::now() < give_up) {
-      Collect();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::printf("detection: %d results, %d faces reported", results_, faces_);
-    if (!truth_.empty()) std::printf(", found %d of %d true faces", found_, true_faces_);
-    std::printf("\n");
-  }
-
- private:
-  void Collect() {
-    if (!done_.TakeDone()) return;
-    int count = 0;
-    const int id = detector_->GetDetectRectsCount(&count);
-    if (id < 0) return;
-    std::vector<rect> detect(count), adjusted(count);
-    if (detector_->GetDetectRects(detect.data(), adjusted.data(), count) != id) return;
-    running_ = false;
-    latest_ = adjusted;
-    has_new_ = true;
-    ++results_;
-    faces_ += count;
-    const auto frame = truth_.find(frame_of_id_[id]);
-    if (frame == truth_.end()) return;
-    for (const rect& t : frame->second) {
-      ++true_faces_;
-      for (const rect& d : detect) {
-        if (WrappedIou(t, d, static_cast<float>(width_)) >= 0.5f) {
-          ++found_;
-          break;
-        }
-      }
-    }
-  }
-
-  int width_;
-  std::map<int, std::vector<rect>> truth_;
-  IKETREL_DETECTOR* detector_ = nullptr;
-  DetectDone done_;
-  bool ok_ = false;
-  bool running_ = false;
-  std::map<int, int> frame_of_id_;
-  std::vector<rect> latest_;
-  bool has_new_ = false;
-  int results_ = 0, faces_ = 0, found_ = 0, true_faces_ = 0;
-};
-
-// Counts the tracker publications; waits for the next one with a limit, so a stalled worker
-// shows as a missing result instead of a hang.
-class Publications : public TrackCallback {
- public:
-  void OnTrackDone() override {
-    std::lock_guard lock(mutex_);
-    ++count_;
-    done_.notify_all();
-  }
-  long Count() {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
-  bool WaitFor(long count) {
-    std::unique_lock lock(mutex_);
-    return done_.wait_for(lock, std::chrono::seconds(1), [&] { return count_ >= count; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  long count_ = 0;
-};
-
-// The tracking stage: the correlation tracker follows the people of the first frame, the
-// optical-flow tracker one region drawn on a walker who crosses the seam.
-struct TrackingStage {
-  IKETREL_TRACKER* people = nullptr;
-  IKETREL_TRACKER* drawn = nullptr;
-  Publications people_done, drawn_done;
-  long frames = 0;
-  long missed = 0;
-
-  bool Start(IKETREL_FRAME_MANAGER* pool, int width, int height, const PanoramaClip& clip) {
-    if (!CreateIKetrelTrackerObject(&people) || !CreateIKetrelTrackerObject(&drawn)) return false;
-    for (IKETREL_TRACKER* tracker : {people, drawn}) tracker->SetFrameManager(pool);
-    people->SetTrackCallback(&people_done);
-    drawn->SetTrackCallback(&drawn_done);
-    if (!people->Initialize(width, height, true, 2) || !drawn->Initialize(width, height, true, 1)) return false;
-    // Clip pixels of five people in the clip's first frame.
-    const cv::Rect2f clip_people[] = {
-        {252, 220, 34, 90}, {498, 155, 36, 82}, {640, 238, 46, 84}, {380, 170, 40, 95}, {90, 120, 30, 70}};
-    std::vector<rect> rects;
-    for (const cv::Rect2f& person : clip_people) {
-      const cv::Rect2f r = clip.ToPanorama(person);
-      rects.push_back(rect{r.x, r.y, r.width, r.height, static_cast<int>(rects.size())});
-    }
-    people->SetTrackRects(rects.data(), static_cast<int>(rects.size()));
-    drawn->SetTrackRects(rects.data(), 1);
-    return true;
-  }
-
-  // Both trackers on one frame, until both have published it. A frame a tracker cannot follow
-  // (the drawn region lost every corner, say) is published by neither and counts as missed.
-  void Track(int frame_id) {
-    ++frames;
-    const long people_before = people_done.Count(), drawn_before = drawn_done.Count();
-    const bool people_taken = people->Track(frame_id);
-    const bool drawn_taken = drawn->Track(frame_id);
-    const bool people_published = people_taken && people_done.WaitFor(people_before + 1);
-    const bool drawn_published = drawn_taken && drawn_done.WaitFor(drawn_before + 1);
-    if (!people_published || !drawn_published) ++missed;
-  }
-
-  // The latest published rects of a tracker (empty until it has published for its rects).
-  static std::vector<rect> Latest(IKETREL_TRACKER* tracker) {
-    int count = 0;
-    if (tracker->GetTrackRectsCount(&count) < 0 || count <= 0) return {};
-    std::vector<rect> rects(static_cast<size_t>(count));
-    if (tracker->GetTrackRects(rects.data(), count) < 0) return {};
-    return rects;
-  }
-
-  void Stop() {
-    if (people) ReleaseIKetrelTrackerObject(people);
-    if (drawn) ReleaseIKetrelTrackerObject(drawn);
-  }
-};
-
-// The tracker of detected people as the bridge drives it: each new detection replaces the rects
-// it follows, and every frame is handed to it; the layout gets its latest result.
-class DetectedTracking {
- public:
-  DetectedTracking(IKETREL_FRAME_MANAGER* pool, int width, int height) {
-    ok_ = CreateIKetrelTrackerObject(&tracker_);
-    if (!ok_) return;
-    tracker_->SetFrameManager(pool);
-    ok_ = tracker_->Initialize(width, height, true, 2);
-  }
-  ~DetectedTracking() { Release(); }
-  // Before the pool it is bound to.
-  void Release() {
-    if (tracker_) ReleaseIKetrelTrackerObject(tracker_);
-    tracker_ = nullptr;
-  }
-  bool ok() const { return ok_; }
-
-  void Frame(int frame_id, const std::vector<rect>* new_rects) {
-    if (new_rects != nullptr) {
-      std::vector<rect> rects = *new_rects;
-      for (size_t i = 0; i < rects.size(); ++i) rects[i].id = static_cast<int>(i);
-      tracker_->SetTrackRects(rects.data(), static_cast<int>(rects.size()));
-    }
-    tracker_->Track(frame_id);
-  }
-  std::vector<rect> Latest() { return TrackingStage::Latest(tracker_); }
-
- private:
-  IKETREL_TRACKER* tracker_ = nullptr;
-  bool ok_ = false;
-};
-
-// People walking over the seam: the seam clip laid into the camera panorama, both trackers on
-// every frame (see TrackingStage), timed from Track to both publications.
-void SeamPass(const std::string& path, int max_frames, int width, int height) {
-  PanoramaClip clip(path, {width, height}, 320.0);
-  if (!clip.IsOpen()) {
-    std::printf("seam pass: not run (cannot open %s)\n", path.c_str());
-    return;
-  }
-  IKETREL_FRAME_MANAGER* pool = nullptr;
-  TrackingStage tracking;
-  if (!CreateIKetrelFrameManagerObject(&pool) || !pool->Initialize(width, height, true, 0) ||
-      !tracking.Start(pool, width, height, clip)) {
-    std::printf("seam pass: the pool or the trackers do not start\n");
-    tracking.Stop();
-    if (pool) ReleaseIKetrelFrameManagerObject(pool);
-    return;
-  }
-  cv::Mat panorama;
-  std::vector<uint8_t> nv12;
-  std::vector<double> track_ms;
-  int frames = 0;
-  while ((max_frames == 0 || frames < max_frames) && clip.Next(panorama)) {
-    BgrToNv12(panorama, nv12);
-    const int frame_id = pool->AddFrame(nv12.data(), width, height, false, true);
-    if (frame_id < 0 || !pool->ObtainFrame(frame_id)) break;
-    const auto t0 = Clock::now();
-    tracking.Track(frame_id);
-    track_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    pool->ReleaseFrame(frame_id);
-    ++frames;
-  }
-  std::printf("seam pass: %s, %d frames laid over the seam; median ms per frame: track %.3f "
-              "(5 people on correlation, 1 drawn region on optical flow), %ld frames missed\n",
-              path.c_str(), frames, MedianMs(track_ms), tracking.missed);
-  tracking.Stop();
-  ReleaseIKetrelFrameManagerObject(pool);
+  return false;
 }
 
 }  // namespace
@@ -359,9 +108,8 @@ void SeamPass(const std::string& path, int max_frames, int width, int height) {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
-  std::printf(
-      "stages: input (clip decode, camera size, NV12), pool, detection (detector thread), "
-      "track (tracker thread, detected people), composition (layout into 1280x720 NV12); then the seam pass\n");
+  std::printf("stages: input (clip decode, NV12), vision service (copy, pool, detect, track, layout), "
+              "composition (layout into 1280x720 NV12)\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -369,84 +117,85 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("clip: %s\n", options.clip.c_str());
+  const int width = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH));
+  const int height = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
+  const int clip_frames = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_COUNT));
+  const auto truth = options.truth.empty() ? std::map<int, std::vector<rect>>{} : ReadTruth(options.truth);
+  const bool is_360 = width == 4992;  // the sample is a camera panorama
 
-  // The camera's panorama size; every clip frame is stretched to it.
-  constexpr int kCameraWidth = 4992, kCameraHeight = 1248;
-  IKETREL_FRAME_MANAGER* pool = nullptr;
-  if (!CreateIKetrelFrameManagerObject(&pool) || !pool->Initialize(kCameraWidth, kCameraHeight, true, 0)) {
-    std::fprintf(stderr, "pipeline: the frame pool does not start\n");
-    return 1;
-  }
-  DetectionStage detection(pool, kCameraWidth, kCameraHeight,
-                           options.truth.empty() ? std::map<int, std::vector<rect>>{} : ReadTruth(options.truth));
-  if (!detection.ok()) {
-    std::fprintf(stderr, "pipeline: the detector does not start\n");
-    return 1;
-  }
+  // Every display mode gets an equal share of the frames; the clip loops to give each a second.
+  static constexpr int64_t kDisplayIds[] = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+  constexpr int kModes = static_cast<int>(std::size(kDisplayIds));
+  const int frames_wanted = options.frames > 0 ? options.frames : std::max(clip_frames, kModes * 30);
+  const int per_mode = std::max(1, frames_wanted / kModes);
 
-  DetectedTracking tracking(pool, kCameraWidth, kCameraHeight);
-  if (!tracking.ok()) {
-    std::fprintf(stderr, "pipeline: the tracker does not start\n");
-    return 1;
-  }
+  std::filesystem::create_directories(CORVALLE_PIPELINE_OUTPUT_DIR);
+  FacadeStage service(width, height, is_360, 1000, std::string(CORVALLE_PIPELINE_OUTPUT_DIR) + "/regions.csv");
+  CompositionStage composition(is_360, width, height, capture.get(cv::CAP_PROP_FPS), CORVALLE_PIPELINE_OUTPUT_DIR);
 
-  cv::Mat bgr, camera;
-  cv::Size clip_size;
+  cv::Mat bgr;
   std::vector<uint8_t> nv12;
-  std::vector<double> input_ms, pool_ms, detect_ms, track_ms, compose_ms;
-  std::vector<rect> detected;
-  CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.get(cv::CAP_PROP_FPS),
-                               CORVALLE_PIPELINE_OUTPUT_DIR);
-  int frames = 0;
-  const auto start = Clock::now();
-  while ((options.frames == 0 || frames < options.frames) && capture.read(bgr)) {
-    const auto t0 = Clock::now();
-    clip_size = bgr.size();
-    cv::resize(bgr, camera, cv::Size(kCameraWidth, kCameraHeight), 0, 0, cv::INTER_LINEAR);
-    BgrToNv12(camera, nv12);
-    const auto t1 = Clock::now();
-    input_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    // Planes for detection and tracking both: the heaviest frame the pool takes.
-    const int frame_id = pool->AddFrame(nv12.data(), kCameraWidth, kCameraHeight, true, true);
-    if (frame_id < 0 || !pool->ObtainFrame(frame_id)) {
-      std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
-      return 1;
+  std::vector<double> input_ms, service_ms, compose_ms;
+  int frames = 0, true_faces = 0, covered = 0;
+  const auto start = Stopwatch::now();
+  while (frames < frames_wanted) {
+    const auto t0 = Stopwatch::now();
+    if (!capture.read(bgr)) {
+      capture.set(cv::CAP_PROP_POS_FRAMES, 0);
+      if (!capture.read(bgr)) break;
     }
-    const auto t2 = Clock::now();
-    detection.Frame(frames, frame_id);
-    const auto t3 = Clock::now();
-    const bool new_detection = detection.TakeNewResult(detected);
-    tracking.Frame(frame_id, new_detection ? &detected : nullptr);
-    track_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t3).count());
-    if (!pool->ReleaseFrame(frame_id)) {
-      std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
-      return 1;
+    const int clip_index = static_cast<int>(capture.get(cv::CAP_PROP_POS_FRAMES)) - 1;
+    if (bgr.cols != width || bgr.rows != height) break;
+    BgrToNv12(bgr, nv12);
+    input_ms.push_back(std::chrono::duration<double, std::milli>(Stopwatch::now() - t0).count());
+
+    const int64_t mode = kDisplayIds[std::min(frames / per_mode, kModes - 1)];
+    if (mode != service.DisplayMode()) service.SetDisplayMode(mode);
+    service_ms.push_back(service.Frame(nv12, frames));
+
+    const auto truth_frame = truth.find(clip_index);
+    if (truth_frame != truth.end()) {
+      const auto regions = service.regions().GetRegions();
+      for (const rect& face : truth_frame->second) {
+        ++true_faces;
+        for (const auto& region : regions) {
+          if (Covers(region.display_rect, face, static_cast<float>(width))) {
+            ++covered;
+            break;
+          }
+        }
+      }
     }
-    pool_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    detect_ms.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
-    // The tracked people reach the layout; until the first detection it shows the banner.
-    if (composition.ok()) compose_ms.push_back(composition.Compose(nv12.data(), frames, tracking.Latest()));
+    if (composition.ok()) {
+      compose_ms.push_back(composition.Compose(nv12.data(), frames, service.regions().GetTrackedDisplayRects(),
+                                               service.regions().GetUntrackedRects()));
+    }
     ++frames;
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Stopwatch::now() - start).count();
   if (frames == 0) {
     std::fprintf(stderr, "pipeline: the clip has no frames\n");
     return 1;
   }
-  std::printf("frames: %d (%dx%d as %dx%d)\n", frames, clip_size.width, clip_size.height, kCameraWidth,
-              kCameraHeight);
-  std::printf("fps: %.1f\n", frames / seconds);
-  std::printf("median ms per frame: input %.3f, pool %.3f, detection hand-off %.3f, track hand-off %.3f\n",
-              MedianMs(input_ms), MedianMs(pool_ms), MedianMs(detect_ms), MedianMs(track_ms));
-  detection.Finish();
+  double service_total = 0.0;
+  for (double ms : service_ms) service_total += ms;
+  std::printf("frames: %d (%dx%d), %d per display mode (ids 10 to 18)\n", frames, width, height, per_mode);
+  std::printf("fps: %.1f overall, %.1f through the vision service\n", frames / seconds,
+              frames / (service_total / 1000.0));
+  std::printf("median ms per frame: input %.3f, vision service %.3f\n", MedianMs(input_ms), MedianMs(service_ms));
+  std::printf("median ms per frame inside the service:");
+  for (const auto& [stage, ms] : service.StageMedians()) std::printf(" %s %.3f", stage.c_str(), ms);
+  std::printf("\n");
+  if (true_faces > 0) {
+    std::printf("regions: %d of %d true faces inside a region (%.0f%%)\n", covered, true_faces,
+                100.0 * covered / true_faces);
+  }
+  std::printf("main picture region lists: %s\n", service.regions_csv().c_str());
   if (compose_ms.empty()) {
     std::printf("composition: not run (no layout object or no video file)\n");
   } else {
     std::printf("median ms per frame: composition %.3f\n", MedianMs(compose_ms));
     std::printf("%s\n", composition.Summary().c_str());
   }
-  tracking.Release();
-  SeamPass(options.seam_clip, options.frames, kCameraWidth, kCameraHeight);
-  ReleaseIKetrelFrameManagerObject(pool);
   return 0;
 }

@@ -135,7 +135,7 @@ void BufferLayoutHandler::UpdateRenderConfig() {
     ResetTwoGroupModeHistory();
     ResetFocusVoiceFollowState(false);
     ResetAudioFitIdQueue();
-    ResetPipModeState();
+    ResetPipFocusId();
     ResetSpeakerModeViews(false);
   }
   UpdateGridModePattern();

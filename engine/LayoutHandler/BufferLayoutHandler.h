@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "KetrelLayoutTypes.h"
+#include "LayoutHandler/GridAnimation.h"
+#include "LayoutHandler/GroupInfo.h"
 #include "LayoutHandler/LayoutClock.h"
 #include "LayoutHandler/LayoutDrawer.h"
 #include "LayoutHandler/SteadyLayoutClock.h"
@@ -230,6 +233,50 @@ class BufferLayoutHandler {
   void ConvertSrcRectToSubwindowRect(std::vector<rect>& rects, int width) const;
   void ConvertFixedRectToSubwindowRect(rect& r) const;
   void ConvertFixedRectToDrawLayout(rect& r, int width) const;
+
+  // ---- Grid mode, grid grouping, top-down, picture-in-picture and customize ----
+  // The content of one grid cell: its rect ids and the id that stands for it.
+  using GridCellContent = std::pair<std::set<int>, int>;
+  // Indices into the frame's all-rects list, which is sorted in place first.
+  void GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count);
+  void SortGridLayoutDisplayIds(std::vector<int>& ids, int pinned_count) const;
+  static void GetDisplayRects_9grid_SameSize(std::vector<rect>& cells, int count, int margin, rect area);
+  static void GetDisplayRects_SameSize(std::vector<rect>& cells, int count, int margin, rect area);
+  std::vector<rect> GetGridModeDestinationRect(const std::vector<rect>& cells,
+                                               const std::vector<GridCellContent>& groups);
+  void GetGridModeDestinationRect(const std::vector<rect>& cells, const std::vector<GridCellContent>& groups,
+                                  std::vector<rect>& out);
+  void GetGridLayoutDisplayIds_Group(std::vector<rect>& rects, std::vector<int>& ids, std::vector<int>& speaking,
+                                     int& pinned_count);
+  void GroupRectsByDistance(std::vector<roi_group>& groups, std::vector<group_info>& infos,
+                            const std::vector<rect>& rects, const std::vector<int>& ids,
+                            const std::vector<int>& speaking, const std::vector<roi_group>& previous,
+                            int pinned_count) const;
+  void SortGridLayoutGroups(std::vector<group_info>& infos, const std::vector<roi_group>& groups, int count,
+                            int pinned_count) const;
+  void SortGridLayoutGroups(std::vector<preview_group_info>& infos, const std::vector<roi_group>& groups,
+                            int count, int pinned_count) const;
+  static int GetLargeRectIdOfGroup(const roi_group& group);
+  void GridModeLayout_GroupByPreview();
+  // Groups rects (walked in the order of ids) by preview crop; pinned_count drops by the pinned
+  // rects too small to form a group.
+  void GroupRectsByPreview(std::vector<roi_group>& groups, std::vector<preview_group_info>& infos,
+                           const std::vector<rect>& rects, const std::vector<int>& ids,
+                           const std::vector<int>& speaking, int& pinned_count, const rect& area,
+                           int fit_flags) const;
+  // The same over an order built from the pins, the speaker list and the rest.
+  void GroupRectsByPreview(std::vector<roi_group>& groups, std::vector<preview_group_info>& infos,
+                           int& pinned_count, const std::vector<rect>& rects, const rect& preview_area,
+                           int flags) const;
+  void ComposeModeLayout_Bottom_Group(const rect& area);
+  void CustomizeModeLayout_Bottom(const rect& area);
+  const std::vector<std::pair<rect, int>>& prev_grid_cells() const { return prev_grid_cells_; }
+  const std::vector<grid_animation>& grid_animations() const { return grid_animations_; }
+  const std::vector<std::pair<roi_group, int>>& prev_grid_groups() const { return prev_grid_groups_; }
+  const std::vector<std::pair<rect, int>>& customize_previous_rects() const { return customize_prev_rects_; }
+  const std::vector<rect>& customize_cells() const { return customize_cells_; }
+  int pip_focus_id() const { return pip_focus_id_; }
+  const std::vector<rect>& pip_focus_rects() const { return pip_focus_rects_; }
 
   // ---- Provided without a caller ----
   static void ClearLayout(uint8_t* picture, int w, int h);
@@ -468,6 +515,39 @@ class BufferLayoutHandler {
   std::vector<roi_pair> display_border_pairs_;
   // Grid picture-in-picture: the rects in the small window, first one focused.
   std::vector<rect> pip_focus_rects_;
+  // Grid picture-in-picture: the held rect's stable tolerance, and the id the small window took
+  // from the voice or the manual choice, kept while that person is present.
+  int pip_focus_tolerance_ = 0;
+  int pip_focus_id_ = -1;
+  void ResetPipFocusId();
+  // Grid mode: last plain grid frame's cells (shown source rect, stable tolerance), and the
+  // cell moves of the last animated frame.
+  std::vector<std::pair<rect, int>> prev_grid_cells_;
+  std::vector<grid_animation> grid_animations_;
+  // Grouped grid: last frame's groups in cell order with their stable tolerances.
+  std::vector<std::pair<roi_group, int>> prev_grid_groups_;
+  // Customize mode: held source rects per id, and the eight cells with the area they fill.
+  std::vector<std::pair<rect, int>> customize_prev_rects_;
+  std::vector<rect> customize_cells_;
+  rect customize_cells_area_{0, 0, 0, 0, -1};
+  // Working lists of these modes, kept so that warm frames reuse their storage.
+  std::vector<int> grid_ids_;
+  std::vector<int> grid_speaking_;
+  std::vector<rect> grid_rects_;
+  std::vector<rect> grid_cells_;
+  std::vector<rect> grid_destinations_;
+  std::vector<GridCellContent> grid_contents_;
+  std::vector<roi_group> grid_groups_;
+  std::vector<roi_group> grid_previous_;
+  std::vector<group_info> grid_infos_;
+  std::vector<preview_group_info> grid_preview_infos_;
+  std::vector<grid_animation> grid_next_animations_;
+  std::vector<std::pair<rect, int>> grid_records_;
+  std::vector<std::pair<roi_group, int>> grid_group_records_;
+  // The shared steps of the two grouped grid variants.
+  // Candidates of a grouped grid frame and last frame's groups; false when the frame is skipped.
+  bool GroupedGridCandidates(int& pinned_count);
+  void BuildGridCells(int count, bool nine_cell_geometry);
 
   // Published (under the mutex).
   std::vector<roi_pair> pub_edit_image_pairs_;

@@ -1,10 +1,197 @@
-// Top-down, grid picture-in-picture and customize modes.
-// Not built yet: the mode lays out nothing, so its frames publish empty display lists.
+// Top-down (the panorama in two halves, one above the other), grid picture-in-picture (a fixed
+// region with one person in a small window) and customize (the banner over eight cells by id).
+
+#include <algorithm>
+#include <cstdint>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/LayoutGeometry.h"
 
-void BufferLayoutHandler::TopDownModeLayout() {}
-void BufferLayoutHandler::GridPIPLayout() {}
-void BufferLayoutHandler::CustomizeModeLayout() {}
-void BufferLayoutHandler::ResetPipModeState() { pip_focus_rects_.clear(); }
-void BufferLayoutHandler::ResetCustomizeModeHistory() {}
+namespace {
+
+const rect* FindId(const std::vector<rect>& rects, int id) {
+  for (const rect& r : rects)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+int PositiveMod(int64_t v, int period) {
+  if (period <= 0) return 0;
+  const int64_t m = v % period;
+  return static_cast<int>(m < 0 ? m + period : m);
+}
+
+bool SameRect(const rect& a, const rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+}  // namespace
+
+void BufferLayoutHandler::ResetPipModeState() {
+  pip_focus_rects_.clear();
+  pip_focus_tolerance_ = 0;
+  pip_focus_id_ = -1;
+}
+
+void BufferLayoutHandler::ResetPipFocusId() { pip_focus_id_ = -1; }
+
+void BufferLayoutHandler::ResetCustomizeModeHistory() { customize_prev_rects_.clear(); }
+
+void BufferLayoutHandler::TopDownModeLayout() {
+  UpdateSpeakers(true, all_rects_);
+  RemoveIdleSpeaker(config_.speaker_clear_ms);
+
+  const int W = src_w_;
+  const int hw = W / 2;
+  const int x1 = is_360_ ? PositiveMod(config_.base_x_offset, W) : 0;
+  const int x2 = is_360_ ? PositiveMod(static_cast<int64_t>(config_.base_x_offset) + hw, W) : hw;
+  const int h = out_h_ / 2 - cell_gap_ / 2;
+  const float OW = static_cast<float>(out_w_);
+  const float OH = static_cast<float>(out_h_);
+  const float scale = std::min({EnlargeLimit(), OW / (static_cast<float>(W) * 0.5f),
+                                (OH * 0.5f) / static_cast<float>(src_h_)});
+  auto stage = [&](int x, float y) {
+    roi_pair pair;
+    pair.src_rect = {static_cast<float>(x), 0.0f, static_cast<float>(hw), static_cast<float>(src_h_), -1};
+    pair.dst_rect = {0.0f, y, OW, static_cast<float>(h), -1};
+    pair.scale = scale;
+    pair.tag_id = -1;
+    pair.type = -1;
+    main_set_.rois.push_back(pair);
+  };
+  stage(x1, 0.0f);
+  stage(x2, static_cast<float>(out_h_ / 2 + cell_gap_ / 2));
+  // Straight to the list: the halves are not mirrored.
+  PushToLayoutBuffer(main_set_, kFitCenter, kOutputDisplayView);
+}
+
+void BufferLayoutHandler::GridPIPLayout() {
+  grid_rects_ = all_rects_;
+  std::vector<rect>& rects = grid_rects_;
+  std::stable_sort(rects.begin(), rects.end(), [](const rect& a, const rect& b) { return a.id > b.id; });
+
+  const rect* focus = nullptr;
+  uint32_t icons = 0;
+  if (!config_.pin_ids.empty()) {
+    focus = FindId(rects, config_.pin_ids.front());
+    if (focus) icons = kIconPin;
+  }
+  RemoveIdleSpeaker(config_.speaker_clear_ms);
+  const rect voice = UpdateSpeakers(true, rects);
+  if (!focus && !rects.empty()) {
+    if (voice.id != -1 && (focus = FindId(rects, voice.id))) pip_focus_id_ = voice.id;
+    const rect manual = UpdateManualRects();
+    if (!focus && manual.id != -1 && (focus = FindId(rects, manual.id))) pip_focus_id_ = manual.id;
+    if (!focus) focus = FindId(rects, pip_focus_id_);
+  }
+
+  const float OW = static_cast<float>(out_w_);
+  const float OH = static_cast<float>(out_h_);
+  const rect main_dst{0.0f, 0.0f, OW, OH, -1};
+  if (config_.has_pip_fixed_rect) {
+    rect src = config_.pip_fixed_rect;
+    if (is_360_) {
+      src.x += static_cast<float>(config_.base_x);
+      if (static_cast<int>(src.x) >= src_w_) src.x -= static_cast<float>(src_w_);
+    }
+    const float scale = std::min({EnlargeLimit(), OW / src.width, OH / src.height});
+    LayoutRect(src, main_dst, kFitFill | kFitCenter, false, scale, 0, -1, 12);
+  } else {
+    LayoutRectUserDefault(main_dst);
+  }
+
+  if (rects.empty()) {
+    pip_focus_rects_.clear();
+    return;
+  }
+  rect r = focus ? *focus : rects.front();
+
+  const int tol_min = config_.stable_tolerance_min;
+  const int tol_max = config_.stable_tolerance_max;
+  if (config_.stable_roi) {
+    if (!pip_focus_rects_.empty() && pip_focus_rects_.front().id == r.id) {
+      const rect e = pip_focus_rects_.front();
+      int t = pip_focus_tolerance_;
+      if (WithinTolerance(r, e, static_cast<float>(t))) {
+        r = e;
+        if (t < tol_max) ++t;
+      } else {
+        // Seam-aware, so that a person crossing the seam does not sweep the window across the room.
+        const float w = config_.update_weight;
+        r = is_360_ ? WeightedRect360(r, e, w, src_w_) : WeightedRect(r, e, w);
+        t = tol_min;
+      }
+      pip_focus_tolerance_ = t;
+    } else {
+      pip_focus_tolerance_ = tol_min;
+    }
+    pip_focus_rects_.assign(1, r);
+  } else {
+    pip_focus_rects_.clear();
+  }
+
+  const float f = config_.pip_factor;
+  const rect dst{OW - f * OW, OH - f * OH, f * OW, f * OH, -1};
+  const bool speaking = IsHighlightedSpeaker(r.id);
+  if (config_.name_tag && name_lines_.count(r.id)) {
+    if (speaking) {
+      icons += 1u << kIconTypeSpeaking;
+    } else {
+      icons += 1u << kIconTypeNormal;
+      if (FindId(tracked_rects_, r.id)) icons += 1u << kIconTypeNormal;
+    }
+  }
+  const float scale = std::min({EnlargeLimit(), dst.width / r.width, dst.height / r.height});
+  LayoutRect(r, dst, kFitFill | kFitCenter | kFitEnlarge, speaking, scale, icons, -1, -1);
+}
+
+void BufferLayoutHandler::CustomizeModeLayout() {
+  UpdateSpeakers(true, all_rects_);
+  LayoutSourceRange(0);
+  const float banner_h = config_.banner_band.height * output_scale_;
+  const float gap = static_cast<float>(cell_gap_);
+  CustomizeModeLayout_Bottom(rect{0.0f, banner_h + gap, static_cast<float>(out_w_),
+                                  static_cast<float>(out_h_) - banner_h - gap, -1});
+}
+
+void BufferLayoutHandler::CustomizeModeLayout_Bottom(const rect& area) {
+  // Cells built for another output size would clip people or leave part of the picture empty.
+  if (customize_cells_.empty() || !SameRect(area, customize_cells_area_)) {
+    customize_cells_.clear();
+    GetDisplayRects_SameSize(customize_cells_, 8, cell_gap_, area);
+    customize_cells_area_ = area;
+  }
+  std::stable_sort(all_rects_.begin(), all_rects_.end(), [](const rect& a, const rect& b) { return a.id < b.id; });
+  const size_t n = std::min(customize_cells_.size(), all_rects_.size());
+
+  const int tol_min = config_.stable_tolerance_min;
+  const int tol_max = config_.stable_tolerance_max;
+  const float w = config_.update_weight;
+  grid_records_.clear();
+  for (size_t j = 0; j < n; ++j) {
+    rect g = all_rects_[j];
+    const bool speaking = IsHighlightedSpeaker(g.id);
+    if (config_.stable_roi) {
+      auto found = std::find_if(customize_prev_rects_.begin(), customize_prev_rects_.end(),
+                                [&](const std::pair<rect, int>& e) { return e.first.id == g.id; });
+      int t = tol_min;
+      if (found != customize_prev_rects_.end()) {
+        const rect& e = found->first;
+        t = found->second;
+        if (WithinTolerance(e, g, static_cast<float>(t))) {
+          g = e;
+          if (t < tol_max) ++t;
+        } else {
+          g = is_360_ ? WeightedRect360(g, e, w, src_w_) : WeightedRect(g, e, w);
+          t = tol_min;
+        }
+      }
+      grid_records_.emplace_back(g, t);
+    }
+    const rect& cell = customize_cells_[j];
+    const float scale = std::min({EnlargeLimit(), cell.width / g.width, cell.height / g.height});
+    LayoutRect(g, cell, kFitFill | kFitCenter | kFitEnlarge, speaking, scale, 0, -1, -1);
+  }
+  customize_prev_rects_.swap(grid_records_);
+  for (size_t j = n; j < customize_cells_.size(); ++j) LayoutRectUserDefault(customize_cells_[j]);
+}

@@ -1,0 +1,1245 @@
+#include "IKetrelServiceManage.h"
+
+#include <dlfcn.h>
+#include <syslog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "IDetector.h"
+#include "PersonRecordConversion.h"
+#include "RoiPairConversion.h"
+#include "dispatch/SteadyClock.h"
+
+namespace {
+
+constexpr const char* kDefaultLogo = "img-thumbnail-default@2x.png";
+constexpr const char* kVoiceIndicatorIcon = "icon_misrophone0001.png";
+constexpr const char* kPinIcon = "icon-pin@2x.png";
+constexpr const char* kAnchorPointSymbol = "icon_dot.png";
+constexpr const char* kNormalTag = "tag_name_style0.png";
+constexpr const char* kTrackTag = "tag_name_style1.png";
+constexpr const char* kSpeakTag = "tag_name_style2.png";
+constexpr const char* kIgnoreIcon = "icon_ignore_tag.png";
+constexpr const char* kViewMoveIcon = "icon-view-move@2x.png";
+
+constexpr unsigned kEverythingHiddenMask = 0xFFFFC3F8u;
+constexpr unsigned kIgnoreEditingMask = 0xFFFFE3F8u;
+
+constexpr int kTrackTypeCorrelation = 2;
+constexpr int kTrackTypeOpticalFlow = 1;
+
+std::string Format(const char* format, auto... args) {
+  char line[1024];
+  std::snprintf(line, sizeof(line), format, args...);
+  return line;
+}
+
+int TruncToInt(double value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+bool Is16By9(int width, int height) {
+  return static_cast<int64_t>(width) * 9 == static_cast<int64_t>(height) * 16;
+}
+
+SteadyClock& DefaultClock() {
+  static SteadyClock clock;
+  return clock;
+}
+
+}  // namespace
+
+// The application's closures, shared with the main-queue deliveries so that a delivery that
+// runs after release (or after the facade is gone) calls nothing.
+struct IKetrelServiceManage::Observers {
+  std::mutex mutex;
+  bool alive = true;
+  Callback detect, detect_once, recognize;
+  LayoutCallback layout;
+
+  template <typename F>
+  F Get(F Observers::*field) {
+    std::lock_guard lock(mutex);
+    return alive ? this->*field : F{};
+  }
+  template <typename F>
+  void Set(F Observers::*field, F value) {
+    std::lock_guard lock(mutex);
+    if (alive) this->*field = std::move(value);
+  }
+  void Clear() {
+    std::lock_guard lock(mutex);
+    alive = false;
+    detect = detect_once = recognize = nullptr;
+    layout = nullptr;
+  }
+};
+
+class IKetrelServiceManage::KetrelDetectCallback final : public DetectCallback {
+ public:
+  void OnDetectDone() override { std::puts("========== EnableOneClickDetect =========="); }
+};
+
+IKetrelServiceManage::IKetrelServiceManage(Dependencies dependencies)
+    : deps_(std::move(dependencies)), observers_(std::make_shared<Observers>()) {
+  if (deps_.clock == nullptr) deps_.clock = &DefaultClock();
+  if (deps_.engine == nullptr) deps_.engine = &KetrelObjectFactory::Exported();
+  if (deps_.ids == nullptr) deps_.ids = &g_ordered_rect_id_base;
+  if (deps_.resource_folder.empty()) deps_.resource_folder = DefaultResourceFolder();
+  // Nothing changes the working directory, so a relative folder would depend on the caller's.
+  std::error_code ec;
+  if (deps_.resource_folder.is_relative()) deps_.resource_folder = std::filesystem::absolute(deps_.resource_folder, ec);
+}
+
+std::filesystem::path IKetrelServiceManage::DefaultResourceFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&IKetrelServiceManage::DefaultResourceFolder), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return {};
+  }
+  std::error_code ec;
+  std::filesystem::path library = std::filesystem::canonical(info.dli_fname, ec);
+  if (ec) library = std::filesystem::absolute(info.dli_fname, ec);
+  return (library.parent_path() / ".." / "share" / "corvalle" / "drovane").lexically_normal();
+}
+
+IKetrelServiceManage::~IKetrelServiceManage() {
+  SystemLog("[IKetrelServiceManage] dealloc");
+  // Unlike a bare drop, a facade that was never released still frees its engine objects.
+  if (!released_.load()) releaseKetrelInst();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void IKetrelServiceManage::initManager() {
+  if (processQueue) return;
+  offset_ = 0;
+  KetrelObjectFactory& engine = *deps_.engine;
+  m_frame_manager = engine.CreateFrameManager();
+  detector_wrapper_inst = engine.CreateDetector();
+  m_tracker_correlation = engine.CreateTracker();
+  m_tracker_opticalflow = engine.CreateTracker();
+  recognizer_wapper_inst = engine.CreateRecognizer();
+  layout_wrapper_inst = engine.CreateLayout();
+  layout_setting_wrapper_inst = engine.CreateLayoutSetting();
+  {
+    std::lock_guard lock(icon_mutex_);
+    defaultLogoPath = kDefaultLogo;
+    voiceIndicatorIconPath = kVoiceIndicatorIcon;
+    pinIconPath_ = kPinIcon;
+    anchorPointSymbolPath = kAnchorPointSymbol;
+    normalTagPath = kNormalTag;
+    trackTagPath = kTrackTag;
+    speakTagPath = kSpeakTag;
+  }
+  m_tracker_type = 1;
+  processQueue = std::make_unique<SerialQueue>(kQueueLabel);
+}
+
+void IKetrelServiceManage::setup(double src_w, double src_h, double dst_w, double dst_h, double control_w,
+                                 double control_h, double process_w, double process_h, bool is_360,
+                                 const char* /*db_path: the store is not opened by the service*/) {
+  if (!processQueue || released_.load()) return;
+  const int w = TruncToInt(src_w);
+  const int h = TruncToInt(src_h);
+  const int pw = TruncToInt(process_w);
+  const int ph = TruncToInt(process_h);
+  const int ow = TruncToInt(dst_w);
+  const int oh = TruncToInt(dst_h);
+  const int cw = TruncToInt(control_w);
+  int ch = TruncToInt(control_h);
+  if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0 || ow <= 0 || oh <= 0 || cw <= 0 || ch <= 0) {
+    SystemLog(Format("setup refused: sizes must be positive (source %d x %d, output %d x %d)", w, h, ow, oh));
+    return;
+  }
+  SystemLog(Format("Running with rosetta 1: %d", runningWithRosetta() ? 1 : 0));
+
+  m_is_360_fov = is_360 ? 1 : 0;
+  m_do_face_recognition = false;
+  m_draw_ignore_rect = m_draw_normal_rect = m_draw_tracking_rect = m_enable_sub_window_draw_rect = true;
+  m_enable_draw_ref_line = false;
+  draw_sub_video = false;
+
+  m_video_width = w;
+  m_video_height = h;
+  m_process_width = pw;
+  m_process_height = ph;
+  m_relayout_width = ow;
+  m_relayout_height = oh;
+  m_reinit_width = ow;
+  m_reinit_height = oh;
+  reinit = false;
+  if (ch % 2 != 0) ++ch;
+  m_sub_video_width = cw;
+  m_sub_video_height = ch;
+  m_editview_scale_panorama = static_cast<float>(cw) / static_cast<float>(w);
+  m_process_scale = static_cast<float>(w) / static_cast<float>(pw);
+  m_enable_relayout = Is16By9(ow, oh);
+  enable_beamforming = false;
+  buffer_size = static_cast<unsigned>(static_cast<uint64_t>(w) * h * 3 / 2);
+  sub_video_buffer_size = static_cast<unsigned>(static_cast<uint64_t>(cw) * ch * 3 / 2);
+  relayout_buffer_size = static_cast<unsigned>(static_cast<uint64_t>(ow) * oh * 3 / 2);
+  m_min_side_length = 320;
+
+  // The processing queue may still read the old manager (a second setup): swap it there.
+  auto manager = std::make_unique<RectManager>(*deps_.ids);
+  manager->SetVideoInfo(w, h, is_360);
+  processQueue->PostAndWait([&] { m_rect_manager_inst = std::move(manager); });
+
+  if (m_frame_manager) m_frame_manager->Initialize(w, h, is_360, 0);
+
+  img_id = 0;
+  m_detect_conf_ratio = 0.6f;
+  m_detect_model_type = 2;
+  m_one_click_detect = false;
+  m_enable_auto_detect = false;
+  m_force_do_detect = false;
+  m_enable_reinforcement_detect = true;
+
+  if (!ketrel_detect_callback) ketrel_detect_callback = std::make_unique<KetrelDetectCallback>();
+  if (detector_wrapper_inst) {
+    detector_wrapper_inst->SetKetrelDetectorMode(!runningWithRosetta());
+    detector_wrapper_inst->Initialize(w, h, is_360, m_detect_model_type, m_detect_conf_ratio, 0);
+    detector_wrapper_inst->SetFrameManager(m_frame_manager);
+    detector_wrapper_inst->EnableReinforcementDetect(true);
+    detector_wrapper_inst->SetDetectCallback(ketrel_detect_callback.get());
+  }
+  if (deps_.face_detector) deps_.face_detector->setSrcType(is_360);
+
+  temp_track_rect.clear();
+  if (m_tracker_correlation && m_tracker_correlation->Initialize(pw, ph, is_360, kTrackTypeCorrelation)) {
+    m_tracker_correlation->SetFrameManager(m_frame_manager);
+  }
+  if (m_tracker_opticalflow && m_tracker_opticalflow->Initialize(pw, ph, is_360, kTrackTypeOpticalFlow)) {
+    m_tracker_opticalflow->SetFrameManager(m_frame_manager);
+  }
+  m_enable_mirror = false;
+
+  {
+    std::lock_guard lock(rect_lock_);
+    const float fw = static_cast<float>(w / 4);
+    const float fh = 0.0625f * fw * 9.0f;
+    m_focus_manual_rect = {static_cast<float>(w / 2) - fw * 0.5f, static_cast<float>(h / 2) - fh * 0.5f, fw, fh,
+                           NewRegionId()};
+    m_pip_manual_rect = m_focus_manual_rect;
+    m_pip_manual_rect.id = NewRegionId();
+    const int s = w / 30;
+    const int b = w / 6;
+    m_180_move_icon_rect = {static_cast<float>(w) - static_cast<float>(s) - 1.0f,
+                            static_cast<float>(b + (h - b) / 2) - static_cast<float>(s) - 1.0f,
+                            static_cast<float>(s), static_cast<float>(s), -1};
+  }
+  m_enable_auto_fit = true;
+  m_is_voice = false;
+  m_scale = m_scale_panorama = static_cast<float>(ow) / static_cast<float>(w);
+  m_direction = 0.0f;
+  m_focusmode_policy = 1;
+  m_voice_angle_offset = 0;
+  m_auto_fit_rect_width_pixels = 250;
+
+  if (layout_wrapper_inst) {
+    layout_wrapper_inst->Initialize(is_360, w, h, ow, oh, cw, ch, false);
+    std::string logo, voice, pin, anchor, normal, track, speak;
+    {
+      std::lock_guard lock(icon_mutex_);
+      logo = defaultLogoPath, voice = voiceIndicatorIconPath, pin = pinIconPath_, anchor = anchorPointSymbolPath;
+      normal = normalTagPath, track = trackTagPath, speak = speakTagPath;
+    }
+    SystemLog("_defaultLogoPath:" + logo);
+    layout_wrapper_inst->SetDefaultLogo(IconPath(logo).c_str());
+    SystemLog("_voiceIndicatorIconPath:" + voice);
+    layout_wrapper_inst->SetVoiceIndicatorIcon(IconPath(voice).c_str());
+    SystemLog("_pinIconPath:" + pin);
+    layout_wrapper_inst->SetPinIcon(IconPath(pin).c_str());
+    SystemLog("_anchorPointSymbolPath:" + anchor);
+    layout_wrapper_inst->SetAnchorPointSymbol(IconPath(anchor).c_str());
+    layout_wrapper_inst->SetIgnoreIcon(IconPath(kIgnoreIcon).c_str());
+    layout_wrapper_inst->SetNameTagBackground(IconPath(normal).c_str(), 0);
+    layout_wrapper_inst->SetNameTagBackground(IconPath(track).c_str(), 1);
+    layout_wrapper_inst->SetNameTagBackground(IconPath(speak).c_str(), 2);
+  }
+  drag_icon_target_size = w / 30;
+  positions = 6;
+  if (layout_wrapper_inst && !is_360 && m_enable_relayout) {
+    layout_wrapper_inst->SetDisplayBannerDragIcon(IconPath(kViewMoveIcon).c_str(), drag_icon_target_size,
+                                                  drag_icon_target_size, positions);
+    int v = (h - w / 6) / 2;
+    SetHeightOffsetFor180Video(v + (v & 1));
+  }
+  if (layout_wrapper_inst) layout_wrapper_inst->SetFocusModeROIExtendPixel(m_auto_fit_rect_width_pixels);
+}
+
+void IKetrelServiceManage::reset(double width, double height) {
+  const int w = TruncToInt(width);
+  const int h = TruncToInt(height);
+  if (w < 2 || h < 2 || w > kMaxOutputWidth || h > kMaxOutputHeight || w % 2 != 0 || h % 2 != 0) {
+    SystemLog(Format("reset refused: output size %d x %d is outside 2..%d x 2..%d or odd", w, h, kMaxOutputWidth,
+                     kMaxOutputHeight));
+    return;
+  }
+  m_reinit_width = w;
+  m_reinit_height = h;
+  reinit.store(true, std::memory_order_release);
+}
+
+void IKetrelServiceManage::releaseKetrelInst() {
+  if (released_.exchange(true)) return;
+  observers_->Clear();
+  if (processQueue) {
+    processQueue->PostAndWait([this] { ReleaseEngineObjects(); });
+  } else {
+    ReleaseEngineObjects();
+  }
+}
+
+void IKetrelServiceManage::ReleaseEngineObjects() {
+  KetrelObjectFactory& engine = *deps_.engine;
+  if (detector_wrapper_inst) engine.Release(detector_wrapper_inst), detector_wrapper_inst = nullptr;
+  if (m_tracker_correlation) engine.Release(m_tracker_correlation), m_tracker_correlation = nullptr;
+  if (m_tracker_opticalflow) engine.Release(m_tracker_opticalflow), m_tracker_opticalflow = nullptr;
+  if (recognizer_wapper_inst) {
+    recognizer_wapper_inst->Stop();
+    engine.Release(recognizer_wapper_inst);
+    recognizer_wapper_inst = nullptr;
+  }
+  if (layout_wrapper_inst) engine.Release(layout_wrapper_inst), layout_wrapper_inst = nullptr;
+  if (layout_setting_wrapper_inst) engine.Release(layout_setting_wrapper_inst), layout_setting_wrapper_inst = nullptr;
+  m_rect_manager_inst.reset();
+  // Last: every user of the pool is gone now.
+  if (m_frame_manager) engine.Release(m_frame_manager), m_frame_manager = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+template <typename F>
+void IKetrelServiceManage::TimeStage(const char* stage, F&& step) {
+  if (!deps_.stage_time) return step();
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  deps_.stage_time(stage, std::chrono::steady_clock::now() - start);
+}
+
+void IKetrelServiceManage::imageProcessWithPixelBuffer(const ServicePixelBuffer& frame, Callback complete) {
+  MainQueue* main = deps_.main_queue;
+  auto refuse = [&](const std::string& why) {
+    SystemLog("imageProcessWithPixelBuffer refused: " + why);
+    if (complete && main) main->Post(std::move(complete));
+  };
+  if (released_.load() || !processQueue || m_video_width <= 0) return refuse("the service is not set up");
+  if (!frame.IsCompleteNV12() || frame.width != m_video_width || frame.height != m_video_height) {
+    return refuse(Format("frame %d x %d is not complete NV12 of the source size %d x %d", frame.width, frame.height,
+                         m_video_width, m_video_height));
+  }
+  if (frame_in_flight_.exchange(true, std::memory_order_acq_rel)) {
+    return refuse("the previous frame is still in flight");
+  }
+  TimeStage("copy", [&] { YUVBufferCopyWithPixelBuffer(frame); });
+  const bool posted = processQueue->Post([this, complete = std::move(complete)]() mutable {
+    processQueuedFrame(std::move(complete));
+  });
+  if (!posted) frame_in_flight_ = false;
+}
+
+void IKetrelServiceManage::YUVBufferCopyWithPixelBuffer(const ServicePixelBuffer& frame) {
+  const auto w = static_cast<std::size_t>(frame.width);
+  const auto h = static_cast<std::size_t>(frame.height);
+  if (detectBuffer.size() != w * h * 3 / 2) detectBuffer.assign(w * h * 3 / 2, 0);
+  std::uint8_t* y = detectBuffer.data();
+  std::uint8_t* uv = y + w * h;
+  for (std::size_t row = 0; row < h; ++row) std::memcpy(y + row * w, frame.y.data() + row * frame.y_stride, w);
+  for (std::size_t row = 0; row < h / 2; ++row) std::memcpy(uv + row * w, frame.uv.data() + row * frame.uv_stride, w);
+}
+
+void IKetrelServiceManage::processQueuedFrame(Callback complete) {
+  if (!released_.load() && m_rect_manager_inst && m_frame_manager) {
+    const bool d = do_detect();
+    const bool t = m_rect_manager_inst->HasRectTracked();
+    int id = -1;
+    TimeStage("pool", [&] {
+      // The detector needs the gray plane of a detection frame too, tracked regions or not.
+      id = m_frame_manager->AddFrame(detectBuffer.data(), m_video_width, m_video_height, d, t || d);
+      m_frame_manager->ObtainFrame(id);
+    });
+    TimeStage("detect", [&] { detectFrame(d, id); });
+    TimeStage("track", [&] { trackFrame(t, id); });
+    TimeStage("layout", [&] { drawLayout(); });
+    m_frame_manager->ReleaseFrame(id);
+  }
+  frame_in_flight_.store(false, std::memory_order_release);
+  if (complete && deps_.main_queue) deps_.main_queue->Post(std::move(complete));
+}
+
+bool IKetrelServiceManage::do_detect() {
+  const int64_t now = deps_.clock->Now().count();
+  const int64_t elapsed_ms = (now - m_auto_detect_interval_.load()) / 1000;
+  if (m_one_click_detect.load()) {
+    m_force_do_detect = false;
+    return true;
+  }
+  if (m_force_do_detect.exchange(false)) return true;
+  if (!m_enable_auto_detect.load() && !(m_rect_manager_inst && m_rect_manager_inst->HasDetectRectTracked())) {
+    return false;
+  }
+  if (elapsed_ms < m_detect_interval_ms.load()) return false;
+  m_auto_detect_interval_ = now;
+  return true;
+}
+
+int IKetrelServiceManage::NewRegionId() {
+  RectManager* manager = m_rect_manager_inst.get();
+  const int focus = m_focus_manual_rect.id;
+  const int pip = m_pip_manual_rect.id;
+  return deps_.ids->Next([&](int id) { return (manager && manager->IsIdInUse(id)) || id == focus || id == pip; });
+}
+
+void IKetrelServiceManage::detectFrame(bool do_detect, int frame_id) {
+  if (!detector_wrapper_inst) return;
+  if (do_detect) {
+    if (auto callback = observers_->Get(&Observers::detect)) callback();
+    if (m_one_click_detect.load()) {
+      if (auto callback = observers_->Get(&Observers::detect_once)) callback();
+      m_one_click_detect = false;
+    }
+    if (runningWithRosetta()) {
+      deps_.face_detector->detect(Nv12Frame::Packed(detectBuffer.data(), m_video_width, m_video_height));
+    }
+    detector_wrapper_inst->Detect(frame_id, true);
+    ++img_id;
+    Console("[ketrel] detector add frame");
+  } else {
+    detector_wrapper_inst->Detect(frame_id, false);
+  }
+
+  if (runningWithRosetta()) {
+    std::vector<DetectorRect> faces;
+    if (deps_.face_detector->TakeResult(faces)) {
+      std::vector<rect> rects(faces.size());
+      for (std::size_t i = 0; i < faces.size(); ++i) {
+        rects[i] = {static_cast<float>(faces[i].x), static_cast<float>(faces[i].y),
+                    static_cast<float>(faces[i].width), static_cast<float>(faces[i].height), -1};
+      }
+      detector_wrapper_inst->SetDetectRects(rects.data(), static_cast<int>(rects.size()));
+    }
+  }
+
+  int n = 0;
+  const int r = detector_wrapper_inst->GetDetectRectsCount(&n);
+  n = std::max(n, 0);
+  raw_.assign(static_cast<std::size_t>(n), rect{});
+  refined_.assign(static_cast<std::size_t>(n), rect{});
+  detector_wrapper_inst->GetDetectRects(raw_.data(), refined_.data(), n);
+  if (r <= 0) return;
+  rects_updated = true;
+  rects_merged_ = false;
+  for (int i = 0; i < n; ++i) {
+    const int id = NewRegionId();
+    raw_[static_cast<std::size_t>(i)].id = id;
+    refined_[static_cast<std::size_t>(i)].id = id;
+  }
+  orig_detect_rect = raw_;
+  adjust_detect_rects = refined_;
+  if (m_enable_auto_detect.load()) {
+    m_rect_manager_inst->SetDetectedRects(adjust_detect_rects);
+    rects_merged_ = true;
+  } else if (m_rect_manager_inst->HasDetectRectTracked()) {
+    m_rect_manager_inst->SetDetectedRects_replace_tracking(adjust_detect_rects);
+    rects_merged_ = true;
+  }
+}
+
+void IKetrelServiceManage::trackFrame(bool do_track, int frame_id) {
+  RectManager* manager = m_rect_manager_inst.get();
+  if (!manager) return;
+  const bool changed = manager->ValidateTrackedRect();
+  if (do_track) {
+    if (m_tracker_correlation) m_tracker_correlation->Track(frame_id);
+    if (m_tracker_opticalflow) m_tracker_opticalflow->Track(frame_id);
+  }
+  if (changed || rects_updated) {
+    if (rects_updated) {
+      // One merge per result: the detection step may have merged it already. Detections are
+      // in source pixels, like the manager's regions.
+      if (!rects_merged_) manager->SetDetectedRects(adjust_detect_rects);
+      rects_updated = false;
+    }
+    temp_track_rect = resize_to_process(manager->GetTrackedDetectRects());
+    if (m_tracker_correlation) {
+      m_tracker_correlation->SetTrackRects(temp_track_rect.data(), static_cast<int>(temp_track_rect.size()));
+    }
+    temp_track_rect = resize_to_process(manager->GetTrackedManualRects());
+    if (m_tracker_opticalflow) {
+      m_tracker_opticalflow->SetTrackRects(temp_track_rect.data(), static_cast<int>(temp_track_rect.size()));
+    }
+    return;
+  }
+  TrackerResultsToManager(m_tracker_correlation);
+  TrackerResultsToManager(m_tracker_opticalflow);
+}
+
+void IKetrelServiceManage::TrackerResultsToManager(IKETREL_TRACKER* tracker) {
+  if (!tracker) return;
+  int n = 0;
+  tracker->GetTrackRectsCount(&n);
+  if (n < 0) return;
+  temp_track_rect.assign(static_cast<std::size_t>(n), rect{});
+  tracker->GetTrackRects(temp_track_rect.data(), n);
+  m_rect_manager_inst->SetTrackedRects(resize_to_rectmanager(temp_track_rect));
+}
+
+std::vector<rect> IKetrelServiceManage::resize_to_rectmanager(std::vector<rect> rects) const {
+  if (m_process_scale == 1.0f) return rects;
+  for (rect& r : rects) {
+    Console(Format("[ketrel]1 rect(%f, %f, %f, %f)", r.x, r.y, r.width, r.height));
+    r.x *= m_process_scale, r.y *= m_process_scale, r.width *= m_process_scale, r.height *= m_process_scale;
+    Console(Format("[ketrel]1 rect(%f, %f, %f, %f)", r.x, r.y, r.width, r.height));
+  }
+  return rects;
+}
+
+std::vector<rect> IKetrelServiceManage::resize_to_process(std::vector<rect> rects) const {
+  if (m_process_scale == 1.0f) return rects;
+  const float inverse = 1.0f / m_process_scale;
+  for (rect& r : rects) {
+    Console(Format("[ketrel]3 rect(%f, %f, %f, %f)", r.x, r.y, r.width, r.height));
+    r.x *= inverse, r.y *= inverse, r.width *= inverse, r.height *= inverse;
+    Console(Format("[ketrel]4 rect(%f, %f, %f, %f)", r.x, r.y, r.width, r.height));
+  }
+  return rects;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout step
+
+void IKetrelServiceManage::ApplyPendingReinit() {
+  if (!reinit.load(std::memory_order_acquire)) return;
+  const int w = m_reinit_width.load();
+  const int h = m_reinit_height.load();
+  if ((w != m_relayout_width || h != m_relayout_height) && w != 0 && h != 0) {
+    Console(Format("Size changed, re-init layout handler and render (%d, %d) -> (%d, %d).", m_relayout_width,
+                   m_relayout_height, w, h));
+    m_relayout_width = w;
+    m_relayout_height = h;
+    m_scale_panorama = static_cast<float>(w) / static_cast<float>(m_video_width);
+    // One rule for every output size in force, as setup uses it.
+    m_enable_relayout = Is16By9(w, h);
+    if (layout_wrapper_inst) {
+      layout_wrapper_inst->ReInitialize(m_is_360_fov != 0, m_video_width, m_video_height, w, h, m_sub_video_width,
+                                        m_sub_video_height, false);
+      std::string logo, voice, pin;
+      {
+        std::lock_guard lock(icon_mutex_);
+        logo = defaultLogoPath, voice = voiceIndicatorIconPath, pin = pinIconPath_;
+      }
+      layout_wrapper_inst->SetDefaultLogo(IconPath(logo).c_str());
+      layout_wrapper_inst->SetVoiceIndicatorIcon(IconPath(voice).c_str());
+      layout_wrapper_inst->SetPinIcon(IconPath(pin).c_str());
+      if (m_is_360_fov == 0 && m_enable_relayout) {
+        layout_wrapper_inst->SetDisplayBannerDragIcon(IconPath(kViewMoveIcon).c_str(), drag_icon_target_size,
+                                                      drag_icon_target_size, positions);
+        std::lock_guard lock(rect_lock_);
+        rect icon;
+        if (layout_wrapper_inst->GetDisplayBannerDragIconRect(&icon, 4) && m_editview_scale_panorama != 0.0f) {
+          const float inverse = 1.0f / m_editview_scale_panorama;
+          m_180_move_icon_rect = {icon.x * inverse, icon.y * inverse, icon.width * inverse, icon.height * inverse,
+                                  icon.id};
+        }
+      }
+    }
+    relayout_buffer_size = static_cast<unsigned>(static_cast<uint64_t>(w) * h * 3 / 2);
+  }
+  reinit = false;
+}
+
+void IKetrelServiceManage::drawLayout() {
+  RectManager* manager = m_rect_manager_inst.get();
+  IKETREL_LAYOUT* layout = layout_wrapper_inst;
+  if (!manager || !layout) return;
+  const int mode = layout->GetDisplayMode();
+  const bool focus_manual = mode == 1 && m_focusmode_policy.load() == 1;
+  untracked_.clear();
+  tracked_.clear();
+  if (focus_manual) {
+    std::lock_guard lock(rect_lock_);
+    layout->SetFixedRect(1, m_focus_manual_rect);
+  } else {
+    if (mode == 7) {
+      std::lock_guard lock(rect_lock_);
+      layout->SetFixedRect(7, m_pip_manual_rect);
+    }
+    untracked_ = manager->GetUntrackedRects();
+    tracked_ = manager->GetTrackedDisplayRects();
+  }
+  obstacles_ = manager->GetIgnoreAreas();
+  ApplyPendingReinit();
+
+  LayoutArrays main1, main2, main3, small1, small3;
+  const std::vector<int> pins = manager->GetPinnedIds();
+  rect rubber_band;
+  if (manager->GetTempRect(rubber_band)) {
+    if (manager->IsIgnoreAreaEditing()) {
+      obstacles_.push_back(rubber_band);
+    } else if (!(layout->GetDisplayMode() == 1 && m_focusmode_policy.load() == 1)) {
+      untracked_.push_back(rubber_band);
+    }
+  }
+  layout->SetRects(tracked_.data(), static_cast<int>(tracked_.size()), untracked_.data(),
+                   static_cast<int>(untracked_.size()));
+  layout->SetObstacleRects(obstacles_.data(), static_cast<int>(obstacles_.size()));
+  layout->SetPinIds(static_cast<int>(pins.size()), pins.data());
+  layout->SetBasePositionSrcXOffset(offset_.load());
+  manager->GetAllTagPairs(tags);
+  for (const auto& [region_id, person] : tags) {
+    layout->SetNameTag(region_id, person.name, person.company[0] ? person.company : "Company",
+                       person.title[0] ? person.title : "Title");
+  }
+  bool has = false;
+  int mid = -1;
+  manager->GetLatestManulRectId(has, mid);
+  if (has) layout->SetManualRect(mid);
+  int tid = -1;
+  layout->SetDraggingRect(manager->GetTransformRectId(tid) ? tid : -1);
+
+  if (m_enable_relayout.load()) {
+    if (enable_beamforming.load()) {
+      const float a = m_direction.load();
+      if (a > 360.0f) Console(Format("[ketrel] AddVOADirection receives invalid angle = %f.", a));
+      int angle = static_cast<int>((static_cast<int64_t>(TruncToInt(a)) + m_voice_angle_offset.load()) % 360);
+      // Both sides, so the engine always gets (-180, 180].
+      if (angle > 180) angle -= 360;
+      if (angle <= -180) angle += 360;
+      layout->SetVADAndDOA(m_is_voice.load(), angle);
+    }
+    DoBufferLayout_ROIPairs();
+    LayoutArrays* outputs[] = {&main1, &main2, &main3};
+    for (int type = 1; type <= 3; ++type) {
+      int count = -11;
+      GetROIPairCount(type, &count);
+      if (count > 0) GetROIPairs(type, count, *outputs[type - 1]);
+    }
+  }
+  if (draw_sub_video.load()) {
+    SetSrcToSubwindow_ROIPairs(m_video_width, m_video_height, m_sub_video_width, m_sub_video_height);
+    for (int type : {1, 3}) {
+      int count = -11;
+      GetSubwindowROIPairCount(type, &count);
+      if (count > 0) GetSubwindowROIPairs(type, count, type == 1 ? small1 : small3);
+    }
+  }
+  if (!deps_.main_queue) return;
+  deps_.main_queue->Post([observers = observers_, main1 = std::move(main1), main2 = std::move(main2),
+                          main3 = std::move(main3), small1 = std::move(small1), small3 = std::move(small3)] {
+    if (auto callback = observers->Get(&Observers::layout)) callback(main1, main2, main3, small1, small3);
+  });
+}
+
+void IKetrelServiceManage::ConvertPairs(const std::vector<roi_pair>& pairs, LayoutArrays& output,
+                                        bool main_picture) const {
+  for (const roi_pair& pair : pairs) output.push_back(roi_conversion::Convert(pair, main_picture, tags).dictionary());
+}
+
+void IKetrelServiceManage::DoBufferLayout_ROIPairs() {
+  if (layout_wrapper_inst) layout_wrapper_inst->DoBufferLayout_ROIPairs();
+}
+
+void IKetrelServiceManage::SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int subwindow_w, int subwindow_h) {
+  if (layout_wrapper_inst) layout_wrapper_inst->SetSrcToSubwindow_ROIPairs(src_w, src_h, subwindow_w, subwindow_h);
+}
+
+bool IKetrelServiceManage::GetROIPairCount(int64_t type, int* size) {
+  if (!layout_wrapper_inst || type < 1 || type > 3 || !size) return false;
+  return layout_wrapper_inst->GetROIPairCount(static_cast<Ketrel_ROIPairType>(type), size);
+}
+
+bool IKetrelServiceManage::GetROIPairs(int64_t type, int size, LayoutArrays& output) {
+  if (!layout_wrapper_inst || type < 1 || type > 3 || size < 0) return false;
+  pairs_.assign(static_cast<std::size_t>(size), roi_pair{});
+  if (!layout_wrapper_inst->GetROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data())) return false;
+  ConvertPairs(pairs_, output, true);
+  return true;
+}
+
+bool IKetrelServiceManage::GetSubwindowROIPairCount(int64_t type, int* size) {
+  if (!layout_wrapper_inst || (type != 1 && type != 3) || !size) return false;
+  return layout_wrapper_inst->GetSubwindowROIPairCount(static_cast<Ketrel_ROIPairType>(type), size);
+}
+
+bool IKetrelServiceManage::GetSubwindowROIPairs(int64_t type, int size, LayoutArrays& output) {
+  if (!layout_wrapper_inst || type < 1 || type > 3 || size < 0) return false;
+  pairs_.assign(static_cast<std::size_t>(size), roi_pair{});
+  if (!layout_wrapper_inst->GetSubwindowROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data())) {
+    return false;
+  }
+  ConvertPairs(pairs_, output, false);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observers, direction and offset
+
+void IKetrelServiceManage::addDetectObservable(Callback callback) { observers_->Set(&Observers::detect, std::move(callback)); }
+void IKetrelServiceManage::addDetectOnceObservable(Callback callback) {
+  observers_->Set(&Observers::detect_once, std::move(callback));
+}
+void IKetrelServiceManage::addLayoutObservable(LayoutCallback callback) {
+  observers_->Set(&Observers::layout, std::move(callback));
+}
+void IKetrelServiceManage::addRecognizeObservable(Callback callback) {
+  observers_->Set(&Observers::recognize, std::move(callback));
+}
+
+void IKetrelServiceManage::setAngle(int angle, int enable) {
+  m_direction = static_cast<float>(angle);
+  m_is_voice = enable == 1;
+}
+
+void IKetrelServiceManage::setContentOffset(int d) {
+  if (m_is_360_fov != 0 && m_video_width > 0) {
+    int64_t value = (static_cast<int64_t>(d) + datumPoint.load()) % m_video_width;
+    if (value < 0) value += m_video_width;
+    offset_ = static_cast<int>(value);
+  }
+  if (m_rect_manager_inst) m_rect_manager_inst->SetBasePositionOffset(offset_.load());
+}
+
+void IKetrelServiceManage::setDatumPoint() { datumPoint = offset_.load(); }
+
+// ---------------------------------------------------------------------------------------------
+// Region editing
+
+void IKetrelServiceManage::SetTempRect(int start_x, int start_y, int end_x, int end_y) {
+  if (m_rect_manager_inst) m_rect_manager_inst->SetTempRect(roi_conversion::CornersToRect(start_x, start_y, end_x, end_y, 0));
+}
+void IKetrelServiceManage::AddNewRect(int start_x, int start_y, int end_x, int end_y) {
+  if (m_rect_manager_inst) m_rect_manager_inst->AddManualRect(roi_conversion::CornersToRect(start_x, start_y, end_x, end_y, 0));
+}
+void IKetrelServiceManage::CancelTempRect() {
+  if (m_rect_manager_inst) m_rect_manager_inst->CancelTempRect();
+}
+bool IKetrelServiceManage::FindRect(int x, int y, bool* is_track, bool* is_detect, int* idx) {
+  if (!m_rect_manager_inst || !is_track || !is_detect || !idx) return false;
+  return m_rect_manager_inst->FindRect(x, y, *is_track, *is_detect, *idx);
+}
+void IKetrelServiceManage::RemoveRect(bool flag, int idx) {
+  if (m_rect_manager_inst) m_rect_manager_inst->RemoveRect(flag, idx);
+}
+void IKetrelServiceManage::ChangeRectTracked(bool flag, int idx) {
+  if (m_rect_manager_inst) m_rect_manager_inst->ChangeRectTracked(flag, idx);
+}
+void IKetrelServiceManage::ClearAllRect() {
+  if (m_rect_manager_inst) m_rect_manager_inst->ClearAllRects();
+}
+void IKetrelServiceManage::TrackAllRects() {
+  if (m_rect_manager_inst) m_rect_manager_inst->TrackAllRects();
+}
+void IKetrelServiceManage::UntrackAllRects() {
+  if (m_rect_manager_inst) m_rect_manager_inst->UntrackAllRects();
+}
+void IKetrelServiceManage::PinRect(int idx) {
+  if (m_rect_manager_inst) m_rect_manager_inst->PinRect(idx);
+}
+bool IKetrelServiceManage::IsRectPinned(int idx) { return m_rect_manager_inst && m_rect_manager_inst->IsRectPinned(idx); }
+bool IKetrelServiceManage::StartTransformRect(int /*unused*/, int idx) {
+  return m_rect_manager_inst && m_rect_manager_inst->StartTransformRect(idx);
+}
+void IKetrelServiceManage::EndTransformRect() {
+  if (m_rect_manager_inst) m_rect_manager_inst->EndTransformRect();
+}
+void IKetrelServiceManage::GetTransformingRect(int* x, int* y, int* width, int* height) {
+  if (m_rect_manager_inst && x && y && width && height) m_rect_manager_inst->GetTransformingRect(*x, *y, *width, *height);
+}
+void IKetrelServiceManage::SetTransformingRect(int x, int y, int width, int height) {
+  if (m_rect_manager_inst) m_rect_manager_inst->SetTransformingRect(x, y, width, height);
+}
+void IKetrelServiceManage::EnableAutoDetectTracking() {
+  if (m_rect_manager_inst) m_rect_manager_inst->EnableAutoDetectTracking();
+}
+void IKetrelServiceManage::DisableAutoDetectTracking() {
+  if (m_rect_manager_inst) m_rect_manager_inst->DisableAutoDetectTracking();
+}
+void IKetrelServiceManage::ClearPrevDetectResults() {
+  if (m_rect_manager_inst) m_rect_manager_inst->ClearPrevDetectResults();
+}
+
+void IKetrelServiceManage::SetFocusModeManualRect(int x, int y, int width, int height) {
+  std::lock_guard lock(rect_lock_);
+  if (!layout_wrapper_inst) return;
+  const int mode = layout_wrapper_inst->GetDisplayMode();
+  if (mode != 1 && mode != 7) return;
+  rect& target = mode == 1 ? m_focus_manual_rect : m_pip_manual_rect;
+  const int64_t vw = m_video_width;
+  const int64_t vh = m_video_height;
+  int64_t w = width;
+  int64_t h = height;
+  int64_t rx = m_enable_mirror.load() ? vw - (static_cast<int64_t>(x) + w) : x;
+  if (rx >= vw) {
+    rx = vw - w;
+  } else {
+    rx = std::max<int64_t>(rx, 0);
+  }
+  int64_t ry = y;
+  int64_t min_side = std::max<int64_t>(height, 0);
+  if (min_side >= vw) min_side = 320;
+  if (min_side % 2 != 0) ++min_side;
+  const int64_t min_w = min_side;
+  const int64_t min_h = min_side;
+  if (min_h > h) {
+    ry = (h / 2 + ry) - min_h / 2;
+    h = min_h;
+  }
+  if (ry < 0) ry = 0;
+  if (ry + h > vh) ry -= (ry + h) - vh;
+  if (min_w > w) {
+    rx = (w / 2 + rx) - min_w / 2;
+    w = min_w;
+  }
+  if (w > vw) w = vw;
+  if (rx < 0) rx = 0;
+  if (rx + w > vw) rx -= (rx + w) - vw;
+  target.x = static_cast<float>(rx);
+  target.y = static_cast<float>(ry);
+  target.width = static_cast<float>(w);
+  target.height = static_cast<float>(h);
+}
+
+void IKetrelServiceManage::GetFocusModeManualRect(int* x, int* y, int* width, int* height) {
+  std::lock_guard lock(rect_lock_);
+  if (!layout_wrapper_inst || !x || !y || !width || !height) return;
+  const int mode = layout_wrapper_inst->GetDisplayMode();
+  if (mode != 1 && mode != 7) return;
+  const rect& source = mode == 1 ? m_focus_manual_rect : m_pip_manual_rect;
+  *width = TruncToInt(source.width);
+  *height = TruncToInt(source.height);
+  *y = TruncToInt(source.y);
+  int64_t rx = TruncToInt(source.x);
+  if (m_enable_mirror.load()) rx = static_cast<int64_t>(m_video_width) - rx - *width;
+  if (rx >= m_video_width) rx = static_cast<int64_t>(m_video_width) - *width;
+  if (rx < 0) rx = 0;
+  *x = static_cast<int>(rx);
+}
+
+void IKetrelServiceManage::SetManualFocusRectInitPlace(int x, int y, int width, int height) {
+  std::lock_guard lock(rect_lock_);
+  m_focus_manual_rect.x = static_cast<float>(x), m_focus_manual_rect.y = static_cast<float>(y);
+  m_focus_manual_rect.width = static_cast<float>(width), m_focus_manual_rect.height = static_cast<float>(height);
+}
+
+void IKetrelServiceManage::SetPresentRectInitPlace(int x, int y, int width, int height) {
+  std::lock_guard lock(rect_lock_);
+  m_pip_manual_rect.x = static_cast<float>(x), m_pip_manual_rect.y = static_cast<float>(y);
+  m_pip_manual_rect.width = static_cast<float>(width), m_pip_manual_rect.height = static_cast<float>(height);
+}
+
+void IKetrelServiceManage::GetViewMoveIconRect(int* x, int* y, int* width, int* height) {
+  if (!x || !y || !width || !height) return;
+  std::lock_guard lock(rect_lock_);
+  *x = TruncToInt(m_180_move_icon_rect.x);
+  *y = TruncToInt(m_180_move_icon_rect.y);
+  *width = TruncToInt(m_180_move_icon_rect.width);
+  *height = TruncToInt(m_180_move_icon_rect.height);
+}
+
+void IKetrelServiceManage::SetHeightOffsetFor180Video(int offset) {
+  if (m_is_360_fov != 0 || !layout_wrapper_inst) return;
+  layout_wrapper_inst->SetDisplayBannerOffset(offset);
+  rect icon;
+  if (!layout_wrapper_inst->GetDisplayBannerDragIconRect(&icon, 4) || m_editview_scale_panorama == 0.0f) return;
+  std::lock_guard lock(rect_lock_);
+  const float scale = m_editview_scale_panorama;
+  m_180_move_icon_rect = {icon.x / scale, icon.y / scale, icon.width / scale, icon.height / scale, icon.id};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tuning
+
+void IKetrelServiceManage::SetMaxGridCount(int count) {
+  if (layout_wrapper_inst) layout_wrapper_inst->SetGridModeGridMaximum(count);
+}
+void IKetrelServiceManage::SetGridComposeModeMaxCount(int count) {
+  if (layout_wrapper_inst) layout_wrapper_inst->SetComposeModeGridMaximum(count);
+}
+void IKetrelServiceManage::SpeakerModeTransitionAlways(bool enable) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->AlwaysApplyTransitionAnimationForSpeakerMode(enable);
+}
+void IKetrelServiceManage::SetMinSrcHeightScale(float scale) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetMinSrcHeightScale(scale);
+}
+void IKetrelServiceManage::EnableNameTag(bool enable) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->EnableNameTag(enable);
+}
+void IKetrelServiceManage::SetVideoPanWeight(float weight) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetAnimationUpdateWeight(weight);
+}
+void IKetrelServiceManage::SetTransitionFrameCount(int frames) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetTransitionAnimationFrameNumber(frames);
+}
+void IKetrelServiceManage::EnableROIAutoMerge(bool enable) {
+  if (layout_wrapper_inst) layout_wrapper_inst->EnableGridModeMerge(enable);
+}
+void IKetrelServiceManage::SetStableROITolerance(int minimum, int maximum) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetStableROITolerance(minimum, maximum);
+}
+void IKetrelServiceManage::SetFocusModeROIExtendPixel(int pixels) {
+  if (layout_wrapper_inst) layout_wrapper_inst->SetFocusModeROIExtendPixel(static_cast<unsigned>(pixels));
+}
+void IKetrelServiceManage::SetPIPEnlargeScaleLimit(float limit) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetEnlargeScaleLimit(limit);
+}
+void IKetrelServiceManage::EnableShowScaleFactor(bool enable) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->EnableShowScaleFactor(enable);
+}
+void IKetrelServiceManage::SetPIPSmallWindowSize(int64_t size) {
+  if (layout_wrapper_inst && size >= 1 && size <= 3) layout_wrapper_inst->SetPIPSmallWindowSize(static_cast<int>(size));
+}
+
+unsigned IKetrelServiceManage::FlagMask() const {
+  unsigned mask = 0xFFFFFFFFu;
+  if (!m_draw_normal_rect.load()) mask &= ~(1u << 0);
+  if (!m_draw_tracking_rect.load()) mask &= ~(1u << 1);
+  if (!m_draw_ignore_rect.load()) mask &= ~(1u << 13);
+  return mask;
+}
+
+void IKetrelServiceManage::DrawNormalRect(bool draw) {
+  m_draw_normal_rect = draw;
+  if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
+}
+void IKetrelServiceManage::DrawTrackingRect(bool draw) {
+  m_draw_tracking_rect = draw;
+  if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
+}
+void IKetrelServiceManage::DrawIgnoreRect(bool draw) {
+  m_draw_ignore_rect = draw;
+  if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
+}
+void IKetrelServiceManage::EnableEditWindowIgnoreIcon(bool enable) {
+  if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowIconVisible(0xFFFFFFFEu | (enable ? 1u : 0u));
+}
+void IKetrelServiceManage::setEnableDrawRect(bool enable) {
+  m_enable_sub_window_draw_rect = enable;
+  if (layout_wrapper_inst) layout_wrapper_inst->EnableSubwindowRectDisplay(true);
+}
+void IKetrelServiceManage::SetFaceEnlargeRatio(double ratio) {
+  if (m_rect_manager_inst) m_rect_manager_inst->SetFaceEnlargeRatio(ratio);
+}
+void IKetrelServiceManage::SetDetectResultOverlappingThreshold(float threshold) {
+  if (m_rect_manager_inst) m_rect_manager_inst->SetDetectResultOverlappingThreshold(threshold);
+}
+void IKetrelServiceManage::SetDetectResultUpdateRatio(float ratio) {
+  if (m_rect_manager_inst) m_rect_manager_inst->SetDetectResultUpdateRatio(ratio);
+}
+void IKetrelServiceManage::SetDetectRectDirtyThreshold(int threshold) {
+  if (m_rect_manager_inst) m_rect_manager_inst->SetDetectRectDirtyThreshold(threshold);
+}
+void IKetrelServiceManage::SetMaxDetectRectSideLength(int length) {
+  if (m_rect_manager_inst) m_rect_manager_inst->SetMaxDetectRectSideLength(length);
+}
+void IKetrelServiceManage::SetMinRectSideLength(int length) {
+  m_min_side_length = length;
+  if (m_rect_manager_inst) m_rect_manager_inst->SetMinRectSideLength(length);
+  if (detector_wrapper_inst) detector_wrapper_inst->SetMinRectSideLength(length);
+}
+void IKetrelServiceManage::SetDetectModelType(int type) {
+  Console(Format("[backdoor] SetDetectModelType %d", type));
+  if (type >= 0 && type <= 2) m_detect_model_type = type;
+}
+void IKetrelServiceManage::SetTrackerType(int64_t type) { m_tracker_type = (type >= 0 && type <= 2) ? static_cast<int>(type) : 1; }
+void IKetrelServiceManage::SetVoiceAngleOffset(int degrees) {
+  Console(Format("SetVoiceAngleOffset = %d.", degrees));
+  m_voice_angle_offset = degrees;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Icons
+
+std::string IKetrelServiceManage::IconPath(const std::string& name) const {
+  const std::filesystem::path path(name);
+  if (path.is_absolute() || deps_.resource_folder.empty()) return name;  // empty: dladdr failed
+  return (deps_.resource_folder / path).string();
+}
+
+std::string IKetrelServiceManage::pinIconPath() const {
+  std::lock_guard lock(icon_mutex_);
+  return pinIconPath_;
+}
+
+void IKetrelServiceManage::ReplaceIcon(const std::string& path, std::string& field, const char* default_name,
+                                       const char* log_name, const std::function<void(const char*)>& load) {
+  if (log_name) SystemLog(std::string(log_name) + ":" + path);
+  {
+    std::lock_guard lock(icon_mutex_);
+    field = path.empty() ? default_name : path;
+  }
+  if (path.empty()) {
+    if (log_name) SystemLog(std::string(log_name) + " 2");
+    return;
+  }
+  if (log_name) SystemLog(std::string(log_name) + " 1");
+  if (layout_wrapper_inst) load(IconPath(path).c_str());
+}
+
+void IKetrelServiceManage::replaceDefaultLogoPath(const std::string& path) {
+  ReplaceIcon(path, defaultLogoPath, kDefaultLogo, "replaceDefaultLogoPath",
+              [this](const char* p) { layout_wrapper_inst->SetDefaultLogo(p); });
+}
+void IKetrelServiceManage::replaceVoiceIndicatorIconPath(const std::string& path) {
+  ReplaceIcon(path, voiceIndicatorIconPath, kVoiceIndicatorIcon, nullptr,
+              [this](const char* p) { layout_wrapper_inst->SetVoiceIndicatorIcon(p); });
+}
+void IKetrelServiceManage::replacePinIconPath(const std::string& path) {
+  ReplaceIcon(path, pinIconPath_, kPinIcon, nullptr, [this](const char* p) { layout_wrapper_inst->SetPinIcon(p); });
+}
+void IKetrelServiceManage::replaceAnchorPointSymbolPath(const std::string& path) {
+  ReplaceIcon(path, anchorPointSymbolPath, kAnchorPointSymbol, nullptr,
+              [this](const char* p) { layout_wrapper_inst->SetAnchorPointSymbol(p); });
+}
+void IKetrelServiceManage::replaceNormalTagPath(const std::string& path) {
+  ReplaceIcon(path, normalTagPath, kNormalTag, "replaceNormalTagPath",
+              [this](const char* p) { layout_wrapper_inst->SetNameTagBackground(p, 0); });
+}
+void IKetrelServiceManage::replaceTrackTagPath(const std::string& path) {
+  ReplaceIcon(path, trackTagPath, kTrackTag, "replaceTrackTagPath",
+              [this](const char* p) { layout_wrapper_inst->SetNameTagBackground(p, 1); });
+}
+void IKetrelServiceManage::replaceSpeakTagPath(const std::string& path) {
+  ReplaceIcon(path, speakTagPath, kSpeakTag, "replaceSpeakTagPath",
+              [this](const char* p) { layout_wrapper_inst->SetNameTagBackground(p, 2); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modes, detection and display
+
+void IKetrelServiceManage::EnableBeamforming(bool enable) {
+  enable_beamforming = enable;
+  if (layout_wrapper_inst) layout_wrapper_inst->EnableBeamforming(enable);
+}
+void IKetrelServiceManage::SetBeamformingHightlightTime(int ms) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetBeamformingHightlightLimitTime(ms);
+}
+void IKetrelServiceManage::SetSpeakerClearTime(int ms) {
+  if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetSpeakerClearTime(ms);
+}
+void IKetrelServiceManage::SetAngleTolerance(int degrees) {
+  if (layout_wrapper_inst) layout_wrapper_inst->SetAngleTolerance(degrees);
+}
+
+void IKetrelServiceManage::setDisplayMode(int64_t display_id) {
+  if (!m_rect_manager_inst) return;
+  current_mode = display_id;
+  static constexpr int kEngineModes[] = {0, 1, 3, 7, 5, 9, 2, 6, 8};  // display ids 10..18
+  if (display_id < 10 || display_id > 18) return;
+  const int mode = kEngineModes[display_id - 10];
+  if (layout_wrapper_inst) layout_wrapper_inst->SetDisplayMode(mode);
+  m_rect_manager_inst->SetDisplayMode(mode);
+}
+
+void IKetrelServiceManage::enableAutoDetect(bool enable, int interval_ms) {
+  m_auto_detect_interval_ = deps_.clock->Now().count();
+  m_detect_interval_ms = interval_ms;
+  m_enable_auto_detect = enable;
+  m_force_do_detect = enable;
+}
+
+void IKetrelServiceManage::detectOnce() {
+  m_one_click_detect = true;
+  if (m_rect_manager_inst) m_rect_manager_inst->ClearPrevDetectResults();
+}
+
+void IKetrelServiceManage::setFitMode(int64_t mode) {
+  const int pattern = mode == 12 ? 3 : mode == 11 ? 2 : 1;
+  m_focusmode_policy = pattern;
+  if (layout_wrapper_inst) layout_wrapper_inst->SetFocusModePattern(pattern);
+}
+
+void IKetrelServiceManage::enableDrawRect(bool enable) {
+  if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(enable ? FlagMask() : kEverythingHiddenMask);
+}
+
+void IKetrelServiceManage::StartIgnoreAreaEditing() {
+  if (m_rect_manager_inst) m_rect_manager_inst->StartIgnoreAreaEditing();
+  if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(kIgnoreEditingMask);
+}
+
+void IKetrelServiceManage::EndIgnoreAreaEditing(bool commit) {
+  if (m_rect_manager_inst) m_rect_manager_inst->EndIgnoreAreaEditing(commit);
+  if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
+}
+
+bool IKetrelServiceManage::IsRectFocusedInPIPMode(int rect_id) {
+  int focused = -1;
+  return layout_wrapper_inst && layout_wrapper_inst->GetDataInt(0, &focused) && focused == rect_id;
+}
+
+void IKetrelServiceManage::setMirror(bool mirror) {
+  if (m_rect_manager_inst) m_rect_manager_inst->SetMirror(mirror);
+  if (layout_wrapper_inst) layout_wrapper_inst->EnableMirror(mirror);
+  m_enable_mirror = mirror;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Person and face store
+
+namespace {
+
+int32_t Low16(int value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
+
+}  // namespace
+
+void IKetrelServiceManage::getPersonInfo(int person_id, KetrelPersonInfo& person_info) {
+  if (!recognizer_wapper_inst) return;
+  PersonInfo info = person_records::NotFoundPerson();
+  recognizer_wapper_inst->GetPersonInfo(person_id, info);
+  person_records::transfer_from_person_info(info, person_info);
+}
+
+void IKetrelServiceManage::getFaceInfo(int face_id, KetrelFaceInfo& face_info) {
+  if (!recognizer_wapper_inst) return;
+  FaceInfo info = person_records::NotFoundFace();
+  recognizer_wapper_inst->GetFaceInfo(face_id, info);
+  person_records::transfer_from_face_info(info, face_info);
+}
+
+void IKetrelServiceManage::getAllPersonInfosCount(int* count) {
+  if (recognizer_wapper_inst && count) recognizer_wapper_inst->GetAllPersonInfosCount(count);
+}
+
+void IKetrelServiceManage::getAllPersonInfosContent(std::vector<KetrelPersonInfo>& output) {
+  if (!recognizer_wapper_inst) return;
+  int32_t count = 0;
+  recognizer_wapper_inst->GetAllPersonInfosCount(&count);
+  if (count <= 0) return;
+  std::vector<PersonInfo> infos(static_cast<std::size_t>(count), person_records::NotFoundPerson());
+  recognizer_wapper_inst->GetAllPersonInfosContent(infos.data(), count);
+  for (const PersonInfo& info : infos) output.push_back(person_records::convert_to_ketrel_person_info(info));
+}
+
+void IKetrelServiceManage::GetAllFaceInfosContentByPerson(std::vector<KetrelFaceInfo>& output, int person_id) {
+  if (!recognizer_wapper_inst) return;
+  int32_t count = 0;
+  recognizer_wapper_inst->GetAllFaceInfosCountByPerson(&count, Low16(person_id));
+  if (count <= 0) return;
+  std::vector<FaceInfo> infos(static_cast<std::size_t>(count), person_records::NotFoundFace());
+  recognizer_wapper_inst->GetAllFaceInfosContentByPerson(infos.data(), count);
+  for (const FaceInfo& info : infos) {
+    KetrelFaceInfo record;
+    person_records::transfer_from_face_info(info, record);
+    output.push_back(std::move(record));
+  }
+}
+
+void IKetrelServiceManage::updatePersonInfo(int person_id, const KetrelPersonInfo& person_info) {
+  if (!recognizer_wapper_inst || !m_rect_manager_inst) return;
+  PersonInfo stored = person_records::NotFoundPerson();
+  recognizer_wapper_inst->GetPersonInfo(person_id, stored);
+  if (stored.person_id == -1) {
+    Console(Format("UpdatePersonInfo for person id %d failed, id not found.", person_id));
+    return;
+  }
+  const PersonInfo given = person_records::transfer_to_person_info(person_info);
+  if (given.name[0]) std::memcpy(stored.name, given.name, sizeof(stored.name));
+  if (given.company[0]) std::memcpy(stored.company, given.company, sizeof(stored.company));
+  if (given.title[0]) std::memcpy(stored.title, given.title, sizeof(stored.title));
+  recognizer_wapper_inst->UpdatePersonInfo(person_id, stored);
+  m_rect_manager_inst->SetPersonInfoByPersonid(&stored, person_id);
+}
+
+void IKetrelServiceManage::deletePerson(int person_id) {
+  if (recognizer_wapper_inst) recognizer_wapper_inst->DeletePerson(person_id);
+}
+void IKetrelServiceManage::deleteFace(int face_id) {
+  if (recognizer_wapper_inst) recognizer_wapper_inst->DeleteFace(face_id);
+}
+void IKetrelServiceManage::removeUnnamedPerson() {
+  if (recognizer_wapper_inst) recognizer_wapper_inst->RemoveUnnamedPerson();
+}
+bool IKetrelServiceManage::ChangePersonThumbnailFace(int person_id, int thumbnail_face_id) {
+  return recognizer_wapper_inst &&
+         recognizer_wapper_inst->ChangePersonThumbnailFace(Low16(person_id), Low16(thumbnail_face_id));
+}
+void IKetrelServiceManage::mergePerson(int person_id, int target_person_id) {
+  if (recognizer_wapper_inst) recognizer_wapper_inst->MergePerson(Low16(person_id), Low16(target_person_id));
+}
+
+bool IKetrelServiceManage::getPersonInfoByPersonID(int person_id) {
+  if (!recognizer_wapper_inst) return false;
+  const bool known = std::find(m_all_person_id.begin(), m_all_person_id.end(), person_id) != m_all_person_id.end();
+  m_current_person_info = person_records::NotFoundPerson();
+  recognizer_wapper_inst->GetPersonInfo(person_id, m_current_person_info);
+  if (known) return true;
+  if (m_current_person_info.person_id != person_id) return false;
+  m_all_person_id.push_back(person_id);
+  return true;
+}
+
+std::string IKetrelServiceManage::GetFaceImgPathByPersonID(int person_id) {
+  if (!recognizer_wapper_inst) return {};
+  if (std::find(m_all_person_id.begin(), m_all_person_id.end(), person_id) == m_all_person_id.end()) {
+    Console(Format("GetFaceImgPathByFaceID person_id: %d invalid", person_id));
+    return {};
+  }
+  PersonInfo person = person_records::NotFoundPerson();
+  recognizer_wapper_inst->GetPersonInfo(person_id, person);
+  if (person.thumbnail_face_id < 0) return {};
+  FaceInfo face = person_records::NotFoundFace();
+  recognizer_wapper_inst->GetFaceInfo(person.thumbnail_face_id, face);
+  return std::string(face.image_path, strnlen(face.image_path, sizeof(face.image_path)));
+}
+
+std::string IKetrelServiceManage::GetRecgnizedPersonName() const {
+  return std::string(m_current_person_info.name, strnlen(m_current_person_info.name, kKetrelTextSize));
+}
+std::string IKetrelServiceManage::GetRecgnizedPersonCompany() const {
+  return std::string(m_current_person_info.company, strnlen(m_current_person_info.company, kKetrelTextSize));
+}
+std::string IKetrelServiceManage::GetRecgnizedPersonTitle() const {
+  return std::string(m_current_person_info.title, strnlen(m_current_person_info.title, kKetrelTextSize));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Read-outs and logging
+
+IKetrelServiceManage::Sizes IKetrelServiceManage::sizes() const {
+  return {m_video_width,       m_video_height,          m_process_width,    m_process_height,
+          m_relayout_width,    m_relayout_height,       m_sub_video_width,  m_sub_video_height,
+          buffer_size,         sub_video_buffer_size,   relayout_buffer_size, m_process_scale,
+          m_editview_scale_panorama, m_scale_panorama, m_enable_relayout.load()};
+}
+
+rect IKetrelServiceManage::focusManualRect() const {
+  std::lock_guard lock(rect_lock_);
+  return m_focus_manual_rect;
+}
+rect IKetrelServiceManage::pipManualRect() const {
+  std::lock_guard lock(rect_lock_);
+  return m_pip_manual_rect;
+}
+rect IKetrelServiceManage::moveIconRect() const {
+  std::lock_guard lock(rect_lock_);
+  return m_180_move_icon_rect;
+}
+
+bool IKetrelServiceManage::runningWithRosetta() const {
+  return deps_.face_detector != nullptr && deps_.face_detector->runningWithRosetta();
+}
+
+void IKetrelServiceManage::Console(const std::string& line) const {
+  if (deps_.console) {
+    deps_.console(line);
+  } else {
+    std::puts(line.c_str());
+  }
+}
+
+void IKetrelServiceManage::SystemLog(const std::string& line) const {
+  if (deps_.system_log) {
+    deps_.system_log(line);
+  } else {
+    syslog(LOG_INFO, "%s", line.c_str());
+  }
+}

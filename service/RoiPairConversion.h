@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "KetrelLayoutTypes.h"
+#include "KetrelRecognizerTypes.h"
+#include "KetrelRoiPair.h"
+#include "KetrelTypes.h"
+
+// How the facade turns the layout engine's region pairs into the records the application reads.
+namespace roi_conversion {
+
+using TagList = std::vector<std::pair<int, PersonInfo>>;
+
+// 0 normal, 1 tracked, 2 speaking (the first of the three tag groups that has a bit), -1 none.
+int NameTagStyle(std::uint32_t icon_flags);
+
+// A main-picture pair takes its name-tag style as type; a small-window pair keeps the engine's.
+// The person of the last tag whose region id is the pair's roi_id names it.
+KetrelRoiPair Convert(const roi_pair& pair, bool main_picture, const TagList& tags);
+
+// The rectangle spanned by two corners; with bottom_bound not 0, y values below it are cut to it.
+rect CornersToRect(int x1, int y1, int x2, int y2, int bottom_bound);
+
+}  // namespace roi_conversion

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "FakeEngine.h"
+#include "IKetrelServiceManage.h"
+#include "dispatch/ManualClock.h"
+#include "dispatch/ManualMainQueue.h"
+
+// A facade over recording fakes, set up at a small 360-degree source, with a manual clock and
+// a main queue drained by hand.
+class FacadeFixture : public ::testing::Test {
+ protected:
+  static constexpr int kW = 64, kH = 32;
+
+  void SetUp() override { Make(); }
+
+  void Make(int out_w = 1280, int out_h = 720, bool is_360 = true) {
+    IKetrelServiceManage::Dependencies deps;
+    deps.main_queue = &main;
+    deps.clock = &clock;
+    deps.engine = &engine;
+    deps.ids = &ids;
+    deps.resource_folder = "/opt/corvalle/resources";
+    deps.system_log = [this](const std::string& line) { system_log.Add(line); };
+    deps.console = [this](const std::string& line) { console.Add(line); };
+    facade = std::make_unique<IKetrelServiceManage>(std::move(deps));
+    facade->initManager();
+    facade->setup(kW, kH, out_w, out_h, 32, 16, kW, kH, is_360, "");
+    facade->addLayoutObservable([this](const auto& m1, const auto& m2, const auto& m3, const auto& s1, const auto& s3) {
+      deliveries.push_back("layout " + std::to_string(m1.size()) + " " + std::to_string(m2.size()) + " " +
+                           std::to_string(m3.size()) + " " + std::to_string(s1.size()) + " " +
+                           std::to_string(s3.size()));
+      last_main1 = m1;
+    });
+  }
+
+  // Hands in one packed frame and runs it to its completion.
+  void Frame() {
+    std::vector<uint8_t> pixels(kW * kH * 3 / 2, 7);
+    facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(pixels, kW, kH),
+                                        [this] { deliveries.push_back("complete"); });
+    WaitForQueue();
+  }
+
+  // Drains the main queue until one more completion has run (the frame runs on the
+  // processing thread; this waits for it, bounded).
+  void WaitForQueue() {
+    const auto before = Completions();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Completions() == before && std::chrono::steady_clock::now() < deadline) {
+      if (main.Drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GT(Completions(), before) << "the frame never completed";
+  }
+  long Completions() const { return std::count(deliveries.begin(), deliveries.end(), "complete"); }
+
+  RegionIdCounter ids{0};
+  ManualClock clock;
+  ManualMainQueue main;
+  FakeEngine engine;
+  CallLog system_log, console;  // before the facade: it logs while it goes
+  std::unique_ptr<IKetrelServiceManage> facade;
+  std::vector<std::string> deliveries;
+  IKetrelServiceManage::LayoutArrays last_main1;
+};
