@@ -9,6 +9,7 @@
 #include "ObjectDetector/Decoding/BlazeFaceDecoding.h"
 #include "ObjectDetector/Decoding/BoxFilter.h"
 #include "ObjectDetector/Decoding/PriorBoxDecoding.h"
+#include "ObjectDetector/Decoding/Tiling.h"
 #include "ObjectDetector/DetectorLog.h"
 #include "ObjectDetector/ModelLocation.h"
 
@@ -48,15 +49,6 @@ int FindOutput(const std::vector<cv::Mat>& outputs, int rows, int width) {
 
 std::span<const float> Values(const cv::Mat& m) {
   return {reinterpret_cast<const float*>(m.data), m.total()};
-}
-
-// Tile origins along one side: every `step`, the last one flush with the far edge.
-std::vector<int> TileOrigins(int length, int tile, int step) {
-  std::vector<int> origins;
-  if (length <= tile) return {0};
-  for (int p = 0; p + tile < length; p += step) origins.push_back(p);
-  origins.push_back(length - tile);
-  return origins;
 }
 
 }  // namespace
@@ -286,8 +278,8 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
   const int step = tile - settings_.tile_overlap;
   const float overlap = static_cast<float>(settings_.tile_overlap);
   std::vector<Bbox> found;
-  for (const int y : TileOrigins(image.rows, tile, step)) {
-    for (const int x : TileOrigins(image.cols, tile, step)) {
+  for (const int y : decoding::TileOrigins(image.rows, tile, step)) {
+    for (const int x : decoding::TileOrigins(image.cols, tile, step)) {
       const cv::Rect area(x, y, std::min(tile, image.cols - x), std::min(tile, image.rows - y));
       const cv::Mat part = image(area);
       // The frame's rows below its working height are never written: nothing to find there.
@@ -297,17 +289,11 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
       forward();
       candidates_.clear();
       DecodeOutputs(candidates_);
-      const float input_right = static_cast<float>(area.width) / r - 1.0f;
-      const float input_bottom = static_cast<float>(area.height) / r - 1.0f;
+      const decoding::TileArea tile_area{area.x, area.y, area.width, area.height};
       for (const Bbox& b : decoding::KeepCandidates(candidates_, W_, H_, min_area_)) {
-        // A face cut by an inner tile edge is whole in the neighbouring tile when it fits in
-        // the overlap; larger ones are left to the suppression.
-        const bool fits_overlap = std::max(b.x2 - b.x1, b.y2 - b.y1) * r <= overlap;
-        if (fits_overlap && ((b.x1 <= 0.0f && area.x > 0) || (b.y1 <= 0.0f && area.y > 0) ||
-                             (b.x2 >= input_right && area.x + area.width < image.cols) ||
-                             (b.y2 >= input_bottom && area.y + area.height < image.rows))) {
-          continue;
-        }
+        // Clipped in input pixels first, so the edge test runs at the input scale; faces
+        // larger than the overlap are left to the suppression.
+        if (decoding::CutByInnerTileEdge(b, tile_area, image.cols, image.rows, overlap, r)) continue;
         Bbox mapped = b;
         mapped.x1 = b.x1 * r + static_cast<float>(area.x);
         mapped.y1 = b.y1 * r + static_cast<float>(area.y);
