@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ObjectDetector/Decoding/NetworkOutputs.h"
 #include "system/TranslationStatus.h"
 
 namespace {
@@ -40,12 +41,6 @@ std::string ModelFolder() {
   std::filesystem::path library = std::filesystem::canonical(info.dli_fname, ec);
   if (ec) library = info.dli_fname;
   return (library.parent_path() / ".." / "share" / "corvalle" / "models").lexically_normal().string();
-}
-
-std::string Describe(const cv::Mat& m) {
-  std::string text = "(";
-  for (int d = 0; d < m.dims; ++d) text += (d ? ", " : "") + std::to_string(m.size[d]);
-  return text + ")";
 }
 
 }  // namespace
@@ -128,7 +123,7 @@ void IDetector::handleFaceDetectorOutput(std::vector<DetectorRect>& faces) {
   const std::vector<std::string>& names = network_->output_names();
   const std::vector<cv::Mat>& outputs = network_->outputs();
   for (size_t i = 0; i < outputs.size() && i < names.size(); ++i) {
-    diagnostics_("[" + names[i] + "][float32] is => " + Describe(outputs[i]));
+    diagnostics_("[" + names[i] + "][float32] is => " + ketrel::decoding::DescribeShape(outputs[i]));
   }
   {
     std::lock_guard lock(result_mutex_);

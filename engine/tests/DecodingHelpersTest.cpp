@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ObjectDetector/Decoding/NetworkOutputs.h"
 #include "ObjectDetector/Decoding/OutputShapes.h"
 #include "ObjectDetector/Decoding/ScoreSoftmax.h"
 #include "ObjectDetector/Decoding/Tiling.h"
@@ -109,6 +110,22 @@ TEST(OutputShapes, PicksTheOnlyOutputOfAShape) {
   EXPECT_EQ(FindOutputByShape(shapes, 100, 16), -1);
   const std::vector<std::vector<int>> twice{{1, 100, 4}, {100, 4}};
   EXPECT_EQ(FindOutputByShape(twice, 100, 4), -1);  // ambiguous
+}
+
+TEST(NetworkOutputs, OnlyOutputsReadableInPlaceCanBePicked) {
+  const int sizes[] = {1, 100, 4};
+  const std::vector<cv::Mat> outputs{
+      cv::Mat(3, sizes, CV_8U, cv::Scalar(0)),  // right shape, not float
+      cv::Mat(3, sizes, CV_32F, cv::Scalar(0)),
+      cv::Mat(100, 8, CV_32F, cv::Scalar(0)).colRange(0, 2),  // 100 x 2, a view with gaps
+      cv::Mat(100, 2, CV_32F, cv::Scalar(0)),
+  };
+  // Were the unreadable ones counted, both shapes would be ambiguous (-1).
+  const std::vector<std::vector<int>> shapes = ReadableShapes(outputs);
+  EXPECT_EQ(FindOutputByShape(shapes, 100, 4), 1);
+  EXPECT_EQ(FindOutputByShape(shapes, 100, 2), 3);
+  EXPECT_EQ(DescribeShapes(outputs), "(1, 100, 4) (1, 100, 4) (100, 2) (100, 2)");
+  EXPECT_EQ(DescribeShapes({}), "");
 }
 
 }  // namespace

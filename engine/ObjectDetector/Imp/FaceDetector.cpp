@@ -8,50 +8,14 @@
 
 #include "ObjectDetector/Decoding/BlazeFaceDecoding.h"
 #include "ObjectDetector/Decoding/BoxFilter.h"
+#include "ObjectDetector/Decoding/NetworkOutputs.h"
+#include "ObjectDetector/Decoding/OutputShapes.h"
 #include "ObjectDetector/Decoding/PriorBoxDecoding.h"
 #include "ObjectDetector/Decoding/Tiling.h"
 #include "ObjectDetector/DetectorLog.h"
 #include "ObjectDetector/ModelLocation.h"
 
 namespace decoding = ketrel::decoding;
-
-namespace {
-
-// (rows, values per row) of a (1, N, K) or (N, K) float output; (-1, -1) otherwise.
-std::pair<int, int> RowsAndWidth(const cv::Mat& m) {
-  if (m.type() != CV_32F || !m.isContinuous()) return {-1, -1};
-  if (m.dims == 3 && m.size[0] == 1) return {m.size[1], m.size[2]};
-  if (m.dims == 2) return {m.size[0], m.size[1]};
-  return {-1, -1};
-}
-
-std::string DescribeShapes(const std::vector<cv::Mat>& outputs) {
-  std::string text;
-  for (const cv::Mat& m : outputs) {
-    text += text.empty() ? "(" : " (";
-    for (int d = 0; d < m.dims; ++d) text += (d ? ", " : "") + std::to_string(m.size[d]);
-    text += ")";
-  }
-  return text;
-}
-
-// Index of the only output with `rows` x `width`, or -1 when there is none or more than one.
-int FindOutput(const std::vector<cv::Mat>& outputs, int rows, int width) {
-  int found = -1;
-  for (int i = 0; i < static_cast<int>(outputs.size()); ++i) {
-    if (RowsAndWidth(outputs[i]) == std::pair{rows, width}) {
-      if (found >= 0) return -1;
-      found = i;
-    }
-  }
-  return found;
-}
-
-std::span<const float> Values(const cv::Mat& m) {
-  return {reinterpret_cast<const float*>(m.data), m.total()};
-}
-
-}  // namespace
 
 FaceDetector::FaceDetector() = default;
 
@@ -115,23 +79,24 @@ bool FaceDetector::LoadNetwork() {
 }
 
 bool FaceDetector::PickOutputs(const std::vector<cv::Mat>& outputs) {
+  const std::vector<std::vector<int>> shapes = decoding::ReadableShapes(outputs);
   if (settings_.layout == FaceModelSettings::Layout::kPriorBox) {
-    score_output_ = FindOutput(outputs, prior_count_, 2);
-    delta_output_ = FindOutput(outputs, prior_count_, 4);
+    score_output_ = decoding::FindOutputByShape(shapes, prior_count_, 2);
+    delta_output_ = decoding::FindOutputByShape(shapes, prior_count_, 4);
     if (score_output_ < 0 || delta_output_ < 0) {
       DETECTOR_LOG(ERROR, "face model outputs %s do not fit the prior-box layout: need (1, %d, 2) and (1, %d, 4)",
-                   DescribeShapes(outputs).c_str(), prior_count_, prior_count_);
+                   decoding::DescribeShapes(outputs).c_str(), prior_count_, prior_count_);
       return false;
     }
     return true;
   }
   blaze_outputs_.clear();
   for (const decoding::BlazeFaceLevel& level : decoding::kBlazeFaceLevels) {
-    const int scores = FindOutput(outputs, level.count(), 1);
-    const int boxes = FindOutput(outputs, level.count(), decoding::kBlazeFaceValuesPerBox);
+    const int scores = decoding::FindOutputByShape(shapes, level.count(), 1);
+    const int boxes = decoding::FindOutputByShape(shapes, level.count(), decoding::kBlazeFaceValuesPerBox);
     if (scores < 0 || boxes < 0) {
       DETECTOR_LOG(ERROR, "face model outputs %s do not fit the BlazeFace layout: need (1, 512, 1), (1, 384, 1), "
-                   "(1, 512, 16) and (1, 384, 16)", DescribeShapes(outputs).c_str());
+                   "(1, 512, 16) and (1, 384, 16)", decoding::DescribeShapes(outputs).c_str());
       return false;
     }
     blaze_outputs_.emplace_back(scores, boxes);
@@ -202,6 +167,7 @@ void FaceDetector::in_blob_prepare(const cv::Mat& image) {
 void FaceDetector::forward() { net_.forward(outputs_, output_names_); }
 
 void FaceDetector::DecodeOutputs(std::vector<Bbox>& candidates) const {
+  using decoding::Values;
   if (settings_.layout == FaceModelSettings::Layout::kPriorBox) {
     decoding::DecodePriorBoxes(Values(outputs_[score_output_]), Values(outputs_[delta_output_]), priors_, W_, H_,
                                threshold_, candidates);
