@@ -4,6 +4,7 @@
 
 #include "FrameManager/FrameManager.h"
 #include "FrameManager/VideoFrame.h"
+#include "ObjectDetector/Decoding/WorkingFrame.h"
 #include "ObjectDetector/DetectorGeometry.h"
 #include "ObjectDetector/DetectorImp.h"
 #include "ObjectDetector/DetectorLog.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kIdlePollMs = 20;
 constexpr int kCallerRectsPollMs = 3;
-constexpr int kMaxWorkingHeight = 1024;
 
 std::unique_ptr<DetectorImp> DefaultBackend(bool network) {
   if (network) return std::make_unique<FaceDetector>();
@@ -60,15 +60,9 @@ bool ObjectDetector::Run(int width, int height, bool is_360, Ketrel_Detect_Model
   is_360_ = is_360;
   model_ = model;
   buffer_type_ = type;
-  const float cap = is_360 ? 1760.0f : 1920.0f;
-  const float w = static_cast<float>(width);
-  const float h = static_cast<float>(height);
-  if (h > kMaxWorkingHeight || w > cap) {
-    scale_ = (w / h > cap / kMaxWorkingHeight) ? cap / w : kMaxWorkingHeight / h;
-  } else {
-    DETECTOR_LOG(INFO, "no need to scale");
-    scale_ = 1.0f;
-  }
+  const double divisor = ketrel::decoding::WorkingDivisor(width, height, is_360);
+  if (divisor == 1.0) DETECTOR_LOG(INFO, "no need to scale");
+  scale_ = static_cast<float>(1.0 / divisor);
   inverse_scale_ = 1.0f / scale_;
   state_.store(kStarting);
   try {
