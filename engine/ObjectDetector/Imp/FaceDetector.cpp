@@ -8,12 +8,12 @@
 
 #include "ObjectDetector/Decoding/BlazeFaceDecoding.h"
 #include "ObjectDetector/Decoding/BoxFilter.h"
+#include "ObjectDetector/Decoding/ModelLocation.h"
 #include "ObjectDetector/Decoding/NetworkOutputs.h"
 #include "ObjectDetector/Decoding/OutputShapes.h"
 #include "ObjectDetector/Decoding/PriorBoxDecoding.h"
 #include "ObjectDetector/Decoding/Tiling.h"
 #include "ObjectDetector/DetectorLog.h"
-#include "ObjectDetector/ModelLocation.h"
 
 namespace decoding = ketrel::decoding;
 
@@ -27,7 +27,7 @@ FaceDetector::~FaceDetector() {
 
 bool FaceDetector::Init(Ketrel_Detect_Model /*model*/, float threshold) {
   if (!settings_loaded_) {
-    const std::string folder = ModelDirectory();
+    const std::string folder = decoding::ModelDirectory();
     std::string error;
     std::optional<FaceModelSettings> settings = FaceModelSettings::FromFolder(folder, error);
     if (!settings) {
