@@ -37,9 +37,8 @@ bool FaceDetector::Init(Ketrel_Detect_Model /*model*/, float threshold) {
     settings_ = *settings;
     settings_loaded_ = true;
   }
-  threshold_ = threshold;
-  overlap_limit_ = 0.2f;
-  min_area_ = 25.0f;
+  limits_ = decoding::BoxLimits{};
+  limits_.score_threshold = threshold;
   results_collected_ = false;
   ready_ = LoadNetwork();
   return ready_;
@@ -170,13 +169,13 @@ void FaceDetector::DecodeOutputs(std::vector<Bbox>& candidates) const {
   using decoding::Values;
   if (settings_.layout == FaceModelSettings::Layout::kPriorBox) {
     decoding::DecodePriorBoxes(Values(outputs_[score_output_]), Values(outputs_[delta_output_]), priors_, W_, H_,
-                               threshold_, candidates);
+                               limits_.score_threshold, candidates);
     return;
   }
   for (size_t level = 0; level < blaze_outputs_.size(); ++level) {
     decoding::DecodeBlazeFace(Values(outputs_[blaze_outputs_[level].first]),
                               Values(outputs_[blaze_outputs_[level].second]), blaze_anchors_[level], W_, H_,
-                              threshold_, candidates);
+                              limits_.score_threshold, candidates);
   }
 }
 
@@ -192,7 +191,7 @@ void FaceDetector::det_postProc() {
   boxes_.clear();
   for (const int i : order_) {
     const Bbox& c = candidates_[i];
-    decoding::KeepClippedBox(c.x1, c.y1, c.x2, c.y2, c.score, W_, H_, min_area_, boxes_);
+    decoding::KeepClippedBox(c.x1, c.y1, c.x2, c.y2, c.score, W_, H_, limits_.min_area, boxes_);
   }
   nms();
 }
@@ -203,7 +202,7 @@ void FaceDetector::argsort() {
   for (const int i : order_) scores_.push_back(candidates_[i].score);
 }
 
-void FaceDetector::nms() { boxes_ = decoding::nms(boxes_, overlap_limit_); }
+void FaceDetector::nms() { boxes_ = decoding::nms(boxes_, limits_.overlap_limit); }
 
 float FaceDetector::clip(float v, float lo, float hi) { return decoding::clip(v, lo, hi); }
 
@@ -256,7 +255,7 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
       candidates_.clear();
       DecodeOutputs(candidates_);
       const decoding::TileArea tile_area{area.x, area.y, area.width, area.height};
-      for (const Bbox& b : decoding::KeepCandidates(candidates_, W_, H_, min_area_)) {
+      for (const Bbox& b : decoding::KeepCandidates(candidates_, W_, H_, limits_.min_area)) {
         // Clipped in input pixels first, so the edge test runs at the input scale; faces
         // larger than the overlap are left to the suppression.
         if (decoding::CutByInnerTileEdge(b, tile_area, image.cols, image.rows, overlap, r)) continue;
@@ -270,7 +269,7 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
       }
     }
   }
-  faces = decoding::nms(found, overlap_limit_);
+  faces = decoding::nms(found, limits_.overlap_limit);
   return true;
 }
 
