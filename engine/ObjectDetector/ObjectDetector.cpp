@@ -228,14 +228,7 @@ void ObjectDetector::_object_detecting_thread() {
           int running = kRunning;
           state_.compare_exchange_strong(running, kFailed);
         }
-        std::vector<HeldFrame> queue;
-        {
-          std::lock_guard lock(queue_mutex_);
-          detecting_ = false;
-          queue.swap(frame_queue_);
-        }
-        ReleaseQueue(queue, false);
-        EndCycle();
+        AbandonCycle();
         break;
       }
     }
@@ -248,14 +241,7 @@ void ObjectDetector::_object_detecting_thread() {
     if (!HasPlanes(*detect_frame.frame, network)) {
       // Only a mode change after the hand-in gets here; waiting could never end.
       DETECTOR_LOG(WARNING, "wait for frame %d ready", detect_frame.id);
-      std::vector<HeldFrame> queue;
-      {
-        std::lock_guard lock(queue_mutex_);
-        detecting_ = false;
-        queue.swap(frame_queue_);
-      }
-      ReleaseQueue(queue, false);
-      EndCycle();
+      AbandonCycle();
       continue;
     }
     RunCycle(*backend, *tracker, detect_frame);
@@ -278,13 +264,7 @@ void ObjectDetector::RunCycle(DetectorImp& backend, CorrelationTracker& tracker,
   } catch (const std::exception& e) {
     DETECTOR_LOG(ERROR, "detector back-end failed: %s", e.what());
   }
-  // Clearing the flag and taking the queue in one step: no frame can slip in after it.
-  std::vector<HeldFrame> queue;
-  {
-    std::lock_guard lock(queue_mutex_);
-    detecting_ = false;
-    queue.swap(frame_queue_);
-  }
+  std::vector<HeldFrame> queue = TakeQueue();
   if (!done) {
     // Queued frames of a failed detection would start the next refinement on old frames.
     ReleaseQueue(queue, false);
@@ -365,6 +345,21 @@ void ObjectDetector::ReleaseQueue(std::vector<HeldFrame>& queue, bool local) {
     Release(held.frame);
   }
   queue.clear();
+}
+
+std::vector<ObjectDetector::HeldFrame> ObjectDetector::TakeQueue() {
+  // Clearing the flag and taking the queue in one step: no frame can slip in after it.
+  std::vector<HeldFrame> queue;
+  std::lock_guard lock(queue_mutex_);
+  detecting_ = false;
+  queue.swap(frame_queue_);
+  return queue;
+}
+
+void ObjectDetector::AbandonCycle() {
+  std::vector<HeldFrame> queue = TakeQueue();
+  ReleaseQueue(queue, false);
+  EndCycle();
 }
 
 void ObjectDetector::EndCycle() {
