@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ObjectDetector/Decoding/BlazeFaceDecoding.h"
+#include "ObjectDetector/Decoding/NetworkOutputs.h"
 #include "ObjectDetector/Decoding/OutputShapes.h"
 #include "ObjectDetector/Decoding/ScoreSoftmax.h"
 #include "ObjectDetector/Decoding/Tiling.h"
@@ -16,31 +17,6 @@
 namespace decoding = ketrel::decoding;
 
 namespace {
-
-std::span<const float> Values(const cv::Mat& m) { return {reinterpret_cast<const float*>(m.data), m.total()}; }
-
-std::vector<std::vector<int>> Shapes(const std::vector<cv::Mat>& outputs) {
-  std::vector<std::vector<int>> shapes;
-  for (const cv::Mat& m : outputs) {
-    // Only contiguous float outputs can be read in place.
-    if (m.type() != CV_32F || !m.isContinuous()) {
-      shapes.emplace_back();
-      continue;
-    }
-    shapes.emplace_back(m.size.p, m.size.p + m.dims);
-  }
-  return shapes;
-}
-
-std::string DescribeShapes(const std::vector<cv::Mat>& outputs) {
-  std::string text;
-  for (const cv::Mat& m : outputs) {
-    text += text.empty() ? "(" : " (";
-    for (int d = 0; d < m.dims; ++d) text += (d ? ", " : "") + std::to_string(m.size[d]);
-    text += ")";
-  }
-  return text;
-}
 
 int EvenAtLeastTwo(double v) { return std::max(2, static_cast<int>(std::lround(v / 2.0)) * 2); }
 
@@ -117,19 +93,19 @@ bool FaceNetwork::Load(std::string& error) {
 }
 
 bool FaceNetwork::PickOutputs(std::string& error) {
-  const std::vector<std::vector<int>> shapes = Shapes(outputs_);
+  const std::vector<std::vector<int>> shapes = decoding::ReadableShapes(outputs_);
   if (settings_.layout == FaceNetworkSettings::Layout::kPriorBox) {
     prior_count_ = static_cast<int>(decoder_.priors().size() / 4);
     score_output_ = decoding::FindOutputByShape(shapes, prior_count_, 2);
     offset_output_ = decoding::FindOutputByShape(shapes, prior_count_, 4);
     if (score_output_ < 0 || offset_output_ < 0) {
-      error = "outputs " + DescribeShapes(outputs_) + " do not fit the prior-box layout: need (1, " +
+      error = "outputs " + decoding::DescribeShapes(outputs_) + " do not fit the prior-box layout: need (1, " +
               std::to_string(prior_count_) + ", 4) and (1, " + std::to_string(prior_count_) + ", 2)";
       return false;
     }
     switch (settings_.scores) {
       case FaceNetworkSettings::Scores::kAuto:
-        raw_scores_ = !decoding::ArePairProbabilities(Values(outputs_[score_output_]));
+        raw_scores_ = !decoding::ArePairProbabilities(decoding::Values(outputs_[score_output_]));
         break;
       case FaceNetworkSettings::Scores::kProbabilities: raw_scores_ = false; break;
       case FaceNetworkSettings::Scores::kRaw: raw_scores_ = true; break;
@@ -142,7 +118,7 @@ bool FaceNetwork::PickOutputs(std::string& error) {
     const int scores = decoding::FindOutputByShape(shapes, level.count(), 1);
     const int boxes = decoding::FindOutputByShape(shapes, level.count(), decoding::kBlazeFaceValuesPerBox);
     if (scores < 0 || boxes < 0) {
-      error = "outputs " + DescribeShapes(outputs_) +
+      error = "outputs " + decoding::DescribeShapes(outputs_) +
               " do not fit the anchor-grid layout: need (1, 512, 1), (1, 384, 1), (1, 512, 16) and (1, 384, 16)";
       return false;
     }
@@ -209,19 +185,19 @@ bool FaceNetwork::RunPriorBox(const Nv12Frame& frame, bool is_360, std::vector<D
                               std::string& error) {
   LetterboxCentred(frame);
   Forward(input_image_);
-  const std::vector<std::vector<int>> shapes = Shapes(outputs_);
+  const std::vector<std::vector<int>> shapes = decoding::ReadableShapes(outputs_);
   if (decoding::FindOutputByShape(shapes, prior_count_, 2) != score_output_ ||
       decoding::FindOutputByShape(shapes, prior_count_, 4) != offset_output_) {
-    error = "outputs " + DescribeShapes(outputs_) + " changed shape since the model was loaded";
+    error = "outputs " + decoding::DescribeShapes(outputs_) + " changed shape since the model was loaded";
     return false;
   }
-  std::span<const float> scores = Values(outputs_[score_output_]);
+  std::span<const float> scores = decoding::Values(outputs_[score_output_]);
   if (raw_scores_) {
     decoding::SoftmaxPairs(scores, probabilities_);
     scores = probabilities_;
   }
   FaceOutputDecoder::Input input;
-  input.offsets = Values(outputs_[offset_output_]);
+  input.offsets = decoding::Values(outputs_[offset_output_]);
   input.scores = scores;
   input.prior_count = prior_count_;
   input.src_width = frame.width;
@@ -270,8 +246,8 @@ bool FaceNetwork::RunTiles(const Nv12Frame& frame, bool is_360, std::vector<Dete
       Forward(input_image_);
       candidates_.clear();
       for (size_t level = 0; level < anchor_outputs_.size(); ++level) {
-        decoding::DecodeBlazeFace(Values(outputs_[anchor_outputs_[level].first]),
-                                  Values(outputs_[anchor_outputs_[level].second]), anchors_[level],
+        decoding::DecodeBlazeFace(decoding::Values(outputs_[anchor_outputs_[level].first]),
+                                  decoding::Values(outputs_[anchor_outputs_[level].second]), anchors_[level],
                                   input_image_.cols, input_image_.rows, FaceOutputDecoder::kConfThreshold,
                                   candidates_);
       }

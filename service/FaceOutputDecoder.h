@@ -5,6 +5,7 @@
 
 #include "DetectorRect.h"
 #include "ObjectDetector/Decoding/Bbox.h"
+#include "ObjectDetector/Decoding/BoxFilter.h"
 
 // Turns the two outputs of the prior-box face model (per prior: four encoded offsets, two
 // class scores given as probabilities) into face rectangles in the engine detector's working
@@ -14,9 +15,9 @@ class FaceOutputDecoder {
   using Bbox = ketrel::decoding::Bbox;
 
   static constexpr int kInputSize = 1920;
-  static constexpr float kConfThreshold = 0.6f;
-  static constexpr float kAreaThreshold = 25.0f;
-  static constexpr float kNmsThreshold = 0.2f;
+  static constexpr float kConfThreshold = ketrel::decoding::BoxLimits{}.score_threshold;
+  static constexpr float kAreaThreshold = ketrel::decoding::BoxLimits{}.min_area;
+  static constexpr float kNmsThreshold = ketrel::decoding::BoxLimits{}.overlap_limit;
 
   // One model answer and the frame it was computed from.
   struct Input {

@@ -1,14 +1,14 @@
 #include "IDetector.h"
 
-#include <dlfcn.h>
 #include <syslog.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
+#include "ObjectDetector/Decoding/ModelLocation.h"
+#include "ObjectDetector/Decoding/NetworkOutputs.h"
 #include "system/TranslationStatus.h"
 
 namespace {
@@ -31,23 +31,6 @@ void WriteStandardOutput(const std::string& line) {
   std::fputc('\n', stdout);
 }
 
-// The engine's model folder: $KETREL_MODEL_DIR, else <this library's folder>/../share/corvalle/models.
-std::string ModelFolder() {
-  if (const char* folder = std::getenv("KETREL_MODEL_DIR"); folder != nullptr && folder[0] != '\0') return folder;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ModelFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-  std::error_code ec;
-  std::filesystem::path library = std::filesystem::canonical(info.dli_fname, ec);
-  if (ec) library = info.dli_fname;
-  return (library.parent_path() / ".." / "share" / "corvalle" / "models").lexically_normal().string();
-}
-
-std::string Describe(const cv::Mat& m) {
-  std::string text = "(";
-  for (int d = 0; d < m.dims; ++d) text += (d ? ", " : "") + std::to_string(m.size[d]);
-  return text + ")";
-}
-
 }  // namespace
 
 IDetector& IDetector::shared() {
@@ -57,7 +40,7 @@ IDetector& IDetector::shared() {
 
 IDetector::Options IDetector::DefaultOptions(const std::string& model_folder) {
   Options options;
-  const std::filesystem::path folder = model_folder.empty() ? ModelFolder() : model_folder;
+  const std::filesystem::path folder = model_folder.empty() ? ketrel::decoding::ModelDirectory() : model_folder;
   options.translated = TranslationStatus::IsTranslated();
   // Never a path relative to the working directory: without a folder there is no model.
   if (folder.empty() || !folder.is_absolute()) {
@@ -128,7 +111,7 @@ void IDetector::handleFaceDetectorOutput(std::vector<DetectorRect>& faces) {
   const std::vector<std::string>& names = network_->output_names();
   const std::vector<cv::Mat>& outputs = network_->outputs();
   for (size_t i = 0; i < outputs.size() && i < names.size(); ++i) {
-    diagnostics_("[" + names[i] + "][float32] is => " + Describe(outputs[i]));
+    diagnostics_("[" + names[i] + "][float32] is => " + ketrel::decoding::DescribeShape(outputs[i]));
   }
   {
     std::lock_guard lock(result_mutex_);

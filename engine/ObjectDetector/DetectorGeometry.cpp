@@ -34,7 +34,8 @@ void _remove_redundant_rect(std::vector<rect>& rects) {
       const float p = _calc_intersection_percent(a, b);
       DETECTOR_LOG(VERBOSE, "self_rect %f, %f, %f, %f", a.x, a.y, a.width, a.height);
       DETECTOR_LOG(VERBOSE, "other_rect %f, %f, %f, %f", b.x, b.y, b.width, b.height);
-      DETECTOR_LOG(VERBOSE, "large: %d, small: %d, percentage: %f", 1920, kSeamWorkingWidth, p);
+      DETECTOR_LOG(VERBOSE, "large: %d, small: %d, percentage: %f", ketrel::decoding::kWorkingWidthFlat,
+                   kSeamWorkingWidth, p);
       if ((a.x >= kSeamWorkingWidth || b.x >= kSeamWorkingWidth) && p > 0.0f) {
         const int area_a = static_cast<int>(rects[i].width * rects[i].height);
         const int area_b = static_cast<int>(rects[j].width * rects[j].height);

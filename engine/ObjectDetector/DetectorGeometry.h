@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "KetrelTypes.h"
+#include "ObjectDetector/Decoding/WorkingFrame.h"
 
 // Geometry steps of the detector worker, kept apart from its thread so they can be checked
 // on their own.
@@ -20,5 +21,6 @@ void _remove_redundant_rect(std::vector<rect>& rects);
 // first, an even spread and the last, never more than cap.
 std::vector<int> _extract_frame_vector(int n, int cap);
 
-inline constexpr int kSeamStripWidth = 160;
-inline constexpr int kSeamWorkingWidth = 1760;
+// The working frame's 360-degree width and the strip repeated beyond it.
+inline constexpr int kSeamWorkingWidth = ketrel::decoding::kWorkingWidth360;
+inline constexpr int kSeamStripWidth = ketrel::decoding::kWorkingWidthFlat - ketrel::decoding::kWorkingWidth360;

@@ -4,6 +4,7 @@
 
 #include "FrameManager/FrameManager.h"
 #include "FrameManager/VideoFrame.h"
+#include "ObjectDetector/Decoding/WorkingFrame.h"
 #include "ObjectDetector/DetectorGeometry.h"
 #include "ObjectDetector/DetectorImp.h"
 #include "ObjectDetector/DetectorLog.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kIdlePollMs = 20;
 constexpr int kCallerRectsPollMs = 3;
-constexpr int kMaxWorkingHeight = 1024;
 
 std::unique_ptr<DetectorImp> DefaultBackend(bool network) {
   if (network) return std::make_unique<FaceDetector>();
@@ -60,15 +60,9 @@ bool ObjectDetector::Run(int width, int height, bool is_360, Ketrel_Detect_Model
   is_360_ = is_360;
   model_ = model;
   buffer_type_ = type;
-  const float cap = is_360 ? 1760.0f : 1920.0f;
-  const float w = static_cast<float>(width);
-  const float h = static_cast<float>(height);
-  if (h > kMaxWorkingHeight || w > cap) {
-    scale_ = (w / h > cap / kMaxWorkingHeight) ? cap / w : kMaxWorkingHeight / h;
-  } else {
-    DETECTOR_LOG(INFO, "no need to scale");
-    scale_ = 1.0f;
-  }
+  const double divisor = ketrel::decoding::WorkingDivisor(width, height, is_360);
+  if (divisor == 1.0) DETECTOR_LOG(INFO, "no need to scale");
+  scale_ = static_cast<float>(1.0 / divisor);
   inverse_scale_ = 1.0f / scale_;
   state_.store(kStarting);
   try {
@@ -234,14 +228,7 @@ void ObjectDetector::_object_detecting_thread() {
           int running = kRunning;
           state_.compare_exchange_strong(running, kFailed);
         }
-        std::vector<HeldFrame> queue;
-        {
-          std::lock_guard lock(queue_mutex_);
-          detecting_ = false;
-          queue.swap(frame_queue_);
-        }
-        ReleaseQueue(queue, false);
-        EndCycle();
+        AbandonCycle();
         break;
       }
     }
@@ -254,14 +241,7 @@ void ObjectDetector::_object_detecting_thread() {
     if (!HasPlanes(*detect_frame.frame, network)) {
       // Only a mode change after the hand-in gets here; waiting could never end.
       DETECTOR_LOG(WARNING, "wait for frame %d ready", detect_frame.id);
-      std::vector<HeldFrame> queue;
-      {
-        std::lock_guard lock(queue_mutex_);
-        detecting_ = false;
-        queue.swap(frame_queue_);
-      }
-      ReleaseQueue(queue, false);
-      EndCycle();
+      AbandonCycle();
       continue;
     }
     RunCycle(*backend, *tracker, detect_frame);
@@ -284,13 +264,7 @@ void ObjectDetector::RunCycle(DetectorImp& backend, CorrelationTracker& tracker,
   } catch (const std::exception& e) {
     DETECTOR_LOG(ERROR, "detector back-end failed: %s", e.what());
   }
-  // Clearing the flag and taking the queue in one step: no frame can slip in after it.
-  std::vector<HeldFrame> queue;
-  {
-    std::lock_guard lock(queue_mutex_);
-    detecting_ = false;
-    queue.swap(frame_queue_);
-  }
+  std::vector<HeldFrame> queue = TakeQueue();
   if (!done) {
     // Queued frames of a failed detection would start the next refinement on old frames.
     ReleaseQueue(queue, false);
@@ -371,6 +345,21 @@ void ObjectDetector::ReleaseQueue(std::vector<HeldFrame>& queue, bool local) {
     Release(held.frame);
   }
   queue.clear();
+}
+
+std::vector<ObjectDetector::HeldFrame> ObjectDetector::TakeQueue() {
+  // Clearing the flag and taking the queue in one step: no frame can slip in after it.
+  std::vector<HeldFrame> queue;
+  std::lock_guard lock(queue_mutex_);
+  detecting_ = false;
+  queue.swap(frame_queue_);
+  return queue;
+}
+
+void ObjectDetector::AbandonCycle() {
+  std::vector<HeldFrame> queue = TakeQueue();
+  ReleaseQueue(queue, false);
+  EndCycle();
 }
 
 void ObjectDetector::EndCycle() {

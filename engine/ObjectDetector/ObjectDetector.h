@@ -74,6 +74,10 @@ class ObjectDetector {
   void Publish(std::vector<rect>& detect, std::vector<rect>& adjusted, int frame_id);
   // Gives back the uses of queued (or, when local, sampled) frames and empties the list.
   void ReleaseQueue(std::vector<HeldFrame>& queue, bool local);
+  // Ends the detecting phase: later frames are no longer queued; returns those that were.
+  std::vector<HeldFrame> TakeQueue();
+  // A cycle that publishes nothing: gives back the queued frames and the detect frame.
+  void AbandonCycle();
   void EndCycle();
   void Release(const std::shared_ptr<VideoFrame>& frame);
   bool HasPlanes(const VideoFrame& frame, bool network) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ObjectDetector/Decoding/NetworkOutputs.h"
 #include "ObjectDetector/Decoding/OutputShapes.h"
 #include "ObjectDetector/Decoding/ScoreSoftmax.h"
 #include "ObjectDetector/Decoding/Tiling.h"
@@ -82,6 +83,26 @@ TEST(Tiling, OnlySmallFacesCutByAnInnerEdgeAreDropped) {
   }
 }
 
+TEST(Tiling, BoxesAtTheInputScaleMeetTheEdgeAtTheirLastInputColumn) {
+  // A 256-px tile letterboxed into a 128-px input: two tile pixels per input pixel, and a box
+  // clipped to the input's last column (127) touches the tile's right edge.
+  const TileArea inner{128, 128, 256, 256};
+  struct Case {
+    Bbox box;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {{107, 40, 127, 60, 0, 0.9f}, true},    // right edge, 40 tile pixels wide
+      {{40, 107, 60, 127, 0, 0.9f}, true},    // bottom edge
+      {{97, 40, 127, 60, 0, 0.9f}, true},     // 60 tile pixels: still fits the 64 overlap
+      {{87, 40, 127, 60, 0, 0.9f}, false},    // 80 tile pixels: too large for the overlap
+      {{100, 40, 126.5f, 60, 0, 0.9f}, false},  // short of the last column
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CutByInnerTileEdge(c.box, inner, 600, 600, 64.0f, 2.0f), c.dropped) << c.box.x1 << ", " << c.box.y1;
+  }
+}
+
 TEST(OutputShapes, PicksTheOnlyOutputOfAShape) {
   const std::vector<std::vector<int>> shapes{{1, 100, 4}, {1, 100, 10}, {100, 2}, {1, 3, 100, 2}, {}};
   EXPECT_EQ(FindOutputByShape(shapes, 100, 4), 0);
@@ -89,6 +110,22 @@ TEST(OutputShapes, PicksTheOnlyOutputOfAShape) {
   EXPECT_EQ(FindOutputByShape(shapes, 100, 16), -1);
   const std::vector<std::vector<int>> twice{{1, 100, 4}, {100, 4}};
   EXPECT_EQ(FindOutputByShape(twice, 100, 4), -1);  // ambiguous
+}
+
+TEST(NetworkOutputs, OnlyOutputsReadableInPlaceCanBePicked) {
+  const int sizes[] = {1, 100, 4};
+  const std::vector<cv::Mat> outputs{
+      cv::Mat(3, sizes, CV_8U, cv::Scalar(0)),  // right shape, not float
+      cv::Mat(3, sizes, CV_32F, cv::Scalar(0)),
+      cv::Mat(100, 8, CV_32F, cv::Scalar(0)).colRange(0, 2),  // 100 x 2, a view with gaps
+      cv::Mat(100, 2, CV_32F, cv::Scalar(0)),
+  };
+  // Were the unreadable ones counted, both shapes would be ambiguous (-1).
+  const std::vector<std::vector<int>> shapes = ReadableShapes(outputs);
+  EXPECT_EQ(FindOutputByShape(shapes, 100, 4), 1);
+  EXPECT_EQ(FindOutputByShape(shapes, 100, 2), 3);
+  EXPECT_EQ(DescribeShapes(outputs), "(1, 100, 4) (1, 100, 4) (100, 2) (100, 2)");
+  EXPECT_EQ(DescribeShapes({}), "");
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ObjectDetector/ModelLocation.h"
+#include "ObjectDetector/Decoding/ModelLocation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ketrel::decoding::kModelDirectoryVariable;
+using ketrel::decoding::ModelDirectory;
 
 class ModelFolder : public ::testing::Test {
  protected:

@@ -13,10 +13,10 @@ std::vector<int> TileOrigins(int length, int tile, int step) {
 }
 
 bool CutByInnerTileEdge(const Bbox& box, const TileArea& tile, int image_width, int image_height,
-                        float overlap) {
-  if (std::max(box.x2 - box.x1, box.y2 - box.y1) > overlap) return false;
-  const float right = static_cast<float>(tile.width) - 1.0f;
-  const float bottom = static_cast<float>(tile.height) - 1.0f;
+                        float overlap, float tile_pixels_per_unit) {
+  if (std::max(box.x2 - box.x1, box.y2 - box.y1) * tile_pixels_per_unit > overlap) return false;
+  const float right = static_cast<float>(tile.width) / tile_pixels_per_unit - 1.0f;
+  const float bottom = static_cast<float>(tile.height) / tile_pixels_per_unit - 1.0f;
   return (box.x1 <= 0.0f && tile.x > 0) || (box.y1 <= 0.0f && tile.y > 0) ||
          (box.x2 >= right && tile.x + tile.width < image_width) ||
          (box.y2 >= bottom && tile.y + tile.height < image_height);

@@ -18,10 +18,12 @@ struct TileArea {
   int height = 0;
 };
 
-// Whether a box found in a tile (tile pixels) touches an edge of the tile that lies inside
-// the image while it is small enough to be whole in the neighbouring tile's overlap: that
-// tile reports it whole, so this cut copy is dropped.
+// Whether a box found in a tile touches an edge of the tile that lies inside the image while
+// it is small enough to be whole in the neighbouring tile's overlap: that tile reports it
+// whole, so this cut copy is dropped. The box is in units of `tile_pixels_per_unit` tile
+// pixels (1: tile pixels; the network-input scale for a box still in input pixels, whose
+// last column is then tile.width / scale - 1).
 bool CutByInnerTileEdge(const Bbox& box, const TileArea& tile, int image_width, int image_height,
-                        float overlap);
+                        float overlap, float tile_pixels_per_unit = 1.0f);
 
 }  // namespace ketrel::decoding

@@ -8,58 +8,14 @@
 
 #include "ObjectDetector/Decoding/BlazeFaceDecoding.h"
 #include "ObjectDetector/Decoding/BoxFilter.h"
+#include "ObjectDetector/Decoding/ModelLocation.h"
+#include "ObjectDetector/Decoding/NetworkOutputs.h"
+#include "ObjectDetector/Decoding/OutputShapes.h"
 #include "ObjectDetector/Decoding/PriorBoxDecoding.h"
+#include "ObjectDetector/Decoding/Tiling.h"
 #include "ObjectDetector/DetectorLog.h"
-#include "ObjectDetector/ModelLocation.h"
 
 namespace decoding = ketrel::decoding;
-
-namespace {
-
-// (rows, values per row) of a (1, N, K) or (N, K) float output; (-1, -1) otherwise.
-std::pair<int, int> RowsAndWidth(const cv::Mat& m) {
-  if (m.type() != CV_32F || !m.isContinuous()) return {-1, -1};
-  if (m.dims == 3 && m.size[0] == 1) return {m.size[1], m.size[2]};
-  if (m.dims == 2) return {m.size[0], m.size[1]};
-  return {-1, -1};
-}
-
-std::string DescribeShapes(const std::vector<cv::Mat>& outputs) {
-  std::string text;
-  for (const cv::Mat& m : outputs) {
-    text += text.empty() ? "(" : " (";
-    for (int d = 0; d < m.dims; ++d) text += (d ? ", " : "") + std::to_string(m.size[d]);
-    text += ")";
-  }
-  return text;
-}
-
-// Index of the only output with `rows` x `width`, or -1 when there is none or more than one.
-int FindOutput(const std::vector<cv::Mat>& outputs, int rows, int width) {
-  int found = -1;
-  for (int i = 0; i < static_cast<int>(outputs.size()); ++i) {
-    if (RowsAndWidth(outputs[i]) == std::pair{rows, width}) {
-      if (found >= 0) return -1;
-      found = i;
-    }
-  }
-  return found;
-}
-
-std::span<const float> Values(const cv::Mat& m) {
-  return {reinterpret_cast<const float*>(m.data), m.total()};
-}
-
-// Tile origins along one side: every `step`, the last one flush with the far edge.
-std::vector<int> TileOrigins(int length, int tile, int step) {
-  std::vector<int> origins;
-  if (length <= tile) return {0};
-  for (int p = 0; p + tile < length; p += step) origins.push_back(p);
-  origins.push_back(length - tile);
-  return origins;
-}
-
-}  // namespace
 
 FaceDetector::FaceDetector() = default;
 
@@ -71,7 +27,7 @@ FaceDetector::~FaceDetector() {
 
 bool FaceDetector::Init(Ketrel_Detect_Model /*model*/, float threshold) {
   if (!settings_loaded_) {
-    const std::string folder = ModelDirectory();
+    const std::string folder = decoding::ModelDirectory();
     std::string error;
     std::optional<FaceModelSettings> settings = FaceModelSettings::FromFolder(folder, error);
     if (!settings) {
@@ -81,9 +37,8 @@ bool FaceDetector::Init(Ketrel_Detect_Model /*model*/, float threshold) {
     settings_ = *settings;
     settings_loaded_ = true;
   }
-  threshold_ = threshold;
-  overlap_limit_ = 0.2f;
-  min_area_ = 25.0f;
+  limits_ = decoding::BoxLimits{};
+  limits_.score_threshold = threshold;
   results_collected_ = false;
   ready_ = LoadNetwork();
   return ready_;
@@ -123,23 +78,24 @@ bool FaceDetector::LoadNetwork() {
 }
 
 bool FaceDetector::PickOutputs(const std::vector<cv::Mat>& outputs) {
+  const std::vector<std::vector<int>> shapes = decoding::ReadableShapes(outputs);
   if (settings_.layout == FaceModelSettings::Layout::kPriorBox) {
-    score_output_ = FindOutput(outputs, prior_count_, 2);
-    delta_output_ = FindOutput(outputs, prior_count_, 4);
+    score_output_ = decoding::FindOutputByShape(shapes, prior_count_, 2);
+    delta_output_ = decoding::FindOutputByShape(shapes, prior_count_, 4);
     if (score_output_ < 0 || delta_output_ < 0) {
       DETECTOR_LOG(ERROR, "face model outputs %s do not fit the prior-box layout: need (1, %d, 2) and (1, %d, 4)",
-                   DescribeShapes(outputs).c_str(), prior_count_, prior_count_);
+                   decoding::DescribeShapes(outputs).c_str(), prior_count_, prior_count_);
       return false;
     }
     return true;
   }
   blaze_outputs_.clear();
   for (const decoding::BlazeFaceLevel& level : decoding::kBlazeFaceLevels) {
-    const int scores = FindOutput(outputs, level.count(), 1);
-    const int boxes = FindOutput(outputs, level.count(), decoding::kBlazeFaceValuesPerBox);
+    const int scores = decoding::FindOutputByShape(shapes, level.count(), 1);
+    const int boxes = decoding::FindOutputByShape(shapes, level.count(), decoding::kBlazeFaceValuesPerBox);
     if (scores < 0 || boxes < 0) {
       DETECTOR_LOG(ERROR, "face model outputs %s do not fit the BlazeFace layout: need (1, 512, 1), (1, 384, 1), "
-                   "(1, 512, 16) and (1, 384, 16)", DescribeShapes(outputs).c_str());
+                   "(1, 512, 16) and (1, 384, 16)", decoding::DescribeShapes(outputs).c_str());
       return false;
     }
     blaze_outputs_.emplace_back(scores, boxes);
@@ -210,15 +166,16 @@ void FaceDetector::in_blob_prepare(const cv::Mat& image) {
 void FaceDetector::forward() { net_.forward(outputs_, output_names_); }
 
 void FaceDetector::DecodeOutputs(std::vector<Bbox>& candidates) const {
+  using decoding::Values;
   if (settings_.layout == FaceModelSettings::Layout::kPriorBox) {
     decoding::DecodePriorBoxes(Values(outputs_[score_output_]), Values(outputs_[delta_output_]), priors_, W_, H_,
-                               threshold_, candidates);
+                               limits_.score_threshold, candidates);
     return;
   }
   for (size_t level = 0; level < blaze_outputs_.size(); ++level) {
     decoding::DecodeBlazeFace(Values(outputs_[blaze_outputs_[level].first]),
                               Values(outputs_[blaze_outputs_[level].second]), blaze_anchors_[level], W_, H_,
-                              threshold_, candidates);
+                              limits_.score_threshold, candidates);
   }
 }
 
@@ -234,7 +191,7 @@ void FaceDetector::det_postProc() {
   boxes_.clear();
   for (const int i : order_) {
     const Bbox& c = candidates_[i];
-    decoding::KeepClippedBox(c.x1, c.y1, c.x2, c.y2, c.score, W_, H_, min_area_, boxes_);
+    decoding::KeepClippedBox(c.x1, c.y1, c.x2, c.y2, c.score, W_, H_, limits_.min_area, boxes_);
   }
   nms();
 }
@@ -245,7 +202,7 @@ void FaceDetector::argsort() {
   for (const int i : order_) scores_.push_back(candidates_[i].score);
 }
 
-void FaceDetector::nms() { boxes_ = decoding::nms(boxes_, overlap_limit_); }
+void FaceDetector::nms() { boxes_ = decoding::nms(boxes_, limits_.overlap_limit); }
 
 float FaceDetector::clip(float v, float lo, float hi) { return decoding::clip(v, lo, hi); }
 
@@ -286,8 +243,8 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
   const int step = tile - settings_.tile_overlap;
   const float overlap = static_cast<float>(settings_.tile_overlap);
   std::vector<Bbox> found;
-  for (const int y : TileOrigins(image.rows, tile, step)) {
-    for (const int x : TileOrigins(image.cols, tile, step)) {
+  for (const int y : decoding::TileOrigins(image.rows, tile, step)) {
+    for (const int x : decoding::TileOrigins(image.cols, tile, step)) {
       const cv::Rect area(x, y, std::min(tile, image.cols - x), std::min(tile, image.rows - y));
       const cv::Mat part = image(area);
       // The frame's rows below its working height are never written: nothing to find there.
@@ -297,17 +254,11 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
       forward();
       candidates_.clear();
       DecodeOutputs(candidates_);
-      const float input_right = static_cast<float>(area.width) / r - 1.0f;
-      const float input_bottom = static_cast<float>(area.height) / r - 1.0f;
-      for (const Bbox& b : decoding::KeepCandidates(candidates_, W_, H_, min_area_)) {
-        // A face cut by an inner tile edge is whole in the neighbouring tile when it fits in
-        // the overlap; larger ones are left to the suppression.
-        const bool fits_overlap = std::max(b.x2 - b.x1, b.y2 - b.y1) * r <= overlap;
-        if (fits_overlap && ((b.x1 <= 0.0f && area.x > 0) || (b.y1 <= 0.0f && area.y > 0) ||
-                             (b.x2 >= input_right && area.x + area.width < image.cols) ||
-                             (b.y2 >= input_bottom && area.y + area.height < image.rows))) {
-          continue;
-        }
+      const decoding::TileArea tile_area{area.x, area.y, area.width, area.height};
+      for (const Bbox& b : decoding::KeepCandidates(candidates_, W_, H_, limits_.min_area)) {
+        // Clipped in input pixels first, so the edge test runs at the input scale; faces
+        // larger than the overlap are left to the suppression.
+        if (decoding::CutByInnerTileEdge(b, tile_area, image.cols, image.rows, overlap, r)) continue;
         Bbox mapped = b;
         mapped.x1 = b.x1 * r + static_cast<float>(area.x);
         mapped.y1 = b.y1 * r + static_cast<float>(area.y);
@@ -318,7 +269,7 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
       }
     }
   }
-  faces = decoding::nms(found, overlap_limit_);
+  faces = decoding::nms(found, limits_.overlap_limit);
   return true;
 }
 

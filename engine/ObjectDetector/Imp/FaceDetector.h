@@ -8,6 +8,7 @@
 #include <opencv2/dnn.hpp>
 
 #include "ObjectDetector/Decoding/Bbox.h"
+#include "ObjectDetector/Decoding/BoxFilter.h"
 #include "ObjectDetector/DetectorImp.h"
 #include "ObjectDetector/Imp/FaceModelSettings.h"
 
@@ -67,9 +68,7 @@ class FaceDetector : public DetectorImp {
 
   std::vector<Bbox> boxes_;
   bool results_collected_ = false;
-  float threshold_ = 0.6f;
-  float overlap_limit_ = 0.2f;
-  float min_area_ = 25.0f;
+  ketrel::decoding::BoxLimits limits_;
   int W_ = 0;
   int H_ = 0;
   int prior_count_ = 0;

@@ -1,9 +1,11 @@
-#include "ObjectDetector/ModelLocation.h"
+#include "ObjectDetector/Decoding/ModelLocation.h"
 
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+namespace ketrel::decoding {
 
 std::string ModelDirectory() {
   if (const char* folder = std::getenv(kModelDirectoryVariable); folder != nullptr && folder[0] != '\0') {
@@ -17,3 +19,5 @@ std::string ModelDirectory() {
   if (ec) library = info.dli_fname;
   return (library.parent_path() / ".." / "share" / "corvalle" / "models").lexically_normal().string();
 }
+
+}  // namespace ketrel::decoding
