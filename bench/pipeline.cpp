@@ -1,11 +1,18 @@
 // Drives a clip through the engine stages that exist and reports their speed.
-//   pipeline [--clip FILE] [--frames N]
+//   pipeline [--clip FILE] [--truth FILE] [--frames N]
+// The default clip is the sample panorama made by the build; with its ground truth the
+// detection stage reports how many of the true faces it found.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -20,7 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  std::string clip = std::string(CORVALLE_DATA_DIR) + "/fixtures/vtest.avi";
+  std::string clip = std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi";
+  std::string truth = std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv";
   int frames = 0;  // 0: the whole clip
 };
 
@@ -30,10 +38,13 @@ Options ParseOptions(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--clip" && i + 1 < argc) {
       options.clip = argv[++i];
+      options.truth.clear();
+    } else if (arg == "--truth" && i + 1 < argc) {
+      options.truth = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       options.frames = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--frames N]\n");
+      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--truth FILE] [--frames N]\n");
       std::exit(2);
     }
   }
@@ -63,12 +74,125 @@ void BgrToNv12(const cv::Mat& bgr, std::vector<uint8_t>& nv12) {
   }
 }
 
+// Face boxes by frame index from a ground-truth file (frame,person,x,y,width,height).
+std::map<int, std::vector<rect>> ReadTruth(const std::string& path) {
+  std::map<int, std::vector<rect>> truth;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    int frame = 0;
+    char comma = 0;
+    rect r;
+    fields >> frame >> comma >> r.id >> comma >> r.x >> comma >> r.y >> comma >> r.width >> comma >> r.height;
+    if (fields) truth[frame].push_back(r);
+  }
+  return truth;
+}
+
+// Overlap of two boxes of a panorama `width` wide, either of which may lie past the seam.
+float WrappedIou(const rect& a, const rect& b, float width) {
+  float best = 0.0f;
+  for (const float shift : {0.0f, width, -width}) {
+    const float w = std::max(0.0f, std::min(a.x + a.width, b.x + shift + b.width) - std::max(a.x, b.x + shift));
+    const float h = std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y));
+    best = std::max(best, w * h / (a.width * a.height + b.width * b.height - w * h));
+  }
+  return best;
+}
+
+class DetectDone : public DetectCallback {
+ public:
+  void OnDetectDone() override { done_.store(true); }
+  bool TakeDone() { return done_.exchange(false); }
+
+ private:
+  std::atomic<bool> done_{false};
+};
+
+// The detector as the bridge drives it: a detection is asked for on the next frame whenever the
+// previous one has finished; it runs on the detector's own thread.
+class DetectionStage {
+ public:
+  DetectionStage(IKETREL_FRAME_MANAGER* pool, int width, int height, std::map<int, std::vector<rect>> truth)
+      : width_(width), truth_(std::move(truth)) {
+    ok_ = CreateIKetrelDetectorObject(&detector_);
+    if (!ok_) return;
+    detector_->SetKetrelDetectorMode(true);
+    ok_ = detector_->Initialize(width, height, true, 2, 0.6f, 0);
+    detector_->SetFrameManager(pool);
+    detector_->SetDetectCallback(&done_);
+  }
+  ~DetectionStage() {
+    if (detector_) ReleaseIKetrelDetectorObject(detector_);
+  }
+  bool ok() const { return ok_; }
+
+  // The per-frame hand-off, while the bridge holds its use of the frame.
+  void Frame(int index, int frame_id) {
+    Collect();
+    const bool due = !running_;
+    if (detector_->Detect(frame_id, due) && due) {
+      running_ = true;
+      frame_of_id_[frame_id] = index;
+    }
+  }
+
+  // Waits for the detection still running, then reports.
+  void Finish() {
+    const auto give_up = Clock::now() + std::chrono::seconds(60);
+    while (running_ && Clock::now() < give_up) {
+      Collect();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::printf("detection: %d results, %d faces reported", results_, faces_);
+    if (!truth_.empty()) std::printf(", found %d of %d true faces", found_, true_faces_);
+    std::printf("\n");
+  }
+
+ private:
+  void Collect() {
+    if (!done_.TakeDone()) return;
+    int count = 0;
+    const int id = detector_->GetDetectRectsCount(&count);
+    if (id < 0) return;
+    std::vector<rect> detect(count), adjusted(count);
+    if (detector_->GetDetectRects(detect.data(), adjusted.data(), count) != id) return;
+    running_ = false;
+    ++results_;
+    faces_ += count;
+    const auto frame = truth_.find(frame_of_id_[id]);
+    if (frame == truth_.end()) return;
+    for (const rect& t : frame->second) {
+      ++true_faces_;
+      for (const rect& d : detect) {
+        if (WrappedIou(t, d, static_cast<float>(width_)) >= 0.5f) {
+          ++found_;
+          break;
+        }
+      }
+    }
+  }
+
+  int width_;
+  std::map<int, std::vector<rect>> truth_;
+  IKETREL_DETECTOR* detector_ = nullptr;
+  DetectDone done_;
+  bool ok_ = false;
+  bool running_ = false;
+  std::map<int, int> frame_of_id_;
+  int results_ = 0, faces_ = 0, found_ = 0, true_faces_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
-  std::printf("stages: input (clip decode, camera size, NV12), pool, composition (layout into 1280x720 NV12)\n");
+  std::printf(
+      "stages: input (clip decode, camera size, NV12), pool, detection (detector thread), "
+      "composition (layout into 1280x720 NV12)\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -84,11 +208,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pipeline: the frame pool does not start\n");
     return 1;
   }
+  DetectionStage detection(pool, kCameraWidth, kCameraHeight,
+                           options.truth.empty() ? std::map<int, std::vector<rect>>{} : ReadTruth(options.truth));
+  if (!detection.ok()) {
+    std::fprintf(stderr, "pipeline: the detector does not start\n");
+    return 1;
+  }
 
   cv::Mat bgr, camera;
   cv::Size clip_size;
   std::vector<uint8_t> nv12;
-  std::vector<double> input_ms, pool_ms, compose_ms;
+  std::vector<double> input_ms, pool_ms, detect_ms, compose_ms;
   CompositionStage composition(true, kCameraWidth, kCameraHeight, capture.get(cv::CAP_PROP_FPS),
                                CORVALLE_PIPELINE_OUTPUT_DIR);
   int frames = 0;
@@ -102,12 +232,20 @@ int main(int argc, char** argv) {
     input_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     // Planes for detection and tracking both: the heaviest frame the pool takes.
     const int frame_id = pool->AddFrame(nv12.data(), kCameraWidth, kCameraHeight, true, true);
-    if (frame_id < 0 || !pool->ObtainFrame(frame_id) || !pool->ReleaseFrame(frame_id)) {
+    if (frame_id < 0 || !pool->ObtainFrame(frame_id)) {
       std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
       return 1;
     }
-    pool_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
-    // No detection or tracking stage here yet, so the layout has no rects: banner and empty cells.
+    const auto t2 = Clock::now();
+    detection.Frame(frames, frame_id);
+    const auto t3 = Clock::now();
+    if (!pool->ReleaseFrame(frame_id)) {
+      std::fprintf(stderr, "pipeline: the pool refused frame %d\n", frames + 1);
+      return 1;
+    }
+    pool_ms.push_back(std::chrono::duration<double, std::milli>((t2 - t1) + (Clock::now() - t3)).count());
+    detect_ms.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    // Detected rects do not reach the layout yet: it shows the banner and empty cells.
     if (composition.ok()) compose_ms.push_back(composition.Compose(nv12.data(), frames));
     ++frames;
   }
@@ -119,7 +257,9 @@ int main(int argc, char** argv) {
   std::printf("frames: %d (%dx%d as %dx%d)\n", frames, clip_size.width, clip_size.height, kCameraWidth,
               kCameraHeight);
   std::printf("fps: %.1f\n", frames / seconds);
-  std::printf("median ms per frame: input %.3f, pool %.3f\n", MedianMs(input_ms), MedianMs(pool_ms));
+  std::printf("median ms per frame: input %.3f, pool %.3f, detection hand-off %.3f\n", MedianMs(input_ms),
+              MedianMs(pool_ms), MedianMs(detect_ms));
+  detection.Finish();
   if (compose_ms.empty()) {
     std::printf("composition: not run (no layout object or no video file)\n");
   } else {

@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "Detector_Impl.h"
 #include "EngineFactory.h"
 #include "FrameManager_Impl.h"
+#include "Tracker_Impl.h"
 #include "FaceRecognizer_Impl.h"
 #include "Layout_Impl.h"
 #include "Layout_Setting_Impl.h"
@@ -40,5 +42,14 @@ bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out) { return KETREL_CREATE(Layo
 bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object) { return KETREL_RELEASE(object); }
 bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out) { return KETREL_CREATE(Layout_Setting_Impl, out); }
 bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object) { return KETREL_RELEASE(object); }
+bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object) {
+  return KETREL_CREATE(Tracker_Impl, object);
+}
+
+bool ReleaseIKetrelTrackerObject(IKETREL_TRACKER* object) { return KETREL_RELEASE(object); }
+
+bool CreateIKetrelDetectorObject(IKETREL_DETECTOR** object) { return KETREL_CREATE(Detector_Impl, object); }
+
+bool ReleaseIKetrelDetectorObject(IKETREL_DETECTOR* object) { return KETREL_RELEASE(object); }
 
 }  // extern "C"

@@ -4,7 +4,9 @@
 // through its own pair of functions; the interface headers beside this one describe the objects.
 
 #include "KetrelExport.h"
+#include "IKETREL_DETECTOR.h"
 #include "IKETREL_FRAME_MANAGER.h"
+#include "IKETREL_TRACKER.h"
 #include "IKETREL_FACE_RECOGNIZER.h"
 #include "IKETREL_LAYOUT.h"
 #include "IKETREL_LAYOUT_SETTING.h"
@@ -28,5 +30,12 @@ KETREL_EXPORT bool CreateIKetrelLayoutObject(IKETREL_LAYOUT** out);
 KETREL_EXPORT bool ReleaseIKetrelLayoutObject(IKETREL_LAYOUT* object);
 KETREL_EXPORT bool CreateIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING** out);
 KETREL_EXPORT bool ReleaseIKetrelLayoutSettingObject(IKETREL_LAYOUT_SETTING* object);
+// A tracker with its worker thread; release it before the pool it is bound to.
+KETREL_EXPORT bool CreateIKetrelTrackerObject(IKETREL_TRACKER** object);
+KETREL_EXPORT bool ReleaseIKetrelTrackerObject(IKETREL_TRACKER* object);
+
+// A detector with its worker thread; release it before the pool it is bound to.
+KETREL_EXPORT bool CreateIKetrelDetectorObject(IKETREL_DETECTOR** object);
+KETREL_EXPORT bool ReleaseIKetrelDetectorObject(IKETREL_DETECTOR* object);
 
 }  // extern "C"

@@ -451,7 +451,7 @@ class BufferLayoutHandler {
   bool SetInputIcon(const std::string& path, int2 size, LayoutImage& slot);
   bool SetInputIcon(const std::string& path, int2 size1, LayoutImage& slot1, int2 size2, LayoutImage& slot2);
   bool SetBidirectionalInputIcon(const std::string& path, int2 size, LayoutImage& slot, LayoutImage& mirrored);
-  bool LoadRgbImage(const std::string& path, const char* kind, LayoutImage& slot);
+  bool LoadRgbImage(const std::string& path, const char* kind, const char* function, LayoutImage& slot);
   bool LoadIconBySetter(const std::string& path, const char* kind, const char* function, int2 size,
                         LayoutImage& slot);
 

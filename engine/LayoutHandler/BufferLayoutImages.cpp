@@ -270,9 +270,9 @@ bool BufferLayoutHandler::SetNameTagBackground(const std::string& path, Ketrel_R
   return true;
 }
 
-bool BufferLayoutHandler::LoadRgbImage(const std::string& path, const char* kind, LayoutImage& slot) {
+bool BufferLayoutHandler::LoadRgbImage(const std::string& path, const char* kind, const char* function,
+                                       LayoutImage& slot) {
   const std::string prefix = std::string("[") + kind + "] ";
-  const char* function = kind[0] == 'D' ? "SetDefaultLogo" : "SetLookupFilterTexture";
   if (!FileExists(path)) {
     LogPathAs(function, __LINE__, (prefix + "File does not exist: %s\n").c_str(), path);
     return false;
@@ -301,9 +301,9 @@ bool BufferLayoutHandler::LoadRgbImage(const std::string& path, const char* kind
 }
 
 bool BufferLayoutHandler::SetDefaultLogo(const std::string& path) {
-  return LoadRgbImage(path, "Default Logo", images_.default_logo);
+  return LoadRgbImage(path, "Default Logo", __func__, images_.default_logo);
 }
 
 bool BufferLayoutHandler::SetLookupFilterTexture(const std::string& path) {
-  return LoadRgbImage(path, "Lookup Texture", images_.lookup_texture);
+  return LoadRgbImage(path, "Lookup Texture", __func__, images_.lookup_texture);
 }

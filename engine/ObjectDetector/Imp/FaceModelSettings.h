@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+// How one face network is fed and read. The engine ships a BlazeFace model; a user may point it
+// at a model of the prior-box layout by placing a "face_detection.yml" in the model folder.
+struct FaceModelSettings {
+  enum class Layout { kBlazeFace, kPriorBox };
+  enum class TensorOrder { kNCHW, kNHWC };
+
+  std::string model_file;  // absolute path of the ONNX file
+  Layout layout = Layout::kBlazeFace;
+  int input_width = 256;
+  int input_height = 256;
+  TensorOrder tensor_order = TensorOrder::kNHWC;
+  bool rgb = true;                                   // channel order the network takes
+  cv::Scalar mean{127.5, 127.5, 127.5};              // subtracted per channel, network order
+  double scale = 1.0 / 127.5;                        // applied after the mean
+  // Square tiles of the detected image, in its pixels; 0 runs one letterboxed pass.
+  int tile_size = 0;
+  int tile_overlap = 0;
+
+  // Name of the optional settings file inside the model folder.
+  static constexpr const char* kSettingsFileName = "face_detection.yml";
+  // The shipped model, relative to the model folder.
+  static constexpr const char* kDefaultModel = "blazeface/face_detection_back_256x256_barracuda.onnx";
+
+  // The shipped BlazeFace model in `folder`, tiled for small faces in a wide panorama.
+  static FaceModelSettings BlazeFaceDefaults(const std::string& folder);
+  // The prior-box layout's defaults: 8-bit BGR values as they are, NCHW.
+  static FaceModelSettings PriorBoxDefaults(const std::string& model_file, int width, int height);
+  // Reads `folder`/face_detection.yml when it exists, else the BlazeFace defaults. On a
+  // malformed file returns nothing and says why in `error`.
+  static std::optional<FaceModelSettings> FromFolder(const std::string& folder, std::string& error);
+};

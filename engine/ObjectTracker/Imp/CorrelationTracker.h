@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <dlib/geometry/drectangle.h>
+#include <dlib/image_processing.h>
+#include <opencv2/core/mat.hpp>
+
+#include "KetrelTrackerTypes.h"
+#include "ObjectTracker/Imp/TrackerImp.h"
+
+// One followed object of the correlation tracker.
+struct CorrelationTrackerParameter {
+  dlib::correlation_tracker tracker;
+  dlib::drectangle rect;
+  int id = -1;
+  bool started = false;
+  double confidence = 100.0;
+};
+
+// Follows each object with its own correlation filter (with scale estimation in mode 0). Works
+// in the pool's working-size pixels and leaves the panorama seam to its caller. Not thread-safe.
+class CorrelationTracker : public TrackerImp {
+ public:
+  CorrelationTracker() = default;
+  ~CorrelationTracker() override = default;
+
+  bool AddTracker(rect r, int id) override;
+  bool RemoveTracker(int id) override;
+  bool UpdateFrame(std::shared_ptr<VideoFrame> current, std::shared_ptr<VideoFrame> previous,
+                   bool is_360) override;
+
+  // Moves every object onto `image`: the 8-bit gray plane in mode 0, the 8-bit BGR plane in any
+  // other mode. An empty image or one of the wrong type moves nothing and returns false.
+  bool UpdateImage(const cv::Mat& image);
+  size_t GetTrackingObjSize() override { return objects_.size(); }
+  bool GetTrackingObj(size_t index, rect& r, double& confidence, int& id) override;
+  bool Init(Ketrel_Track_Mode mode, bool is_360) override;
+
+  // The filter every object starts with.
+  static dlib::correlation_tracker MakeFilter();
+
+ private:
+  template <class Image>
+  void UpdateObjects(const Image& image, long columns, long rows, bool estimate_scale);
+
+  std::vector<CorrelationTrackerParameter> objects_;
+  Ketrel_Track_Mode mode_ = 0;
+};

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "DetectorFixture.h"
+#include "ObjectDetector/Decoding/WorkingFrame.h"
+#include "SamplePanorama.h"
+#include "system/TranslationStatus.h"
+
+namespace {
+
+// Packed NV12 of a BGR frame.
+std::vector<std::uint8_t> Nv12Of(const cv::Mat& bgr) {
+  cv::Mat i420;
+  cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
+  const size_t luma = static_cast<size_t>(bgr.cols) * bgr.rows;
+  const size_t quarter = luma / 4;
+  std::vector<std::uint8_t> nv12(luma + 2 * quarter);
+  std::copy(i420.data, i420.data + luma, nv12.begin());
+  for (size_t i = 0; i < quarter; ++i) {
+    nv12[luma + 2 * i] = i420.data[luma + i];
+    nv12[luma + 2 * i + 1] = i420.data[luma + quarter + i];
+  }
+  return nv12;
+}
+
+}  // namespace
+
+TEST(IDetectorSample, ForcedTranslatedRunFindsTheFacesOfTheSamplePanorama) {
+  const auto truth = sample::ReadTruth();
+  ASSERT_FALSE(truth.empty()) << "no ground truth in " << CORVALLE_SAMPLE_DIR;
+  cv::VideoCapture clip(sample::ClipPath());
+  ASSERT_TRUE(clip.isOpened());
+
+  ASSERT_EQ(setenv(TranslationStatus::kForceVariable, "1", 1), 0);
+  detector_test::Lines log, diagnostics;
+  IDetector::Options options = IDetector::DefaultOptions(std::string(CORVALLE_DATA_DIR) + "/models");
+  unsetenv(TranslationStatus::kForceVariable);
+  options.system_log = log.Sink();
+  options.diagnostics = diagnostics.Sink();
+  IDetector detector(std::move(options));
+  ASSERT_TRUE(detector.runningWithRosetta());
+  ASSERT_TRUE(detector.modelLoaded()) << log.All().back();
+  detector.setSrcType(true);
+  const double divisor = ketrel::decoding::WorkingDivisor(sample::kSourceWidth, sample::kSourceHeight, true);
+
+  cv::Mat frame;
+  int checked = 0;
+  for (int index = 0; clip.read(frame); ++index) {
+    if (index % 10 != 0) continue;
+    const std::vector<std::uint8_t> nv12 = Nv12Of(frame);
+    detector.detect(Nv12Frame::Packed(nv12.data(), frame.cols, frame.rows));
+    detector.WaitForRequest();
+    std::vector<DetectorRect> found;
+    ASSERT_TRUE(detector.TakeResult(found)) << "frame " << index;
+    std::vector<rect> faces;
+    for (const DetectorRect& r : found) {
+      faces.push_back(rect{static_cast<float>(r.x * divisor), static_cast<float>(r.y * divisor),
+                           static_cast<float>(r.width * divisor), static_cast<float>(r.height * divisor), -1});
+    }
+    SCOPED_TRACE(::testing::Message() << "frame " << index);
+    for (const rect& t : truth.at(index)) {
+      float best = 0.0f;
+      for (const rect& f : faces) best = std::max(best, sample::WrappedIou(t, f));
+      EXPECT_GE(best, 0.5f) << "person " << t.id;
+    }
+    for (const rect& f : faces) {
+      float best = 0.0f;
+      for (const rect& t : truth.at(index)) best = std::max(best, sample::WrappedIou(t, f));
+      EXPECT_GE(best, 0.5f) << "detection at " << f.x << ", " << f.y << " matches no face";
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 2);
+}
