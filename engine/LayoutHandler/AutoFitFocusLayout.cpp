@@ -2,6 +2,7 @@
 // when the people's box has moved far, and then glides toward its new target.
 
 #include <algorithm>
+#include <climits>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
 #include "LayoutHandler/LayoutGeometry.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr int kRetargetTolerance = 200;
 // A glide ends when every coordinate is this close to its target.
 constexpr float kGlideArrival = 2.0f;
+
+// The setter takes any unsigned value; past INT_MAX it would turn into a shrink.
+int FocusExtend(unsigned pixels) { return static_cast<int>(std::min<unsigned>(pixels, INT_MAX)); }
 
 bool InSpeakerList(const std::vector<time_rect>& speakers, int id) {
   return std::any_of(speakers.begin(), speakers.end(), [id](const time_rect& e) { return e.rect.id == id; });
@@ -65,9 +69,10 @@ void BufferLayoutHandler::FocusAutoFitLayout_BodyFit() {
 }
 
 void BufferLayoutHandler::CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked) {
-  const std::vector<time_rect> speakers = speakers_;
+  // Nothing below changes the speaker list, so it is read in place.
+  const std::vector<time_rect>& speakers = speakers_;
   widened = all_rects_;
-  EnlargeRectWidth(widened, static_cast<int>(config_.focus_extend));
+  EnlargeRectWidth(widened, FocusExtend(config_.focus_extend));
   marked.assign(widened.size(), false);
   int count = 0;
   for (size_t i = 0; i < widened.size(); ++i) {
@@ -104,11 +109,9 @@ void BufferLayoutHandler::FocusAutoFitLayout_AudioFit() {
     recent_speaker_ids_.push_back(speaker.id);
   while (recent_speaker_ids_.size() > 2) recent_speaker_ids_.pop_front();
 
-  std::vector<rect> widened;
-  std::vector<bool> marked;
-  CollectAudioFitRects(widened, marked);
+  CollectAudioFitRects(audio_fit_widened_, audio_fit_marked_);
   roi_group group;
-  AddMarkedToGroup(group, widened, marked);
+  AddMarkedToGroup(group, audio_fit_widened_, audio_fit_marked_);
   GroupSmoothDisplay_MinHeight(group, audio_fit_settled_, audio_fit_pending_, audio_fit_moving_,
                                kRetargetTolerance);
 }
@@ -139,7 +142,7 @@ void BufferLayoutHandler::GroupSmoothDisplay_MinHeight(const roi_group& group, s
   }
 
   rect shown = moving.empty() ? settled.front().bbox : moving.front().bbox;
-  EnlargeRectWidth(shown, static_cast<int>(config_.focus_extend));
+  EnlargeRectWidth(shown, FocusExtend(config_.focus_extend));
   const rect dst{0.0f, 0.0f, static_cast<float>(out_w_), static_cast<float>(out_h_), -1};
   const float scale = std::min({EnlargeLimit(), dst.width / shown.width, dst.height / shown.height});
   LayoutRect(shown, dst, kFitFill | kFitCenter, false, scale, 0, -1, -1);
@@ -149,7 +152,7 @@ void BufferLayoutHandler::FocusAutoFitLayout_BodyFit_Sensitive() {
   UpdateSpeakers(true, all_rects_);
   RemoveIdleSpeaker(config_.speaker_clear_ms);
   roi_group group = AllRectsGroup();
-  EnlargeRectWidth(group.bbox, static_cast<int>(config_.focus_extend));
+  EnlargeRectWidth(group.bbox, FocusExtend(config_.focus_extend));
   if (group.empty()) {
     if (body_fit_history_.empty()) {
       LayoutCenteredPanorama();
@@ -191,11 +194,9 @@ void BufferLayoutHandler::FocusAutoFitLayout_AudioFit_Sensitive() {
     recent_speaker_ids_.push_back(speaker.id);
   while (recent_speaker_ids_.size() > 2) recent_speaker_ids_.pop_front();
 
-  std::vector<rect> widened;
-  std::vector<bool> marked;
-  CollectAudioFitRects(widened, marked);
+  CollectAudioFitRects(audio_fit_widened_, audio_fit_marked_);
   roi_group group;
-  AddMarkedToGroup(group, widened, marked);
+  AddMarkedToGroup(group, audio_fit_widened_, audio_fit_marked_);
   if (group.empty()) {
     if (audio_fit_history_.empty()) {
       LayoutCenteredPanorama();

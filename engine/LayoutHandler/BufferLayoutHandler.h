@@ -418,12 +418,15 @@ class BufferLayoutHandler {
   std::deque<int> recent_speaker_ids_;
   std::vector<std::pair<roi_group, int>> body_fit_history_;
   std::vector<std::pair<roi_group, int>> audio_fit_history_;
+  std::vector<rect> audio_fit_widened_;
+  std::vector<bool> audio_fit_marked_;
   // Two-group mode: last frame's groups with their stable tolerances, and its pairs.
   std::vector<std::pair<roi_group, int>> prev_two_groups_;
   std::vector<roi_pair> prev_two_group_pairs_;
   std::vector<roi_group> two_groups_;
   std::vector<roi_group> two_group_previous_;
   std::vector<float> two_group_factors_;
+  std::vector<std::pair<roi_group, int>> two_group_records_;
   // Speaker mode's view between frames.
   struct SpeakerView {
     rect shown{0, 0, 0, 0, -1};

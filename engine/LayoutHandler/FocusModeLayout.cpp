@@ -12,6 +12,12 @@ namespace {
 // Rect type of the focus region's pair.
 constexpr Ketrel_RectType kFocusRectType = 11;
 
+// Truncation that stays defined for a NaN or huge coordinate from the caller.
+int Trunc(float v) {
+  if (!(v > -2147483648.0f && v < 2147483648.0f)) return v > 0.0f ? INT_MAX : INT_MIN;
+  return static_cast<int>(v);
+}
+
 }  // namespace
 
 void BufferLayoutHandler::ResetFocusVoiceFollowState(bool display_mode_changed) {
@@ -44,8 +50,8 @@ void BufferLayoutHandler::FocusModeLayout() {
     // The rect is relative to the base position; bring it back into [0, W).
     const float period = static_cast<float>(src_w_);
     r.x += static_cast<float>(WrappedBaseX());
-    if (static_cast<int>(r.x) >= src_w_) r.x -= period;
-    else if (static_cast<int>(r.x) < 0) r.x += period;
+    if (Trunc(r.x) >= src_w_) r.x -= period;
+    else if (Trunc(r.x) < 0) r.x += period;
   }
   FocusModeLayout_OneRect(r);
 }
@@ -94,7 +100,7 @@ void BufferLayoutHandler::FocusModeLayout_CenterPosition() {
 
   const int cx = GetFocusCenterX(cw);
   float x = static_cast<float>(cx) - 0.5f * cw;
-  if (is_360_ && static_cast<int>(x) < 0) {
+  if (is_360_ && Trunc(x) < 0) {
     x += pw;
   } else {
     x = std::max(0.0f, x);

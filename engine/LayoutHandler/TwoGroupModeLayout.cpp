@@ -12,6 +12,13 @@ namespace {
 // No group gets less than this share of the width, however narrow it is.
 constexpr float kMinOccupyFactor = 0.1f;
 
+// Even cell width; a share that is not a number (an output without width) gives no cell.
+float EvenWidth(float share, int total) {
+  const float w = share * static_cast<float>(total);
+  if (!(w >= 0.0f && w < 2147483648.0f)) return 0.0f;
+  return static_cast<float>(static_cast<int>(w) & ~1);
+}
+
 }  // namespace
 
 void BufferLayoutHandler::ResetTwoGroupModeHistory() {
@@ -55,8 +62,8 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
     const int tol_min = config_.stable_tolerance_min;
     const int tol_max = config_.stable_tolerance_max;
     const size_t n = std::min(prev_two_groups_.size(), two_groups_.size());
-    std::vector<std::pair<roi_group, int>> records;
-    records.reserve(two_groups_.size());
+    std::vector<std::pair<roi_group, int>>& records = two_group_records_;
+    records.clear();
     for (size_t i = 0; i < two_groups_.size(); ++i) {
       roi_group& group = two_groups_[i];
       int tolerance = tol_min;
@@ -72,7 +79,7 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
       }
       records.emplace_back(group, tolerance);
     }
-    prev_two_groups_ = std::move(records);
+    prev_two_groups_.swap(records);
   } else {
     prev_two_groups_.clear();
   }
@@ -84,7 +91,7 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
   for (size_t i = 0; i < two_groups_.size(); ++i) {
     const roi_group& group = two_groups_[i];
     const rect& box = group.bbox;
-    const float width = static_cast<float>(static_cast<int>(two_group_factors_[i] * static_cast<float>(out_w_)) & ~1);
+    const float width = EvenWidth(two_group_factors_[i], out_w_);
     bool speaking = false;
     if (config_.beamforming)
       for (const rect& m : group.rects)
