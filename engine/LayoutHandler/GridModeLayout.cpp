@@ -236,7 +236,8 @@ void BufferLayoutHandler::GridModeLayout() {
   BuildGridCells(b, config_.grid_maximum == 9);
 
   grid_contents_.clear();
-  for (int i = 0; i < s; ++i) {
+  // Only moves read the contents; without them the destinations are the cells themselves.
+  for (int i = 0; i < s && config_.grid_animation; ++i) {
     const rect& r = all_rects_[static_cast<size_t>(grid_ids_[static_cast<size_t>(i)])];
     grid_contents_.emplace_back(std::set<int>{r.id}, r.id);
   }
