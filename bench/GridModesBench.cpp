@@ -1,8 +1,7 @@
 // One layout frame of the grid modes with eight people and a moving voice: plain grid (nine
 // cells at most), grouped grid, grid picture-in-picture, customize and top-down.
 
-// The counting operator new below allocates with malloc, which the library's delete frees; GCC
-// cannot see that pairing.
+// The counting operator new and delete below pair malloc with free; GCC cannot see that.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +23,8 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
