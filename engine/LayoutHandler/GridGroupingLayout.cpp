@@ -252,7 +252,8 @@ void BufferLayoutHandler::GridModeLayout_GroupByDistance() {
   const int laid_out = std::min({shown, c, static_cast<int>(grid_infos_.size())});
 
   grid_contents_.clear();
-  for (int i = 0; i < laid_out; ++i) {
+  // Only moves read the contents; without them the destinations are the cells themselves.
+  for (int i = 0; i < laid_out && config_.grid_animation; ++i) {
     const roi_group& g = grid_groups_[static_cast<size_t>(grid_infos_[static_cast<size_t>(i)].group_index)];
     grid_contents_.emplace_back(g.ids, GetLargeRectIdOfGroup(g));
   }

@@ -19,6 +19,26 @@ void AddRow(std::vector<rect>& cells, const rect& area, int count, float cw, flo
     cells.push_back({area.x + start + static_cast<float>(k) * (cw + m), area.y + y, cw, ch, -1});
 }
 
+// The counts both geometries lay out alike: 1 to 4 and 6. False for the others.
+bool AddCommonGridRows(std::vector<rect>& cells, int count, float m, const rect& area) {
+  const float W = area.width, H = area.height;
+  const float half_w = (W - m) * 0.5f, third_w = (W - 2.0f * m) / 3.0f, half_h = (H - m) * 0.5f;
+  switch (count) {
+    case 1: AddRow(cells, area, 1, W, H, m, 0.0f, false); return true;
+    case 2: AddRow(cells, area, 2, half_w, H, m, 0.0f, false); return true;
+    case 3: AddRow(cells, area, 3, third_w, 0.8f * H, m, 0.1f * H, false); return true;
+    case 4:
+      AddRow(cells, area, 2, half_w, half_h, m, 0.0f, false);
+      AddRow(cells, area, 2, half_w, half_h, m, half_h + m, false);
+      return true;
+    case 6:
+      AddRow(cells, area, 3, third_w, half_h, m, 0.0f, false);
+      AddRow(cells, area, 3, third_w, half_h, m, half_h + m, false);
+      return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void BufferLayoutHandler::ResetGridModeHistory() {
@@ -99,30 +119,6 @@ void BufferLayoutHandler::SortGridLayoutDisplayIds(std::vector<int>& ids, int pi
     if (slot == -1 && next < leftover.size()) slot = leftover[next++];
   ids = std::move(result);
 }
-
-namespace {
-
-// The counts both geometries lay out alike: 1 to 4 and 6. False for the others.
-bool AddCommonGridRows(std::vector<rect>& cells, int count, float m, const rect& area) {
-  const float W = area.width, H = area.height;
-  const float half_w = (W - m) * 0.5f, third_w = (W - 2.0f * m) / 3.0f, half_h = (H - m) * 0.5f;
-  switch (count) {
-    case 1: AddRow(cells, area, 1, W, H, m, 0.0f, false); return true;
-    case 2: AddRow(cells, area, 2, half_w, H, m, 0.0f, false); return true;
-    case 3: AddRow(cells, area, 3, third_w, 0.8f * H, m, 0.1f * H, false); return true;
-    case 4:
-      AddRow(cells, area, 2, half_w, half_h, m, 0.0f, false);
-      AddRow(cells, area, 2, half_w, half_h, m, half_h + m, false);
-      return true;
-    case 6:
-      AddRow(cells, area, 3, third_w, half_h, m, 0.0f, false);
-      AddRow(cells, area, 3, third_w, half_h, m, half_h + m, false);
-      return true;
-    default: return false;
-  }
-}
-
-}  // namespace
 
 void BufferLayoutHandler::GetDisplayRects_9grid_SameSize(std::vector<rect>& cells, int count, int margin,
                                                           rect area) {
@@ -240,7 +236,8 @@ void BufferLayoutHandler::GridModeLayout() {
   BuildGridCells(b, config_.grid_maximum == 9);
 
   grid_contents_.clear();
-  for (int i = 0; i < s; ++i) {
+  // Only moves read the contents; without them the destinations are the cells themselves.
+  for (int i = 0; i < s && config_.grid_animation; ++i) {
     const rect& r = all_rects_[static_cast<size_t>(grid_ids_[static_cast<size_t>(i)])];
     grid_contents_.emplace_back(std::set<int>{r.id}, r.id);
   }
