@@ -35,7 +35,7 @@ void BM_LayoutFrameEightPeople(benchmark::State& state) {
     (i % 2 ? tracked : untracked).push_back(r);
   }
   const int pins[1] = {3};
-  std::vector<roi_pair> out(16);
+  std::vector<roi_pair> out(64);
   int count = 0;
   long allocations = 0;
   for (auto _ : state) {
@@ -53,7 +53,7 @@ void BM_LayoutFrameEightPeople(benchmark::State& state) {
     }
     handler.UpdateUserQueryData();
     handler.GetDisplayViewROIPairCount(1, &count);
-    handler.GetDisplayViewROIPairs(1, count, out.data());
+    handler.GetDisplayViewROIPairs(1, static_cast<int>(out.size()), out.data());
     benchmark::DoNotOptimize(out.data());
     allocations += g_allocations.load(std::memory_order_relaxed) - before;
   }
