@@ -9,19 +9,9 @@
 #include "IKetrel_inst.h"
 #include "LogHelper/LogMessage.h"
 #include "Nv12Fixture.h"
+#include "FreshProcess.h"
 
 namespace {
-
-// Each case runs in a child process so that it starts from the library's load-time state.
-template <class Body>
-void InFreshProcess(Body body) {
-  EXPECT_EXIT(
-      {
-        body();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
 
 TEST(FrameManagerFactory, FirstCreateSwitchesLoggingOnAndSaysIn) {
   InFreshProcess([] {
