@@ -11,6 +11,7 @@
 
 #include "FrameManager/FrameManager.h"
 #include "Utilities/NV12Scaler.h"
+#include "SampleSupport.h"
 
 namespace {
 
@@ -22,17 +23,9 @@ const std::vector<uint8_t>& CameraFrame() {
   static const std::vector<uint8_t> frame = [] {
     cv::Mat photo = cv::imread(std::string(CORVALLE_DATA_DIR) + "/fixtures/astronaut.png", cv::IMREAD_COLOR);
     if (photo.empty()) photo = cv::Mat(512, 512, CV_8UC3, cv::Scalar(90, 120, 150));
-    cv::Mat bgr, i420;
+    cv::Mat bgr;
     cv::resize(photo, bgr, cv::Size(kSrcW, kSrcH));
-    cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
-    const size_t luma = size_t(kSrcW) * kSrcH;
-    std::vector<uint8_t> nv12(luma * 3 / 2);
-    std::memcpy(nv12.data(), i420.data, luma);
-    for (size_t i = 0; i < luma / 4; ++i) {
-      nv12[luma + 2 * i] = i420.data[luma + i];
-      nv12[luma + 2 * i + 1] = i420.data[luma + luma / 4 + i];
-    }
-    return nv12;
+    return sample::BgrToNv12(bgr);
   }();
   return frame;
 }

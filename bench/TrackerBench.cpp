@@ -22,24 +22,12 @@
 #include "ObjectTracker/Imp/CorrelationTracker.h"
 #include "PanoramaClip.h"
 #include "Tracker_Impl.h"
+#include "SampleSupport.h"
 
 namespace {
 
 constexpr int kCameraWidth = 4992, kCameraHeight = 1248;
 constexpr int kClipFrames = 24;
-
-std::vector<uint8_t> ToNv12(const cv::Mat& bgr) {
-  cv::Mat i420;
-  cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
-  const size_t luma = static_cast<size_t>(bgr.cols) * bgr.rows;
-  std::vector<uint8_t> nv12(luma * 3 / 2);
-  std::memcpy(nv12.data(), i420.data, luma);
-  for (size_t i = 0; i < luma / 4; ++i) {
-    nv12[luma + 2 * i] = i420.data[luma + i];
-    nv12[luma + 2 * i + 1] = i420.data[luma + luma / 4 + i];
-  }
-  return nv12;
-}
 
 // The clip in the pool, every frame held, with the people's rects of its first frame.
 struct Scene {
@@ -54,7 +42,7 @@ struct Scene {
     PanoramaClip clip(PanoramaClip::FixturePath(), {kCameraWidth, kCameraHeight}, 320.0);
     cv::Mat bgr;
     while (static_cast<int>(ids.size()) < kClipFrames && clip.Next(bgr)) {
-      const std::vector<uint8_t> nv12 = ToNv12(bgr);
+      const std::vector<uint8_t> nv12 = sample::BgrToNv12(bgr);
       const int id = pool.AddFrame(nv12.data(), kCameraWidth, kCameraHeight, false, true);
       pool.ObtainFrame(id);
       ids.push_back(id);

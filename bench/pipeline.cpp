@@ -22,6 +22,7 @@
 #include "FacadeStage.h"
 #include "IKetrel_inst.h"
 #include "KetrelVersion.h"
+#include "SampleSupport.h"
 
 namespace {
 
@@ -59,50 +60,6 @@ double MedianMs(std::vector<double> samples) {
   return samples[samples.size() / 2];
 }
 
-// The camera hands NV12; the clip is decoded to BGR and converted once per frame.
-void BgrToNv12(const cv::Mat& bgr, std::vector<uint8_t>& nv12) {
-  cv::Mat i420;
-  cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
-  const int w = bgr.cols, h = bgr.rows;
-  nv12.resize(static_cast<size_t>(w) * h * 3 / 2);
-  std::copy_n(i420.data, static_cast<size_t>(w) * h, nv12.data());
-  const uint8_t* u = i420.data + static_cast<size_t>(w) * h;
-  const uint8_t* v = u + static_cast<size_t>(w) * h / 4;
-  uint8_t* uv = nv12.data() + static_cast<size_t>(w) * h;
-  for (size_t i = 0; i < static_cast<size_t>(w) * h / 4; ++i) {
-    uv[2 * i] = u[i];
-    uv[2 * i + 1] = v[i];
-  }
-}
-
-// Face boxes by frame index from a ground-truth file (frame,person,x,y,width,height).
-std::map<int, std::vector<rect>> ReadTruth(const std::string& path) {
-  std::map<int, std::vector<rect>> truth;
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    int frame = 0;
-    char comma = 0;
-    rect r;
-    fields >> frame >> comma >> r.id >> comma >> r.x >> comma >> r.y >> comma >> r.width >> comma >> r.height;
-    if (fields) truth[frame].push_back(r);
-  }
-  return truth;
-}
-
-// Whether the centre of `face` lies in `region`, either side of the seam of a panorama `width` wide.
-bool Covers(const rect& region, const rect& face, float width) {
-  const float cy = face.y + face.height / 2;
-  if (cy < region.y || cy > region.y + region.height) return false;
-  for (const float shift : {0.0f, width, -width}) {
-    const float cx = face.x + face.width / 2 + shift;
-    if (cx >= region.x && cx <= region.x + region.width) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,7 +77,7 @@ int main(int argc, char** argv) {
   const int width = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH));
   const int height = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
   const int clip_frames = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_COUNT));
-  const auto truth = options.truth.empty() ? std::map<int, std::vector<rect>>{} : ReadTruth(options.truth);
+  const auto truth = options.truth.empty() ? std::map<int, std::vector<rect>>{} : sample::ReadTruth(options.truth);
   const bool is_360 = width == 4992;  // the sample is a camera panorama
 
   // Every display mode gets an equal share of the frames; the clip loops to give each a second.
@@ -146,7 +103,7 @@ int main(int argc, char** argv) {
     }
     const int clip_index = static_cast<int>(capture.get(cv::CAP_PROP_POS_FRAMES)) - 1;
     if (bgr.cols != width || bgr.rows != height) break;
-    BgrToNv12(bgr, nv12);
+    sample::BgrToNv12(bgr, nv12);
     input_ms.push_back(std::chrono::duration<double, std::milli>(Stopwatch::now() - t0).count());
 
     const int64_t mode = kDisplayIds[std::min(frames / per_mode, kModes - 1)];
@@ -159,7 +116,7 @@ int main(int argc, char** argv) {
       for (const rect& face : truth_frame->second) {
         ++true_faces;
         for (const auto& region : regions) {
-          if (Covers(region.display_rect, face, static_cast<float>(width))) {
+          if (sample::CentreInRegion(region.display_rect, face, static_cast<float>(width))) {
             ++covered;
             break;
           }

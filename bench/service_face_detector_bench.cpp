@@ -10,24 +10,16 @@
 
 #include "FaceNetwork.h"
 #include "FaceOutputDecoder.h"
+#include "SampleSupport.h"
 
 namespace {
 
 const std::vector<std::uint8_t>& SampleNv12() {
   static const std::vector<std::uint8_t> nv12 = [] {
     cv::VideoCapture clip(std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi");
-    cv::Mat frame, i420;
+    cv::Mat frame;
     if (!clip.read(frame)) std::abort();
-    cv::cvtColor(frame, i420, cv::COLOR_BGR2YUV_I420);
-    const size_t luma = static_cast<size_t>(frame.cols) * frame.rows;
-    const size_t quarter = luma / 4;
-    std::vector<std::uint8_t> out(luma + 2 * quarter);
-    std::copy(i420.data, i420.data + luma, out.begin());
-    for (size_t i = 0; i < quarter; ++i) {
-      out[luma + 2 * i] = i420.data[luma + i];
-      out[luma + 2 * i + 1] = i420.data[luma + quarter + i];
-    }
-    return out;
+    return sample::BgrToNv12(frame);
   }();
   return nv12;
 }

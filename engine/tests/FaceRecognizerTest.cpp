@@ -9,6 +9,7 @@
 #include "FaceRecognizer/FaceRecognizer.h"
 #include "FaceTestSupport.h"
 #include "LogHelper/LogMessage.h"
+#include "SampleSupport.h"
 
 using facetest::Nv12;
 using facetest::RecordingCallback;
@@ -221,27 +222,11 @@ TEST_F(WorkerTest, LifecycleKeepsQueuedJobsForTheNextRun) {
   EXPECT_FALSE(recognizer_.IsRunning());
 }
 
-// BGR to NV12 through OpenCV's planar form, chroma interleaved.
-std::vector<uint8_t> ToNv12(const cv::Mat& bgr) {
-  cv::Mat i420;
-  cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
-  const size_t luma = static_cast<size_t>(bgr.cols) * bgr.rows;
-  std::vector<uint8_t> nv12(luma * 3 / 2);
-  std::copy_n(i420.data, luma, nv12.begin());
-  const uint8_t* u = i420.data + luma;
-  const uint8_t* v = u + luma / 4;
-  for (size_t i = 0; i < luma / 4; ++i) {
-    nv12[luma + 2 * i] = u[i];
-    nv12[luma + 2 * i + 1] = v[i];
-  }
-  return nv12;
-}
-
 TEST_F(WorkerTest, StoredFaceImageIsTheDecodedCrop) {
   const cv::Mat photo = cv::imread(CORVALLE_DATA_DIR "/fixtures/astronaut.png", cv::IMREAD_COLOR);
   ASSERT_FALSE(photo.empty());
   const cv::Mat face = photo(cv::Rect(170, 60, 96, 96)).clone();
-  const std::vector<uint8_t> nv12 = ToNv12(face);
+  const std::vector<uint8_t> nv12 = sample::BgrToNv12(face);
   ASSERT_TRUE(recognizer_.Run(folder_.prefix()));
   recognizer_.RegisterFaceAsPerson(WithCosineToAxis0(0.6, 1), nv12.data(), 96, 96, Info("Astronaut"));
   ASSERT_TRUE(callback_.WaitForCount(1));

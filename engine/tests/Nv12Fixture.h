@@ -7,6 +7,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "SampleSupport.h"
+
 // Packed NV12 frames (Y plane, then interleaved UV, pitch = width) made from the fixture photos.
 struct Nv12Image {
   int width = 0;
@@ -19,21 +21,7 @@ struct Nv12Image {
   cv::Mat uv_mat() { return cv::Mat(height / 2, width / 2, CV_8UC2, uv()); }
 };
 
-inline Nv12Image Nv12FromBgr(const cv::Mat& bgr) {
-  cv::Mat i420;
-  cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
-  Nv12Image image{bgr.cols, bgr.rows, {}};
-  const size_t luma = static_cast<size_t>(bgr.cols) * bgr.rows;
-  image.data.resize(luma * 3 / 2);
-  std::copy_n(i420.data, luma, image.data.begin());
-  const uint8_t* u = i420.data + luma;
-  const uint8_t* v = u + luma / 4;
-  for (size_t i = 0; i < luma / 4; ++i) {
-    image.data[luma + 2 * i] = u[i];
-    image.data[luma + 2 * i + 1] = v[i];
-  }
-  return image;
-}
+inline Nv12Image Nv12FromBgr(const cv::Mat& bgr) { return {bgr.cols, bgr.rows, sample::BgrToNv12(bgr)}; }
 
 // The named fixture stretched to width x height.
 inline Nv12Image Nv12Fixture(int width, int height, const std::string& name = "astronaut.png") {

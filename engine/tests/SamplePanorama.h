@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "KetrelTypes.h"
+#include "SampleSupport.h"
 
 // The sample panorama made by the build, its ground truth, and the detector's view of a frame.
 namespace sample {
@@ -23,19 +24,7 @@ inline std::string ClipPath() { return std::string(CORVALLE_SAMPLE_DIR) + "/pano
 
 // Face boxes by frame, in panorama pixels.
 inline std::map<int, std::vector<rect>> ReadTruth() {
-  std::map<int, std::vector<rect>> truth;
-  std::ifstream in(std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    int frame = 0;
-    rect r;
-    char comma = 0;
-    fields >> frame >> comma >> r.id >> comma >> r.x >> comma >> r.y >> comma >> r.width >> comma >> r.height;
-    truth[frame].push_back(r);
-  }
-  return truth;
+  return ReadTruth(std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv");
 }
 
 // The 1920 x 1024 BGR image a detect frame holds: scaled to the working size, the first 160

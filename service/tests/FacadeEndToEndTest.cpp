@@ -17,6 +17,7 @@
 #include "KetrelRoiPair.h"
 #include "dispatch/ManualClock.h"
 #include "dispatch/ManualMainQueue.h"
+#include "SampleSupport.h"
 
 namespace {
 
@@ -24,37 +25,10 @@ using namespace std::chrono_literals;
 
 constexpr int kW = 4992, kH = 1248;
 
-std::map<int, std::vector<rect>> ReadTruth() {
-  std::map<int, std::vector<rect>> truth;
-  std::ifstream in(std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    int frame = 0;
-    char comma = 0;
-    rect r;
-    fields >> frame >> comma >> r.id >> comma >> r.x >> comma >> r.y >> comma >> r.width >> comma >> r.height;
-    if (fields) truth[frame].push_back(r);
-  }
-  return truth;
-}
-
-// Whether the centre of `face` lies in `region`, either side of the seam.
-bool Covers(const rect& region, const rect& face) {
-  const float cy = face.y + face.height / 2;
-  if (cy < region.y || cy > region.y + region.height) return false;
-  for (float shift : {0.0f, float(kW), -float(kW)}) {
-    const float cx = face.x + face.width / 2 + shift;
-    if (cx >= region.x && cx <= region.x + region.width) return true;
-  }
-  return false;
-}
-
 class FacadeEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    truth_ = ReadTruth();
+    truth_ = sample::ReadTruth(std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv");
     ASSERT_FALSE(truth_.empty());
     clip_.open(std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi");
     ASSERT_TRUE(clip_.isOpened());
@@ -83,16 +57,7 @@ class FacadeEndToEnd : public ::testing::Test {
       index_ = 0;
       clip_.read(bgr_);
     }
-    cv::Mat i420;
-    cv::cvtColor(bgr_, i420, cv::COLOR_BGR2YUV_I420);
-    nv12_.resize(static_cast<size_t>(kW) * kH * 3 / 2);
-    std::memcpy(nv12_.data(), i420.data, static_cast<size_t>(kW) * kH);
-    const uint8_t* u = i420.data + kW * kH;
-    const uint8_t* v = u + kW * kH / 4;
-    for (size_t i = 0; i < static_cast<size_t>(kW) * kH / 4; ++i) {
-      nv12_[kW * kH + 2 * i] = u[i];
-      nv12_[kW * kH + 2 * i + 1] = v[i];
-    }
+    sample::BgrToNv12(bgr_, nv12_);
     bool done = false;
     facade_->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(nv12_, kW, kH), [&] { done = true; });
     const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -145,7 +110,7 @@ TEST_F(FacadeEndToEnd, RegionsAppearForThePeopleAndFollowThem) {
   const auto regions = Regions();
   for (const rect& face : truth_.at(index)) {
     const bool covered = std::any_of(regions.begin(), regions.end(), [&](const Extended_Rect& r) {
-      return r.is_tracked && Covers(r.display_rect, face);
+      return r.is_tracked && sample::CentreInRegion(r.display_rect, face, float(kW));
     });
     EXPECT_TRUE(covered) << "person " << face.id << " at frame " << index;
   }
@@ -182,7 +147,7 @@ TEST_F(FacadeEndToEnd, PinsManualRegionsAndIgnoreAreasAct) {
   for (int i = 0; i < 5; ++i) Frame();
   auto regions = Regions();
   EXPECT_EQ(regions.size(), truth_.at(0).size() - 1);
-  for (const auto& r : regions) EXPECT_FALSE(Covers(r.display_rect, first)) << "region " << r.id();
+  for (const auto& r : regions) EXPECT_FALSE(sample::CentreInRegion(r.display_rect, first, float(kW))) << "region " << r.id();
 
   // A drawn region joins them; pinning it shows its pin in the main picture.
   facade_->AddNewRect(100, 100, 500, 500);

@@ -9,23 +9,9 @@
 #include "ObjectDetector/Decoding/WorkingFrame.h"
 #include "SamplePanorama.h"
 #include "system/TranslationStatus.h"
+#include "SampleSupport.h"
 
 namespace {
-
-// Packed NV12 of a BGR frame.
-std::vector<std::uint8_t> Nv12Of(const cv::Mat& bgr) {
-  cv::Mat i420;
-  cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
-  const size_t luma = static_cast<size_t>(bgr.cols) * bgr.rows;
-  const size_t quarter = luma / 4;
-  std::vector<std::uint8_t> nv12(luma + 2 * quarter);
-  std::copy(i420.data, i420.data + luma, nv12.begin());
-  for (size_t i = 0; i < quarter; ++i) {
-    nv12[luma + 2 * i] = i420.data[luma + i];
-    nv12[luma + 2 * i + 1] = i420.data[luma + quarter + i];
-  }
-  return nv12;
-}
 
 }  // namespace
 
@@ -51,7 +37,7 @@ TEST(IDetectorSample, ForcedTranslatedRunFindsTheFacesOfTheSamplePanorama) {
   int checked = 0;
   for (int index = 0; clip.read(frame); ++index) {
     if (index % 10 != 0) continue;
-    const std::vector<std::uint8_t> nv12 = Nv12Of(frame);
+    const std::vector<std::uint8_t> nv12 = sample::BgrToNv12(frame);
     detector.detect(Nv12Frame::Packed(nv12.data(), frame.cols, frame.rows));
     detector.WaitForRequest();
     std::vector<DetectorRect> found;
