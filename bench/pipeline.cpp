@@ -1,7 +1,9 @@
 // Drives a clip through the vision service and the engine's composition and reports their speed.
-//   pipeline [--clip FILE] [--truth FILE] [--frames N]
+//   pipeline [--clip FILE] [--truth FILE] [--seam-clip FILE] [--frames N]
 // The default clip is the sample panorama made by the build; with its ground truth the run
 // reports how many of the true faces lie inside a region. Display modes switch along the run.
+// A second pass lays the seam clip (people walking) into the panorama so that they cross its
+// seam, and times both trackers on it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "IKetrel_inst.h"
 #include "KetrelVersion.h"
 #include "SampleSupport.h"
+#include "SeamPass.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ using Stopwatch = std::chrono::steady_clock;
 struct Options {
   std::string clip = std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi";
   std::string truth = std::string(CORVALLE_SAMPLE_DIR) + "/panorama_truth.csv";
+  std::string seam_clip = std::string(CORVALLE_DATA_DIR) + "/fixtures/vtest.avi";
   int frames = 0;  // 0: the whole clip
 };
 
@@ -43,10 +47,12 @@ Options ParseOptions(int argc, char** argv) {
       options.truth.clear();
     } else if (arg == "--truth" && i + 1 < argc) {
       options.truth = argv[++i];
+    } else if (arg == "--seam-clip" && i + 1 < argc) {
+      options.seam_clip = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       options.frames = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--truth FILE] [--frames N]\n");
+      std::fprintf(stderr, "usage: pipeline [--clip FILE] [--truth FILE] [--seam-clip FILE] [--frames N]\n");
       std::exit(2);
     }
   }
@@ -66,7 +72,7 @@ int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   std::printf("libketrel %s\n", KETREL_VERSION);
   std::printf("stages: input (clip decode, NV12), vision service (copy, pool, detect, track, layout), "
-              "composition (layout into 1280x720 NV12)\n");
+              "composition (layout into 1280x720 NV12); then the seam pass (both trackers)\n");
 
   cv::VideoCapture capture(options.clip);
   if (!capture.isOpened()) {
@@ -154,5 +160,6 @@ int main(int argc, char** argv) {
     std::printf("median ms per frame: composition %.3f\n", MedianMs(compose_ms));
     std::printf("%s\n", composition.Summary().c_str());
   }
+  RunSeamPass(options.seam_clip, options.frames, 4992, 1248);
   return 0;
 }
