@@ -236,7 +236,7 @@ class BufferLayoutHandler {
 
   // ---- Grid mode, grid grouping, top-down, picture-in-picture and customize ----
   // The content of one grid cell: its rect ids and the id that stands for it.
-  using GridCellContent = std::pair<std::set<int>, int>;
+  using GridCellContent = std::pair<IdSet, int>;
   // Indices into the frame's all-rects list, which is sorted in place first.
   void GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count);
   void SortGridLayoutDisplayIds(std::vector<int>& ids, int pinned_count) const;

@@ -239,7 +239,7 @@ void BufferLayoutHandler::GridModeLayout() {
   // Only moves read the contents; without them the destinations are the cells themselves.
   for (int i = 0; i < s && config_.grid_animation; ++i) {
     const rect& r = all_rects_[static_cast<size_t>(grid_ids_[static_cast<size_t>(i)])];
-    grid_contents_.emplace_back(std::set<int>{r.id}, r.id);
+    grid_contents_.emplace_back(IdSet{r.id}, r.id);
   }
   GetGridModeDestinationRect(grid_cells_, grid_contents_, grid_destinations_);
 
