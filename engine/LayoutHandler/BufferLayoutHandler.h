@@ -399,12 +399,15 @@ class BufferLayoutHandler {
   // Seam cut of MergeIntoOneGroup360.
   int seam_cut_left_ = 0;
   int seam_cut_right_ = -1;
+  std::vector<roi_group> merge_runs_;
   // Compose mode: the groups shown last frame, in cell order, with their stable tolerances.
   std::vector<std::pair<roi_group, int>> prev_compose_groups_;
   std::vector<roi_group> compose_groups_;
   std::vector<roi_group> compose_display_;
   std::vector<roi_group> compose_previous_;
   std::vector<rect> compose_cells_;
+  std::vector<rect> compose_rects_;
+  std::vector<std::pair<roi_group, int>> compose_records_;
 
   // Focus mode's voice-centred helpers (no caller in this system).
   int focus_voice_angle_ = INT_MAX;

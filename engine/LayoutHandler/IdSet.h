@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 
 #include "LayoutHandler/InlineVector.h"
 
@@ -14,7 +15,7 @@ class IdSet {
 
   IdSet() = default;
   IdSet(std::initializer_list<int> ids) { insert(ids.begin(), ids.end()); }
-  template <typename It>
+  template <std::input_iterator It>
   IdSet(It first, It last) {
     insert(first, last);
   }
@@ -32,7 +33,7 @@ class IdSet {
     if (at != end() && *at == id) return;
     ids_.insert_at(static_cast<std::size_t>(at - begin()), id);
   }
-  template <typename It>
+  template <std::input_iterator It>
   void insert(It first, It last) {
     for (; first != last; ++first) insert(*first);
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -10,6 +11,7 @@
 template <typename T, std::size_t N>
 class InlineVector {
   static_assert(std::is_trivially_copyable_v<T>, "elements are copied as plain values");
+  static_assert(!std::is_same_v<T, bool>, "std::vector<bool> has no data(); use unsigned char");
 
  public:
   using value_type = T;
@@ -17,7 +19,8 @@ class InlineVector {
   using const_iterator = const T*;
 
   InlineVector() = default;
-  template <typename It>
+  InlineVector(std::size_t count, const T& value) { assign(count, value); }
+  template <std::input_iterator It>
   InlineVector(It first, It last) {
     append(first, last);
   }
@@ -56,7 +59,12 @@ class InlineVector {
     }
   }
 
-  template <typename It>
+  void assign(std::size_t count, const T& value) {
+    clear();
+    for (std::size_t i = 0; i < count; ++i) push_back(value);
+  }
+
+  template <std::input_iterator It>
   void append(It first, It last) {
     for (; first != last; ++first) push_back(*first);
   }
