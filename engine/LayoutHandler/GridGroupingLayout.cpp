@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/GridOrdering.h"
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LogHelper/LogMessage.h"
@@ -80,7 +81,7 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds_Group(std::vector<rect>& rects
                                                         std::vector<int>& speaking, int& pinned_count) {
   ids.clear();
   speaking.clear();
-  std::stable_sort(rects.begin(), rects.end(), LargerAreaFirst);
+  InPlaceStableSort(rects.begin(), rects.end(), LargerAreaFirst);
   const size_t n = rects.size();
   int limit = std::min(static_cast<int>(n), config_.grid_cell_count);
   std::vector<bool> taken(n, false);
@@ -130,7 +131,7 @@ void BufferLayoutHandler::GroupRectsByDistance(std::vector<roi_group>& groups, s
   const size_t n = rects.size();
   std::vector<int> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+  InPlaceStableSort(order.begin(), order.end(), [&](int a, int b) {
     return rects[static_cast<size_t>(a)].x < rects[static_cast<size_t>(b)].x;
   });
   const size_t pinned = static_cast<size_t>(std::clamp(pinned_count, 0, static_cast<int>(ids.size())));

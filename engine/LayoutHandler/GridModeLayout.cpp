@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/GridOrdering.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
@@ -48,7 +49,7 @@ void BufferLayoutHandler::ResetGridModeHistory() {
 
 void BufferLayoutHandler::GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count) {
   ids.clear();
-  std::stable_sort(all_rects_.begin(), all_rects_.end(), LargerAreaFirst);
+  InPlaceStableSort(all_rects_.begin(), all_rects_.end(), LargerAreaFirst);
   const size_t n = all_rects_.size();
   int remaining = std::min(static_cast<int>(n), config_.grid_cell_count);
   std::vector<bool> taken(n, false);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
@@ -192,8 +193,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
     int key = static_cast<int>(g.bbox.x) - base;
     return key < 0 ? key + W : key;
   };
-  std::stable_sort(grid_preview_infos_.begin() + pinned_count, grid_preview_infos_.end(),
-                   [&](const preview_group_info& a, const preview_group_info& b) { return ring_key(a) < ring_key(b); });
+  InPlaceStableSort(grid_preview_infos_.begin() + pinned_count, grid_preview_infos_.end(),
+                    [&](const preview_group_info& a, const preview_group_info& b) { return ring_key(a) < ring_key(b); });
 
   const int count = std::min(static_cast<int>(grid_groups_.size()), config_.compose_maximum);
   compose_cells_.clear();
