@@ -534,6 +534,7 @@ class BufferLayoutHandler {
   std::vector<rect> customize_cells_;
   rect customize_cells_area_{0, 0, 0, 0, -1};
   // Working lists of these modes, kept so that warm frames reuse their storage.
+  std::vector<time_rect> speaker_candidates_;
   std::vector<int> grid_ids_;
   std::vector<int> grid_speaking_;
   std::vector<rect> grid_rects_;

@@ -96,3 +96,8 @@ class InlineVector {
   bool spilled_ = false;
   std::vector<T> heap_;
 };
+
+// Working lists of one layout frame; a frame rarely holds more than this many rects.
+inline constexpr std::size_t kFrameListCapacity = 30;
+template <typename T>
+using FrameList = InlineVector<T, kFrameListCapacity>;

@@ -14,9 +14,6 @@ namespace {
 int Trunc(float v) { return static_cast<int>(v); }
 float Right(const rect& r) { return r.x + r.width; }
 
-template <typename T>
-using FrameList = InlineVector<T, roi_group::kInlineRects>;
-
 void SortByBoxX(std::vector<roi_group>& groups) {
   InPlaceStableSort(groups.begin(), groups.end(),
                     [](const roi_group& a, const roi_group& b) { return a.bbox.x < b.bbox.x; });

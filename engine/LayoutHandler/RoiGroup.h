@@ -14,7 +14,7 @@ inline constexpr Ketrel_IconType kIconTypeSpeaking = 11;
 // of width W the box may run past W and then continues at x 0.
 struct roi_group {
   // Groups are rebuilt and copied every frame; inline members keep that off the heap.
-  static constexpr std::size_t kInlineRects = 30;
+  static constexpr std::size_t kInlineRects = kFrameListCapacity;
 
   IdSet ids;
   InlineVector<rect, kInlineRects> rects;  // in the order they were added
