@@ -15,6 +15,7 @@
 #include "KetrelLayoutTypes.h"
 #include "LayoutHandler/GridAnimation.h"
 #include "LayoutHandler/GroupInfo.h"
+#include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/LayoutClock.h"
 #include "LayoutHandler/LayoutDrawer.h"
 #include "LayoutHandler/SteadyLayoutClock.h"
@@ -37,6 +38,9 @@ using OutputConfig = int;
 inline constexpr OutputConfig kOutputEditView = 0;
 inline constexpr OutputConfig kOutputDisplayView = 1;
 inline constexpr OutputConfig kOutputDefaultLogo = 2;
+
+// Audio fit remembers the last two distinct talkers.
+using RecentSpeakerIds = InlineVector<int, 3>;
 
 // The one layout engine of the process behind every layout and layout-setting object: user
 // settings under one mutex, a per-frame snapshot, the display-mode layouts and the published
@@ -219,7 +223,7 @@ class BufferLayoutHandler {
   void SpeakerModeLayout_Top(const rect& area);
   // The view speaker mode showed last frame; all zeros before the first view.
   const rect& speaker_shown_view() const { return speaker_view_.shown; }
-  const std::deque<int>& recent_speaker_ids() const { return recent_speaker_ids_; }
+  const RecentSpeakerIds& recent_speaker_ids() const { return recent_speaker_ids_; }
 
   // ---- Edit view ----
   void SetBorderAndIconInSubwindow(int src_w, int unused_h, uint8_t* unused_picture, int edit_w, int edit_h);
@@ -418,7 +422,8 @@ class BufferLayoutHandler {
   // tolerance-rule variants.
   std::vector<roi_group> body_fit_settled_, body_fit_pending_, body_fit_moving_;
   std::vector<roi_group> audio_fit_settled_, audio_fit_pending_, audio_fit_moving_;
-  std::deque<int> recent_speaker_ids_;
+  RecentSpeakerIds recent_speaker_ids_;
+  std::vector<rect> all_rects_group_rects_;
   std::vector<std::pair<roi_group, int>> body_fit_history_;
   std::vector<std::pair<roi_group, int>> audio_fit_history_;
   std::vector<rect> audio_fit_widened_;

@@ -69,6 +69,13 @@ class InlineVector {
     for (; first != last; ++first) push_back(*first);
   }
 
+  void pop_front() {
+    T* d = data();
+    for (std::size_t i = 1; i < size(); ++i) d[i - 1] = d[i];
+    if (spilled_) heap_.pop_back();
+    else --size_;
+  }
+
   // Inserts before position `index` (0 ... size()).
   void insert_at(std::size_t index, const T& value) {
     push_back(value);
