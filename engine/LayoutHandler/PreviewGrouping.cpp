@@ -179,7 +179,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
     LayoutRectUserDefault(area);
     return;
   }
-  const std::vector<rect> rects = all_rects_;
+  compose_rects_ = all_rects_;
+  const std::vector<rect>& rects = compose_rects_;
   compose_cells_.clear();
   GetDisplayRects_Full(compose_cells_, 1, cell_gap_, area);
   const rect preview = compose_cells_.front();
@@ -203,7 +204,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
   const int tol_min = config_.stable_tolerance_min;
   const int tol_max = config_.stable_tolerance_max;
   const float w = config_.update_weight;
-  std::vector<std::pair<roi_group, int>> records;
+  std::vector<std::pair<roi_group, int>>& records = compose_records_;
+  records.clear();
   for (size_t j = 0; j < compose_cells_.size() && j < grid_preview_infos_.size(); ++j) {
     const preview_group_info& info = grid_preview_infos_[j];
     roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
@@ -226,5 +228,5 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
     LayoutRect(box, cell, kFitFill | kFitCenter, info.highlighted, scale,
                static_cast<int>(j) < pinned_count ? kIconPin : 0u, -1, -1);
   }
-  prev_compose_groups_ = std::move(records);
+  prev_compose_groups_.swap(records);
 }
