@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -28,6 +29,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// The first frames fill the engine's reused lists; only later ones count as warm.
+constexpr long kWarmUpFrames = 600;
+
+
 // state.range(0): display mode; range(1): grid merge.
 void BM_GridModeFrame(benchmark::State& state) {
   ManualLayoutClock clock{100000};
@@ -45,6 +50,7 @@ void BM_GridModeFrame(benchmark::State& state) {
   std::vector<roi_pair> out(32);
   int count = 0;
   long allocations = 0;
+  long warm_allocations = 0;
   long frames = 0;
   for (auto _ : state) {
     const long before = g_allocations.load(std::memory_order_relaxed);
@@ -56,11 +62,16 @@ void BM_GridModeFrame(benchmark::State& state) {
     handler.GetDisplayViewROIPairCount(1, &count);
     if (count <= static_cast<int>(out.size())) handler.GetDisplayViewROIPairs(1, count, out.data());
     benchmark::DoNotOptimize(out.data());
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
-    ++frames;
+    const long frame_allocations = g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += frame_allocations;
+    if (++frames > kWarmUpFrames) warm_allocations += frame_allocations;
   }
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  state.counters["warm_allocs_per_frame"] = static_cast<double>(warm_allocations) /
+                                            static_cast<double>(std::max(1L, frames - kWarmUpFrames));
+  // Once warm, a layout frame must not touch the heap.
+  if (warm_allocations > 0) state.SkipWithError("warm layout frames allocate");
 }
 BENCHMARK(BM_GridModeFrame)
     ->ArgNames({"mode", "merge"})

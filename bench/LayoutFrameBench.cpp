@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -26,6 +27,10 @@ void* operator new(std::size_t size) {
 
 namespace {
 
+// The first frames fill the engine's reused lists; only later ones count as warm.
+constexpr long kWarmUpFrames = 600;
+
+
 void BM_LayoutFrameEightPeople(benchmark::State& state) {
   BufferLayoutHandler handler;
   handler.Init(true, 3840, 640, 1920, 1080, 1920, 320, false);
@@ -38,6 +43,8 @@ void BM_LayoutFrameEightPeople(benchmark::State& state) {
   std::vector<roi_pair> out(64);
   int count = 0;
   long allocations = 0;
+  long warm_allocations = 0;
+  long frames = 0;
   for (auto _ : state) {
     const long before = g_allocations.load(std::memory_order_relaxed);
     handler.SetRects(tracked, untracked);
@@ -55,10 +62,16 @@ void BM_LayoutFrameEightPeople(benchmark::State& state) {
     handler.GetDisplayViewROIPairCount(1, &count);
     handler.GetDisplayViewROIPairs(1, static_cast<int>(out.size()), out.data());
     benchmark::DoNotOptimize(out.data());
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    const long frame_allocations = g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += frame_allocations;
+    if (++frames > kWarmUpFrames) warm_allocations += frame_allocations;
   }
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  state.counters["warm_allocs_per_frame"] = static_cast<double>(warm_allocations) /
+                                            static_cast<double>(std::max(1L, frames - kWarmUpFrames));
+  // Once warm, a layout frame must not touch the heap.
+  if (warm_allocations > 0) state.SkipWithError("warm layout frames allocate");
 }
 BENCHMARK(BM_LayoutFrameEightPeople)->Unit(benchmark::kMicrosecond);
 

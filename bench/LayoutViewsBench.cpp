@@ -65,6 +65,8 @@ void BM_LayoutView(benchmark::State& state) {
   }
   state.counters["allocs_per_frame"] = benchmark::Counter(
       static_cast<double>(allocations) / static_cast<double>(frames > 600 ? frames - 600 : 1));
+  // Once warm, a layout frame must not touch the heap.
+  if (allocations > 0) state.SkipWithError("warm layout frames allocate");
 }
 
 void Views(benchmark::internal::Benchmark* b) {

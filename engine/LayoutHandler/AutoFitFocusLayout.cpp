@@ -53,8 +53,8 @@ rect BufferLayoutHandler::GetPanoramaRect() const { return GetPanoramaGroup().bb
 roi_group BufferLayoutHandler::AllRectsGroup() {
   if (is_360_) {
     // Also decides where the ring is cut.
-    std::vector<rect> rects = all_rects_;
-    return MergeIntoOneGroup360(rects);
+    all_rects_group_rects_ = all_rects_;
+    return MergeIntoOneGroup360(all_rects_group_rects_);
   }
   roi_group g;
   for (const rect& r : all_rects_) g.add_rect(r);

@@ -15,6 +15,7 @@
 #include "KetrelLayoutTypes.h"
 #include "LayoutHandler/GridAnimation.h"
 #include "LayoutHandler/GroupInfo.h"
+#include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/LayoutClock.h"
 #include "LayoutHandler/LayoutDrawer.h"
 #include "LayoutHandler/SteadyLayoutClock.h"
@@ -37,6 +38,9 @@ using OutputConfig = int;
 inline constexpr OutputConfig kOutputEditView = 0;
 inline constexpr OutputConfig kOutputDisplayView = 1;
 inline constexpr OutputConfig kOutputDefaultLogo = 2;
+
+// Audio fit remembers the last two distinct talkers.
+using RecentSpeakerIds = InlineVector<int, 3>;
 
 // The one layout engine of the process behind every layout and layout-setting object: user
 // settings under one mutex, a per-frame snapshot, the display-mode layouts and the published
@@ -219,7 +223,7 @@ class BufferLayoutHandler {
   void SpeakerModeLayout_Top(const rect& area);
   // The view speaker mode showed last frame; all zeros before the first view.
   const rect& speaker_shown_view() const { return speaker_view_.shown; }
-  const std::deque<int>& recent_speaker_ids() const { return recent_speaker_ids_; }
+  const RecentSpeakerIds& recent_speaker_ids() const { return recent_speaker_ids_; }
 
   // ---- Edit view ----
   void SetBorderAndIconInSubwindow(int src_w, int unused_h, uint8_t* unused_picture, int edit_w, int edit_h);
@@ -236,7 +240,7 @@ class BufferLayoutHandler {
 
   // ---- Grid mode, grid grouping, top-down, picture-in-picture and customize ----
   // The content of one grid cell: its rect ids and the id that stands for it.
-  using GridCellContent = std::pair<std::set<int>, int>;
+  using GridCellContent = std::pair<IdSet, int>;
   // Indices into the frame's all-rects list, which is sorted in place first.
   void GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count);
   void SortGridLayoutDisplayIds(std::vector<int>& ids, int pinned_count) const;
@@ -399,12 +403,15 @@ class BufferLayoutHandler {
   // Seam cut of MergeIntoOneGroup360.
   int seam_cut_left_ = 0;
   int seam_cut_right_ = -1;
+  std::vector<roi_group> merge_runs_;
   // Compose mode: the groups shown last frame, in cell order, with their stable tolerances.
   std::vector<std::pair<roi_group, int>> prev_compose_groups_;
   std::vector<roi_group> compose_groups_;
   std::vector<roi_group> compose_display_;
   std::vector<roi_group> compose_previous_;
   std::vector<rect> compose_cells_;
+  std::vector<rect> compose_rects_;
+  std::vector<std::pair<roi_group, int>> compose_records_;
 
   // Focus mode's voice-centred helpers (no caller in this system).
   int focus_voice_angle_ = INT_MAX;
@@ -415,7 +422,8 @@ class BufferLayoutHandler {
   // tolerance-rule variants.
   std::vector<roi_group> body_fit_settled_, body_fit_pending_, body_fit_moving_;
   std::vector<roi_group> audio_fit_settled_, audio_fit_pending_, audio_fit_moving_;
-  std::deque<int> recent_speaker_ids_;
+  RecentSpeakerIds recent_speaker_ids_;
+  std::vector<rect> all_rects_group_rects_;
   std::vector<std::pair<roi_group, int>> body_fit_history_;
   std::vector<std::pair<roi_group, int>> audio_fit_history_;
   std::vector<rect> audio_fit_widened_;
@@ -531,6 +539,7 @@ class BufferLayoutHandler {
   std::vector<rect> customize_cells_;
   rect customize_cells_area_{0, 0, 0, 0, -1};
   // Working lists of these modes, kept so that warm frames reuse their storage.
+  std::vector<time_rect> speaker_candidates_;
   std::vector<int> grid_ids_;
   std::vector<int> grid_speaking_;
   std::vector<rect> grid_rects_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
@@ -92,7 +93,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
     return;
   }
   const int W = src_w_;
-  std::vector<rect> rects = all_rects_;
+  std::vector<rect>& rects = compose_rects_;
+  rects = all_rects_;
 
   compose_display_.clear();
   for (int pin : config_.pin_ids) {
@@ -100,7 +102,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
     if (found == rects.end()) continue;
     roi_group pinned;
     AddToGroup(pinned, *found);
-    if (!pinned.empty()) compose_display_.push_back(std::move(pinned));  // too small to show: no cell
+    if (!pinned.empty()) compose_display_.push_back(pinned);  // too small to show: no cell
     std::erase_if(rects, [&](const rect& r) { return r.id == pin; });
   }
   const size_t pinned_count = compose_display_.size();
@@ -115,8 +117,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
     int key = static_cast<int>(g.bbox.x) - base;
     return key < 0 ? key + W : key;
   };
-  std::stable_sort(compose_groups_.begin(), compose_groups_.end(),
-                   [&](const roi_group& a, const roi_group& b) { return ring_key(a) < ring_key(b); });
+  InPlaceStableSort(compose_groups_.begin(), compose_groups_.end(),
+                    [&](const roi_group& a, const roi_group& b) { return ring_key(a) < ring_key(b); });
   // A group that reaches past the end of the ring stays where it was shown last frame.
   if (is_360_ && compose_groups_.size() >= 2 && !compose_previous_.empty()) {
     const roi_group& last = compose_groups_.back();
@@ -132,8 +134,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
   const int tol_min = config_.stable_tolerance_min;
   const int tol_max = config_.stable_tolerance_max;
   const float w = config_.update_weight;
-  std::vector<std::pair<roi_group, int>> records;
-  records.reserve(static_cast<size_t>(count));
+  std::vector<std::pair<roi_group, int>>& records = compose_records_;
+  records.clear();
   for (int i = 0; i < count; ++i) {
     roi_group& group = compose_display_[static_cast<size_t>(i)];
     rect box = group.bbox;
@@ -176,5 +178,5 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
     const float scale = std::min({EnlargeLimit(), cell.width / box.width, cell.height / box.height});
     LayoutRect(box, cell, kFitFill | kFitCenter | kFitEnlarge, speaking, scale, icons, tag, -1);
   }
-  prev_compose_groups_ = std::move(records);
+  prev_compose_groups_.swap(records);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
@@ -128,7 +129,7 @@ int BufferLayoutHandler::GetFocusCenterX(float width) {
   UpdateSpeakers(true, all_rects_);
   RemoveIdleSpeaker(config_.speaker_clear_ms);
 
-  std::vector<int> voices;
+  FrameList<int> voices;
   if (config_.voice_angle != INT_MAX) voices.push_back(config_.voice_angle);
   if (!voices.empty()) {
     auto at = std::find(voices.begin(), voices.end(), focus_voice_angle_);
@@ -142,7 +143,7 @@ int BufferLayoutHandler::GetFocusCenterX(float width) {
     AddToGroup(group, GetRectFromVoicePosition(voices[static_cast<size_t>(first)], all_rects_));
     // Widen by the neighbouring directions, the narrower side first, while the box stays
     // narrower than the crop.
-    std::vector<bool> used(static_cast<size_t>(n), false);
+    FrameList<unsigned char> used(static_cast<size_t>(n), 0);
     used[static_cast<size_t>(first)] = true;
     int left = first, right = first;
     auto neighbour = [&](int i, int step) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <set>
-
 #include "KetrelTypes.h"
+#include "LayoutHandler/IdSet.h"
 
 // One cell's move in grid mode: from where the cell was towards the cell, over frame_count frames.
 struct grid_animation {
@@ -16,7 +15,7 @@ struct grid_animation {
   int frame = 0;
   int frame_count = 0;
   int easing = kLinear;
-  std::set<int> ids;  // rect ids of the cell's content
+  IdSet ids;  // rect ids of the cell's content
   int key_id = -1;
 
   // Eased progress in [0, 1]; a move without length is already done.

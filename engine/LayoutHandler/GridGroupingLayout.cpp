@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
+#include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/GridOrdering.h"
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LogHelper/LogMessage.h"
@@ -31,8 +33,8 @@ void KeepPreviousCells(std::vector<Info>& infos, const std::vector<roi_group>& g
   const int pinned = std::max(0, pinned_count);
   const int k = std::max(0, std::min(count, static_cast<int>(infos.size()) - pinned));
   const int P = static_cast<int>(previous.size());
-  std::vector<int> slot_of(static_cast<size_t>(P), -1);
-  std::vector<bool> used(groups.size(), false);
+  FrameList<int> slot_of(static_cast<size_t>(P), -1);
+  FrameList<unsigned char> used(groups.size(), 0);
   for (int j = pinned; j < P && j < static_cast<int>(groups.size()) && j - pinned < k; ++j) {
     for (int pos = pinned; pos < pinned + k; ++pos) {
       const int g = infos[static_cast<size_t>(pos)].group_index;
@@ -44,8 +46,8 @@ void KeepPreviousCells(std::vector<Info>& infos, const std::vector<roi_group>& g
       }
     }
   }
-  std::vector<Info> slots(static_cast<size_t>(k));
-  std::vector<bool> filled(static_cast<size_t>(k), false);
+  FrameList<Info> slots(static_cast<size_t>(k), Info{});
+  FrameList<unsigned char> filled(static_cast<size_t>(k), 0);
   for (int j = pinned; j < P; ++j)
     if (slot_of[static_cast<size_t>(j)] >= 0) {
       slots[static_cast<size_t>(j - pinned)] = infos[static_cast<size_t>(slot_of[static_cast<size_t>(j)])];
@@ -80,10 +82,10 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds_Group(std::vector<rect>& rects
                                                         std::vector<int>& speaking, int& pinned_count) {
   ids.clear();
   speaking.clear();
-  std::stable_sort(rects.begin(), rects.end(), LargerAreaFirst);
+  InPlaceStableSort(rects.begin(), rects.end(), LargerAreaFirst);
   const size_t n = rects.size();
   int limit = std::min(static_cast<int>(n), config_.grid_cell_count);
-  std::vector<bool> taken(n, false);
+  FrameList<unsigned char> taken(n, 0);
   auto first_with_id = [&](int id, bool untaken_only) -> int {
     for (size_t i = 0; i < n; ++i)
       if (rects[i].id == id && !(untaken_only && taken[i])) return static_cast<int>(i);
@@ -106,7 +108,8 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds_Group(std::vector<rect>& rects
   }
   pinned_count = static_cast<int>(ids.size());
 
-  std::vector<time_rect> candidates;
+  std::vector<time_rect>& candidates = speaker_candidates_;
+  candidates.clear();
   UpdateManualRectsAndSpeakerRects(true, false, candidates, nullptr, nullptr);
   for (const time_rect& e : candidates) {
     const int i = first_with_id(e.rect.id, false);
@@ -128,9 +131,9 @@ void BufferLayoutHandler::GroupRectsByDistance(std::vector<roi_group>& groups, s
   groups.clear();
   infos.clear();
   const size_t n = rects.size();
-  std::vector<int> order(n);
+  FrameList<int> order(n, 0);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+  InPlaceStableSort(order.begin(), order.end(), [&](int a, int b) {
     return rects[static_cast<size_t>(a)].x < rects[static_cast<size_t>(b)].x;
   });
   const size_t pinned = static_cast<size_t>(std::clamp(pinned_count, 0, static_cast<int>(ids.size())));
@@ -139,7 +142,7 @@ void BufferLayoutHandler::GroupRectsByDistance(std::vector<roi_group>& groups, s
   const int thr1 = config_.group_threshold_first;
   const int thr2 = config_.group_threshold_second;
 
-  std::vector<int> prev_of(n, -1);
+  FrameList<int> prev_of(n, -1);
   int last_group = -1, first_group = -1, first_item = -1, last_item = -1;
   auto new_group = [&](const rect& r, bool is_speaking) {
     roi_group g;

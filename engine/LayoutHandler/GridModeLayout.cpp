@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
+#include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/GridOrdering.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
@@ -48,10 +50,10 @@ void BufferLayoutHandler::ResetGridModeHistory() {
 
 void BufferLayoutHandler::GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count) {
   ids.clear();
-  std::stable_sort(all_rects_.begin(), all_rects_.end(), LargerAreaFirst);
+  InPlaceStableSort(all_rects_.begin(), all_rects_.end(), LargerAreaFirst);
   const size_t n = all_rects_.size();
   int remaining = std::min(static_cast<int>(n), config_.grid_cell_count);
-  std::vector<bool> taken(n, false);
+  FrameList<unsigned char> taken(n, 0);
   auto take_first = [&](int id) {
     for (size_t i = 0; i < n; ++i)
       if (all_rects_[i].id == id && !taken[i]) {
@@ -69,7 +71,8 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds(std::vector<int>& ids, int& pi
   pinned_count = static_cast<int>(ids.size());
 
   // Always called: it advances the speaker list.
-  std::vector<time_rect> candidates;
+  std::vector<time_rect>& candidates = speaker_candidates_;
+  candidates.clear();
   UpdateManualRectsAndSpeakerRects(true, false, candidates, nullptr, nullptr);
   for (const time_rect& e : candidates) {
     if (remaining <= 0) break;
@@ -86,7 +89,7 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds(std::vector<int>& ids, int& pi
 void BufferLayoutHandler::SortGridLayoutDisplayIds(std::vector<int>& ids, int pinned_count) const {
   const size_t pinned = static_cast<size_t>(std::max(0, pinned_count));
   if (pinned >= ids.size()) return;
-  std::vector<int> prev(prev_grid_cells_.size(), -1);
+  FrameList<int> prev(prev_grid_cells_.size(), -1);
   for (size_t k = 0; k < prev.size(); ++k)
     for (size_t i = 0; i < all_rects_.size(); ++i)
       if (all_rects_[i].id == prev_grid_cells_[k].first.id) {
@@ -94,9 +97,9 @@ void BufferLayoutHandler::SortGridLayoutDisplayIds(std::vector<int>& ids, int pi
         break;
       }
 
-  std::vector<int> result = ids;
+  FrameList<int> result(ids.begin(), ids.end());
   std::fill(result.begin() + static_cast<std::ptrdiff_t>(pinned), result.end(), -1);
-  std::vector<int> leftover;
+  FrameList<int> leftover;
   for (size_t i = pinned; i < ids.size(); ++i) {
     const int a = ids[i];
     if (i > prev.size()) {
@@ -117,7 +120,7 @@ void BufferLayoutHandler::SortGridLayoutDisplayIds(std::vector<int>& ids, int pi
   size_t next = 0;
   for (int& slot : result)
     if (slot == -1 && next < leftover.size()) slot = leftover[next++];
-  ids = std::move(result);
+  ids.assign(result.begin(), result.end());
 }
 
 void BufferLayoutHandler::GetDisplayRects_9grid_SameSize(std::vector<rect>& cells, int count, int margin,
@@ -239,7 +242,7 @@ void BufferLayoutHandler::GridModeLayout() {
   // Only moves read the contents; without them the destinations are the cells themselves.
   for (int i = 0; i < s && config_.grid_animation; ++i) {
     const rect& r = all_rects_[static_cast<size_t>(grid_ids_[static_cast<size_t>(i)])];
-    grid_contents_.emplace_back(std::set<int>{r.id}, r.id);
+    grid_contents_.emplace_back(IdSet{r.id}, r.id);
   }
   GetGridModeDestinationRect(grid_cells_, grid_contents_, grid_destinations_);
 

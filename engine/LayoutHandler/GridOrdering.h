@@ -1,8 +1,7 @@
 #pragma once
 
-#include <set>
-
 #include "KetrelTypes.h"
+#include "LayoutHandler/IdSet.h"
 
 // Candidate order of the grid modes: larger area first, equal areas by ascending id.
 inline bool LargerAreaFirst(const rect& a, const rect& b) {
@@ -12,7 +11,7 @@ inline bool LargerAreaFirst(const rect& a, const rect& b) {
   return a.id < b.id;
 }
 
-inline bool SharesAnyId(const std::set<int>& a, const std::set<int>& b) {
+inline bool SharesAnyId(const IdSet& a, const IdSet& b) {
   for (int id : a)
     if (b.count(id)) return true;
   return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
@@ -178,7 +179,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
     LayoutRectUserDefault(area);
     return;
   }
-  const std::vector<rect> rects = all_rects_;
+  compose_rects_ = all_rects_;
+  const std::vector<rect>& rects = compose_rects_;
   compose_cells_.clear();
   GetDisplayRects_Full(compose_cells_, 1, cell_gap_, area);
   const rect preview = compose_cells_.front();
@@ -192,8 +194,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
     int key = static_cast<int>(g.bbox.x) - base;
     return key < 0 ? key + W : key;
   };
-  std::stable_sort(grid_preview_infos_.begin() + pinned_count, grid_preview_infos_.end(),
-                   [&](const preview_group_info& a, const preview_group_info& b) { return ring_key(a) < ring_key(b); });
+  InPlaceStableSort(grid_preview_infos_.begin() + pinned_count, grid_preview_infos_.end(),
+                    [&](const preview_group_info& a, const preview_group_info& b) { return ring_key(a) < ring_key(b); });
 
   const int count = std::min(static_cast<int>(grid_groups_.size()), config_.compose_maximum);
   compose_cells_.clear();
@@ -202,7 +204,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
   const int tol_min = config_.stable_tolerance_min;
   const int tol_max = config_.stable_tolerance_max;
   const float w = config_.update_weight;
-  std::vector<std::pair<roi_group, int>> records;
+  std::vector<std::pair<roi_group, int>>& records = compose_records_;
+  records.clear();
   for (size_t j = 0; j < compose_cells_.size() && j < grid_preview_infos_.size(); ++j) {
     const preview_group_info& info = grid_preview_infos_[j];
     roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
@@ -225,5 +228,5 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
     LayoutRect(box, cell, kFitFill | kFitCenter, info.highlighted, scale,
                static_cast<int>(j) < pinned_count ? kIconPin : 0u, -1, -1);
   }
-  prev_compose_groups_ = std::move(records);
+  prev_compose_groups_.swap(records);
 }

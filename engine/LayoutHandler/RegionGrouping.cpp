@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <map>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
+#include "LayoutHandler/InlineVector.h"
 
 namespace {
 
@@ -14,30 +15,29 @@ int Trunc(float v) { return static_cast<int>(v); }
 float Right(const rect& r) { return r.x + r.width; }
 
 void SortByBoxX(std::vector<roi_group>& groups) {
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const roi_group& a, const roi_group& b) { return a.bbox.x < b.bbox.x; });
+  InPlaceStableSort(groups.begin(), groups.end(),
+                    [](const roi_group& a, const roi_group& b) { return a.bbox.x < b.bbox.x; });
 }
 
 // Invalid rects never join a group; dropping them first keeps empty groups out of the results.
-std::vector<rect> ValidSortedByX(const std::vector<rect>& rects) {
-  std::vector<rect> sorted;
-  sorted.reserve(rects.size());
+FrameList<rect> ValidSortedByX(const std::vector<rect>& rects) {
+  FrameList<rect> sorted;
   for (const rect& r : rects)
     if (roi_group::IsValid(r)) sorted.push_back(r);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
+  InPlaceStableSort(sorted.begin(), sorted.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
   return sorted;
 }
 
 // Gaps between neighbours of groups sorted by x, widest first (equal widths: lowest index).
-std::vector<group_distance> GapsWidestFirst(const std::vector<roi_group>& g, bool is_360, int W) {
-  std::vector<group_distance> gaps;
+FrameList<group_distance> GapsWidestFirst(const std::vector<roi_group>& g, bool is_360, int W) {
+  FrameList<group_distance> gaps;
   const size_t n = g.size();
   for (size_t i = 0; i + 1 < n; ++i)
     gaps.push_back({static_cast<int>(i), Trunc(g[i + 1].bbox.x - Right(g[i].bbox))});
   if (is_360 && n > 0)
     gaps.push_back({static_cast<int>(n - 1), Trunc(static_cast<float>(W) - Right(g[n - 1].bbox) + g[0].bbox.x)});
-  std::stable_sort(gaps.begin(), gaps.end(),
-                   [](const group_distance& a, const group_distance& b) { return a.distance > b.distance; });
+  InPlaceStableSort(gaps.begin(), gaps.end(),
+                    [](const group_distance& a, const group_distance& b) { return a.distance > b.distance; });
   return gaps;
 }
 
@@ -62,16 +62,14 @@ rect BufferLayoutHandler::EstimateGroupBBAddRect(roi_group& g, rect r) const {
 
 void BufferLayoutHandler::GroupRects_TwoThreshold(std::vector<roi_group>& out, const std::vector<rect>& rects,
                                                   const std::vector<roi_group>& previous) const {
-  const std::vector<rect> sorted = ValidSortedByX(rects);
+  const FrameList<rect> sorted = ValidSortedByX(rects);
   if (sorted.empty()) return;
   const int W = src_w_;
   const int thr1 = config_.group_threshold_first;
   const int thr2 = config_.group_threshold_second;
 
-  std::map<int, size_t> index_of;
-  std::vector<int> prev(sorted.size(), -1);
+  FrameList<int> prev(sorted.size(), -1);
   for (size_t i = 0; i < sorted.size(); ++i) {
-    index_of[sorted[i].id] = i;
     for (size_t k = 0; k < previous.size() && prev[i] < 0; ++k)
       for (const rect& m : previous[k].rects)
         if (m.id == sorted[i].id) {
@@ -79,7 +77,12 @@ void BufferLayoutHandler::GroupRects_TwoThreshold(std::vector<roi_group>& out, c
           break;
         }
   }
-  auto prev_of = [&](const rect& m) { return prev[index_of[m.id]]; };
+  // Members all come from sorted; a repeated id answers for its last copy.
+  auto prev_of = [&](const rect& m) {
+    size_t i = sorted.size();
+    while (i > 0 && sorted[i - 1].id != m.id) --i;
+    return i > 0 ? prev[i - 1] : -1;
+  };
 
   roi_group g;
   AddToGroup(g, sorted[0]);
@@ -117,7 +120,7 @@ void BufferLayoutHandler::GroupRects_TwoThreshold(std::vector<roi_group>& out, c
 }
 
 void BufferLayoutHandler::GroupRects(std::vector<roi_group>& out, const std::vector<rect>& rects) const {
-  const std::vector<rect> sorted = ValidSortedByX(rects);
+  const FrameList<rect> sorted = ValidSortedByX(rects);
   if (sorted.empty()) return;
   const int W = src_w_;
   const int thr1 = config_.group_threshold_first;
@@ -188,9 +191,9 @@ void BufferLayoutHandler::MergeGroupByDistance(std::vector<roi_group>& groups, i
   if (groups.size() < 2) return;
   SortByBoxX(groups);
   const int W = src_w_;
-  const std::vector<group_distance> gaps = GapsWidestFirst(groups, is_360_, W);
+  const FrameList<group_distance> gaps = GapsWidestFirst(groups, is_360_, W);
   const int keep = std::max(0, std::min(is_360_ ? count : count - 1, static_cast<int>(gaps.size())));
-  std::vector<bool> cut_after(groups.size(), false);
+  FrameList<unsigned char> cut_after(groups.size(), 0);
   for (int k = 0; k < keep; ++k) cut_after[static_cast<size_t>(gaps[static_cast<size_t>(k)].index)] = true;
 
   size_t run_start = 0;
@@ -213,8 +216,8 @@ void BufferLayoutHandler::MergeGroupByDistance(std::vector<roi_group>& groups, i
 }
 
 roi_group BufferLayoutHandler::MergeIntoOneGroup360(std::vector<rect>& rects) {
-  std::stable_sort(rects.begin(), rects.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
-  const std::vector<rect> sorted = ValidSortedByX(rects);
+  InPlaceStableSort(rects.begin(), rects.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
+  const FrameList<rect> sorted = ValidSortedByX(rects);
   roi_group g;
   if (sorted.size() <= 1) {
     if (!sorted.empty()) g.add_rect(sorted[0]);
@@ -241,7 +244,8 @@ roi_group BufferLayoutHandler::MergeIntoOneGroup360(std::vector<rect>& rects) {
     }
   };
 
-  std::vector<roi_group> runs;
+  std::vector<roi_group>& runs = merge_runs_;
+  runs.clear();
   g.add_rect(sorted[0]);
   for (size_t i = 1; i < sorted.size(); ++i) {
     const rect& s = sorted[i];
@@ -289,13 +293,16 @@ roi_group BufferLayoutHandler::MergeIntoOneGroup360(std::vector<rect>& rects) {
 bool BufferLayoutHandler::GetNameTagIdAndTypeOfGroup(const roi_group& g, int& tag_id, Ketrel_IconType& type) const {
   if (name_lines_.empty()) return false;
   const size_t n = g.rects.size();
-  std::vector<std::pair<size_t, int>> areas;
-  std::vector<int> dist(n);
-  areas.reserve(n);
+  struct MemberArea {
+    size_t index;
+    int area;
+  };
+  FrameList<MemberArea> areas;
+  FrameList<int> dist(n, 0);
   const float centre = g.bbox.x + g.bbox.width * 0.5f;
   for (size_t e = 0; e < n; ++e) {
     const rect& m = g.rects[e];
-    areas.emplace_back(e, Trunc(m.width * m.height));
+    areas.push_back({e, Trunc(m.width * m.height)});
     dist[e] = Trunc(std::abs(centre - (m.x + m.width * 0.5f)));
     if (IsHighlightedSpeaker(m.id) && name_lines_.count(m.id)) {
       tag_id = m.id;
@@ -303,16 +310,16 @@ bool BufferLayoutHandler::GetNameTagIdAndTypeOfGroup(const roi_group& g, int& ta
       return true;
     }
   }
-  std::stable_sort(areas.begin(), areas.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  InPlaceStableSort(areas.begin(), areas.end(), [](const MemberArea& a, const MemberArea& b) { return a.area > b.area; });
   int taken = -1;
   for (size_t k = 0; k < areas.size(); ++k) {
-    const size_t e = areas[k].first;
+    const size_t e = areas[k].index;
     if (!name_lines_.count(g.rects[e].id)) continue;
     if (taken < 0) {
       taken = static_cast<int>(e);
       continue;
     }
-    if (areas[k].second != areas[k - 1].second) break;
+    if (areas[k].area != areas[k - 1].area) break;
     if (dist[e] < dist[static_cast<size_t>(taken)]) taken = static_cast<int>(e);
   }
   if (taken < 0) return false;

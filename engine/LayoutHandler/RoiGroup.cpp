@@ -67,7 +67,7 @@ void roi_group::merge(const roi_group& other, int W, bool across_seam) {
     return;
   }
   if (other.empty()) return;
-  rects.insert(rects.end(), other.rects.begin(), other.rects.end());
+  rects.append(other.rects.begin(), other.rects.end());
   rect a = bbox, b = other.bbox;
   if (across_seam) {
     if (a.x > b.x) b.x += static_cast<float>(W);

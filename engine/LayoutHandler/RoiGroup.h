@@ -1,9 +1,8 @@
 #pragma once
 
-#include <set>
-#include <vector>
-
 #include "KetrelTypes.h"
+#include "LayoutHandler/IdSet.h"
+#include "LayoutHandler/InlineVector.h"
 
 // Kind of name tag a group shows: the icon_flags bit numbers of the display-view tag.
 using Ketrel_IconType = int;
@@ -14,8 +13,11 @@ inline constexpr Ketrel_IconType kIconTypeSpeaking = 11;
 // Rects of people who stand close together, and their bounding box. On a 360-degree panorama
 // of width W the box may run past W and then continues at x 0.
 struct roi_group {
-  std::set<int> ids;
-  std::vector<rect> rects;  // in the order they were added
+  // Groups are rebuilt and copied every frame; inline members keep that off the heap.
+  static constexpr std::size_t kInlineRects = kFrameListCapacity;
+
+  IdSet ids;
+  InlineVector<rect, kInlineRects> rects;  // in the order they were added
   rect bbox{0, 0, 0, 0, -1};
 
   bool empty() const { return rects.empty(); }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
 #include "LogHelper/LogMessage.h"
 
 namespace {
@@ -22,8 +23,8 @@ int NormalizedAngle(int angle) {
 }
 
 void SortByIdle(std::vector<time_rect>& list) {
-  std::stable_sort(list.begin(), list.end(),
-                   [](const time_rect& a, const time_rect& b) { return a.idle_ms < b.idle_ms; });
+  InPlaceStableSort(list.begin(), list.end(),
+                    [](const time_rect& a, const time_rect& b) { return a.idle_ms < b.idle_ms; });
 }
 
 int Elapsed(int64_t now, int64_t since) {

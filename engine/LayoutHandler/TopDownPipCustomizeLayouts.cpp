@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
@@ -68,7 +69,7 @@ void BufferLayoutHandler::TopDownModeLayout() {
 void BufferLayoutHandler::GridPIPLayout() {
   grid_rects_ = all_rects_;
   std::vector<rect>& rects = grid_rects_;
-  std::stable_sort(rects.begin(), rects.end(), [](const rect& a, const rect& b) { return a.id > b.id; });
+  InPlaceStableSort(rects.begin(), rects.end(), [](const rect& a, const rect& b) { return a.id > b.id; });
 
   const rect* focus = nullptr;
   uint32_t icons = 0;
@@ -161,7 +162,7 @@ void BufferLayoutHandler::CustomizeModeLayout_Bottom(const rect& area) {
     GetDisplayRects_SameSize(customize_cells_, 8, cell_gap_, area);
     customize_cells_area_ = area;
   }
-  std::stable_sort(all_rects_.begin(), all_rects_.end(), [](const rect& a, const rect& b) { return a.id < b.id; });
+  InPlaceStableSort(all_rects_.begin(), all_rects_.end(), [](const rect& a, const rect& b) { return a.id < b.id; });
   const size_t n = std::min(customize_cells_.size(), all_rects_.size());
 
   const int tol_min = config_.stable_tolerance_min;
