@@ -54,11 +54,12 @@ TEST_F(FacadeTranslatedTest, EachFaceResultReachesTheEngineDetectorOnce) {
             (std::vector<std::string>{"detector.SetKetrelDetectorMode caller"}));
   EXPECT_TRUE(face_detector_->srcType());
   facade->detectOnce();
-  Frame();  // starts a face request on a copy of the frame
+  // Starts a face request on a copy of the frame; when the request finishes at once, this same
+  // frame already hands its result over.
+  Frame();
   face_detector_->WaitForRequest();
   EXPECT_EQ(network_->seen_width.load(), kW);
-  engine.log.Clear();
-  Frame();  // the finished result goes over
+  Frame();  // the finished result goes over, unless the first frame took it
   Frame();  // nothing new
   EXPECT_EQ(engine.log.With("detector.SetDetectRects"), (std::vector<std::string>{"detector.SetDetectRects 1"}));
 }
