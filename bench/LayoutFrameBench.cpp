@@ -1,35 +1,15 @@
 // One layout frame with eight people: intake, snapshot and publication around eight fitted pairs.
 
-// The counting operator new below allocates with malloc, which the library's delete frees; GCC
-// cannot see that pairing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationMeter.h"
 #include "LayoutHandler/BufferLayoutHandler.h"
 
-// Counts heap allocations so the report shows whether a warm frame allocates.
 namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-namespace {
-
-// The first frames fill the engine's reused lists; only later ones count as warm.
-constexpr long kWarmUpFrames = 600;
-
 
 void BM_LayoutFrameEightPeople(benchmark::State& state) {
   BufferLayoutHandler handler;
@@ -42,11 +22,9 @@ void BM_LayoutFrameEightPeople(benchmark::State& state) {
   const int pins[1] = {3};
   std::vector<roi_pair> out(64);
   int count = 0;
-  long allocations = 0;
-  long warm_allocations = 0;
-  long frames = 0;
+  WarmAllocationMeter meter;
   for (auto _ : state) {
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    meter.BeginFrame();
     handler.SetRects(tracked, untracked);
     handler.SetPinIds(1, pins);
     handler.DoBufferLayout_ROIPairs();
@@ -62,16 +40,9 @@ void BM_LayoutFrameEightPeople(benchmark::State& state) {
     handler.GetDisplayViewROIPairCount(1, &count);
     handler.GetDisplayViewROIPairs(1, static_cast<int>(out.size()), out.data());
     benchmark::DoNotOptimize(out.data());
-    const long frame_allocations = g_allocations.load(std::memory_order_relaxed) - before;
-    allocations += frame_allocations;
-    if (++frames > kWarmUpFrames) warm_allocations += frame_allocations;
+    meter.EndFrame();
   }
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-  state.counters["warm_allocs_per_frame"] = static_cast<double>(warm_allocations) /
-                                            static_cast<double>(std::max(1L, frames - kWarmUpFrames));
-  // Once warm, a layout frame must not touch the heap.
-  if (warm_allocations > 0) state.SkipWithError("warm layout frames allocate");
+  meter.Report(state);
 }
 BENCHMARK(BM_LayoutFrameEightPeople)->Unit(benchmark::kMicrosecond);
 

@@ -2,29 +2,14 @@
 // two-group mode, the fixed-rect and auto-fit focus patterns and the centred panorama, on the
 // 3840-wide panorama and on the 4992-wide camera frame, with eight people and a moving voice.
 
-// The counting operator new below allocates with malloc, which the library's delete frees; GCC
-// cannot see that pairing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationMeter.h"
 #include "LayoutHandler/BufferLayoutHandler.h"
 #include "LayoutHandler/ManualLayoutClock.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
 
 namespace {
 
@@ -47,26 +32,21 @@ void BM_LayoutView(benchmark::State& state) {
                        static_cast<float>(width) / 20.0f, static_cast<float>(height) * 0.55f, i + 1});
   std::vector<roi_pair> out(16);
   int count = 0;
-  long allocations = 0;
-  long frames = 0;
+  WarmAllocationMeter meter;
   for (auto _ : state) {
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    meter.BeginFrame();
     clock.Advance(33);
     // A new talker every two seconds, so views hold, glide and slide.
-    const int talker = static_cast<int>((frames / 60) % 8);
+    const int talker = static_cast<int>((meter.frames() / 60) % 8);
     handler.SetRects(tracked, {});
     handler.AddVoiceAngle(true, 180 - 45 * talker - 20);
     handler.DoBufferLayout_ROIPairs();
     handler.GetDisplayViewROIPairCount(1, &count);
     if (count <= static_cast<int>(out.size())) handler.GetDisplayViewROIPairs(1, count, out.data());
     benchmark::DoNotOptimize(out.data());
-    ++frames;
-    if (frames > 600) allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    meter.EndFrame();
   }
-  state.counters["allocs_per_frame"] = benchmark::Counter(
-      static_cast<double>(allocations) / static_cast<double>(frames > 600 ? frames - 600 : 1));
-  // Once warm, a layout frame must not touch the heap.
-  if (allocations > 0) state.SkipWithError("warm layout frames allocate");
+  meter.Report(state);
 }
 
 void Views(benchmark::internal::Benchmark* b) {
