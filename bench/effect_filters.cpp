@@ -86,7 +86,9 @@ void BM_OpenCvLutRgb(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCvLutRgb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DenoiseTable(benchmark::State& state) {
+// One denoise form on the second clip frame against the first, restored before every call.
+template <class Step>
+void RunDenoise(benchmark::State& state, Step step) {
   cv::Mat current, previous;
   CameraSizedLumaPair(current, previous);
   const cv::Mat original = current.clone();
@@ -96,27 +98,19 @@ void BM_DenoiseTable(benchmark::State& state) {
     state.PauseTiming();
     original.copyTo(current);
     state.ResumeTiming();
-    denoise.Do3DNRLookuptable_YUV(current.data, previous.data, 2);
+    step(denoise, current.data, previous.data);
     benchmark::ClobberMemory();
   }
   SetCameraCounters(state, 1);
 }
+
+void BM_DenoiseTable(benchmark::State& state) {
+  RunDenoise(state, [](Denoise& d, uint8_t* cur, uint8_t* prev) { d.Do3DNRLookuptable_YUV(cur, prev, 2); });
+}
 BENCHMARK(BM_DenoiseTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DenoiseAveraging(benchmark::State& state) {
-  cv::Mat current, previous;
-  CameraSizedLumaPair(current, previous);
-  const cv::Mat original = current.clone();
-  Denoise denoise;
-  denoise.Init(kCameraWidth, kCameraHeight);
-  for (auto _ : state) {
-    state.PauseTiming();
-    original.copyTo(current);
-    state.ResumeTiming();
-    denoise.Do3DNR_YUV(current.data, previous.data, 3);
-    benchmark::ClobberMemory();
-  }
-  SetCameraCounters(state, 1);
+  RunDenoise(state, [](Denoise& d, uint8_t* cur, uint8_t* prev) { d.Do3DNR_YUV(cur, prev, 3); });
 }
 BENCHMARK(BM_DenoiseAveraging)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -185,18 +185,14 @@ void Wdr::StartVBufferThread(const Job& job) {
 // ---- V copy steps --------------------------------------------------------------------------
 
 void Wdr::SetLightnessToVBuffer_Multithread() {
-  JoinVBufferThreads();
-  if (!Ready() || hsv_pixels_ == nullptr) return;
-  const int threads = ThreadCount();
-  const int chunk = (width_ + threads - 1) / threads;
-  RunBands(threads, [&](int i) {
-    const int x0 = i * chunk;
-    const int x1 = std::min(width_, (i + 1) * chunk) - 1;
-    if (x0 <= x1) SetLightnessToVBuffer_Range({x0, 0}, {x1, height_ - 1});
-  });
+  RunInColumnBands(&Wdr::SetLightnessToVBuffer_Range);
 }
 
 void Wdr::UpdateLightnessFromVBuffer_Multithread() {
+  RunInColumnBands(&Wdr::UpdateLightnessFromVBuffer_Range);
+}
+
+void Wdr::RunInColumnBands(void (Wdr::*range_step)(int2, int2)) {
   JoinVBufferThreads();
   if (!Ready() || hsv_pixels_ == nullptr) return;
   const int threads = ThreadCount();
@@ -204,7 +200,7 @@ void Wdr::UpdateLightnessFromVBuffer_Multithread() {
   RunBands(threads, [&](int i) {
     const int x0 = i * chunk;
     const int x1 = std::min(width_, (i + 1) * chunk) - 1;
-    if (x0 <= x1) UpdateLightnessFromVBuffer_Range({x0, 0}, {x1, height_ - 1});
+    if (x0 <= x1) (this->*range_step)({x0, 0}, {x1, height_ - 1});
   });
 }
 

@@ -95,6 +95,8 @@ class Wdr {
   // Runs job(i) for each non-empty band i on its own thread and joins them all.
   template <typename Job>
   void RunBands(int bands, const Job& job);
+  // One range step over the whole image, split into column bands run on their own threads.
+  void RunInColumnBands(void (Wdr::*range_step)(int2, int2));
   template <typename Job>
   void StartVBufferThread(const Job& job);
 
