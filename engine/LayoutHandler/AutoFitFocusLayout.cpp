@@ -148,6 +148,29 @@ void BufferLayoutHandler::GroupSmoothDisplay_MinHeight(const roi_group& group, s
   LayoutRect(shown, dst, kFitFill | kFitCenter, false, scale, 0, -1, -1);
 }
 
+// The stable-ROI rule of the sensitive fit variants: the held box stays while the new one is
+// within its tolerance (which then grows toward the maximum), else the box glides toward it. Body
+// fit starts its tolerance over after a glide; audio fit keeps it.
+void BufferLayoutHandler::HoldFitGroup(roi_group& group, std::vector<std::pair<roi_group, int>>& history,
+                                       bool reset_tolerance_on_glide) {
+  if (!config_.stable_roi) {
+    history.clear();
+    return;
+  }
+  int tolerance = config_.stable_tolerance_min;
+  if (!history.empty()) {
+    const auto& [held, held_tolerance] = history.front();
+    if (WithinTolerance(group.bbox, held.bbox, static_cast<float>(held_tolerance))) {
+      group.bbox = held.bbox;
+      tolerance = held_tolerance < config_.stable_tolerance_max ? held_tolerance + 1 : held_tolerance;
+    } else {
+      group.bbox = BlendTowards(group.bbox, held.bbox);
+      if (!reset_tolerance_on_glide) tolerance = held_tolerance;
+    }
+  }
+  history.assign(1, {group, tolerance});
+}
+
 void BufferLayoutHandler::FocusAutoFitLayout_BodyFit_Sensitive() {
   UpdateSpeakers(true, all_rects_);
   RemoveIdleSpeaker(config_.speaker_clear_ms);
@@ -162,23 +185,7 @@ void BufferLayoutHandler::FocusAutoFitLayout_BodyFit_Sensitive() {
     group = GetPanoramaGroup();
   }
 
-  const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
-  if (config_.stable_roi) {
-    int tolerance = tol_min;
-    if (!body_fit_history_.empty()) {
-      const auto& [held, held_tolerance] = body_fit_history_.front();
-      if (WithinTolerance(group.bbox, held.bbox, static_cast<float>(held_tolerance))) {
-        group.bbox = held.bbox;
-        tolerance = held_tolerance < tol_max ? held_tolerance + 1 : held_tolerance;
-      } else {
-        group.bbox = BlendTowards(group.bbox, held.bbox);
-      }
-    }
-    body_fit_history_.assign(1, {group, tolerance});
-  } else {
-    body_fit_history_.clear();
-  }
+  HoldFitGroup(group, body_fit_history_, /*reset_tolerance_on_glide=*/true);
 
   const rect& box = group.bbox;
   const rect dst{0.0f, 0.0f, static_cast<float>(out_w_), static_cast<float>(out_h_), -1};
@@ -206,24 +213,7 @@ void BufferLayoutHandler::FocusAutoFitLayout_AudioFit_Sensitive() {
     group = GetPanoramaGroup();
   }
 
-  const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
-  if (config_.stable_roi) {
-    int tolerance = tol_min;
-    if (!audio_fit_history_.empty()) {
-      const auto& [held, held_tolerance] = audio_fit_history_.front();
-      tolerance = held_tolerance;
-      if (WithinTolerance(group.bbox, held.bbox, static_cast<float>(held_tolerance))) {
-        group.bbox = held.bbox;
-        if (tolerance < tol_max) ++tolerance;
-      } else {
-        group.bbox = BlendTowards(group.bbox, held.bbox);
-      }
-    }
-    audio_fit_history_.assign(1, {group, tolerance});
-  } else {
-    audio_fit_history_.clear();
-  }
+  HoldFitGroup(group, audio_fit_history_, /*reset_tolerance_on_glide=*/false);
 
   const rect& box = group.bbox;
   const rect dst{0.0f, 0.0f, static_cast<float>(out_w_), static_cast<float>(out_h_), -1};

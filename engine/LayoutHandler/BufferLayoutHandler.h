@@ -219,6 +219,8 @@ class BufferLayoutHandler {
   rect GetPanoramaRect() const;
   void FocusAutoFitLayout_BodyFit_Sensitive();
   void FocusAutoFitLayout_AudioFit_Sensitive();
+  void HoldFitGroup(roi_group& group, std::vector<std::pair<roi_group, int>>& history,
+                    bool reset_tolerance_on_glide);
   static void GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups, float total);
   void SpeakerModeLayout_Top(const rect& area);
   // The view speaker mode showed last frame; all zeros before the first view.
