@@ -94,6 +94,16 @@ void Convert(IconBuild& build) {
   Rgb2NV12_useSSE(build.rgb.ptr<uint8_t>(), build.rgb.cols, build.rgb.rows, build.image.nv12.get());
 }
 
+// A decoded icon within the size limit; an oversized one is logged under the loader's name.
+bool UsableIcon(const cv::Mat& rgba, const char* function, int line) {
+  if (rgba.empty()) return false;
+  if (ExceedsLimit(rgba)) {
+    LogLimit(function, line, kIconLimitFormat, rgba);
+    return false;
+  }
+  return true;
+}
+
 // Splits the alpha of every build; when any has none, all get opaque alpha.
 void SplitAll(IconBuild* builds, int count) {
   bool all = true;
@@ -112,11 +122,7 @@ void SplitAll(IconBuild* builds, int count) {
 
 bool BufferLayoutHandler::SetInputIcon(const std::string& path, int2 size, LayoutImage& slot) {
   const cv::Mat rgba = CreateCVMat_RGBA_utf8path(path);
-  if (rgba.empty()) return false;
-  if (ExceedsLimit(rgba)) {
-    LogLimit(__func__, __LINE__, kIconLimitFormat, rgba);
-    return false;
-  }
+  if (!UsableIcon(rgba, __func__, __LINE__)) return false;
   IconBuild build;
   if (!ResizeTo(rgba, size, build.rgb) || !AllocateIcon(build, size)) return false;
   SplitAll(&build, 1);
@@ -128,11 +134,7 @@ bool BufferLayoutHandler::SetInputIcon(const std::string& path, int2 size, Layou
 bool BufferLayoutHandler::SetInputIcon(const std::string& path, int2 size1, LayoutImage& slot1, int2 size2,
                                        LayoutImage& slot2) {
   const cv::Mat rgba = CreateCVMat_RGBA_utf8path(path);
-  if (rgba.empty()) return false;
-  if (ExceedsLimit(rgba)) {
-    LogLimit(__func__, __LINE__, kIconLimitFormat, rgba);
-    return false;
-  }
+  if (!UsableIcon(rgba, __func__, __LINE__)) return false;
   IconBuild builds[2];
   if (!ResizeTo(rgba, size1, builds[0].rgb) || !ResizeTo(rgba, size2, builds[1].rgb)) return false;
   if (!AllocateIcon(builds[0], size1) || !AllocateIcon(builds[1], size2)) return false;
@@ -147,11 +149,7 @@ bool BufferLayoutHandler::SetInputIcon(const std::string& path, int2 size1, Layo
 bool BufferLayoutHandler::SetBidirectionalInputIcon(const std::string& path, int2 size, LayoutImage& slot,
                                                     LayoutImage& mirrored) {
   const cv::Mat rgba = CreateCVMat_RGBA_utf8path(path);
-  if (rgba.empty()) return false;
-  if (ExceedsLimit(rgba)) {
-    LogLimit(__func__, __LINE__, kIconLimitFormat, rgba);
-    return false;
-  }
+  if (!UsableIcon(rgba, __func__, __LINE__)) return false;
   IconBuild builds[2];
   if (!ResizeTo(rgba, size, builds[0].rgb)) return false;
   cv::flip(builds[0].rgb, builds[1].rgb, 1);
