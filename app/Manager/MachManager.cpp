@@ -1,0 +1,252 @@
+#include "Manager/MachManager.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "dispatch/SteadyClock.h"
+#include "ipc/FrameDescriptor.h"
+#include "ipc/RelayConnection.h"
+#include "ipc/RelayOutputSize.h"
+#include "ipc/RelaySocketPath.h"
+
+namespace {
+
+// Copied frames still held after sending, so the pool hands out another buffer for the next.
+constexpr std::size_t kRingLength = 3;
+// While disconnected the thread looks at the clock at least this often.
+constexpr int kRetryPollMs = 20;
+
+void CopyPlanes(const PixelBuffer& from, PixelBuffer& to) {
+  for (int p = 0; p < from.planeCount(); ++p) {
+    const auto source = from.plane(p);
+    const auto target = to.mutablePlane(p);
+    const std::size_t row = std::min(from.stride(), to.stride());
+    for (int y = 0; y < from.planeHeight(p); ++y)
+      std::memcpy(target.data() + y * to.stride(), source.data() + y * from.stride(), row);
+  }
+}
+
+}  // namespace
+
+MachManager::MachManager(Options options)
+    : options_(std::move(options)),
+      main_queue_(options_.mainQueue),
+      current_width_(options_.width),
+      current_height_(options_.height) {
+  if (options_.socketPath.empty()) options_.socketPath = DefaultRelaySocketLocation().path;
+  if (options_.clock == nullptr) own_clock_ = std::make_unique<SteadyClock>();
+  clock_ = options_.clock != nullptr ? options_.clock : own_clock_.get();
+  wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  next_attempt_ = clock_->Now();
+  thread_ = std::thread([this] { run(); });
+}
+
+MachManager::~MachManager() {
+  stopping_ = true;
+  wake();
+  if (thread_.joinable()) thread_.join();
+}
+
+MachManager& MachManager::shared() {
+  static MachManager instance{Options{}};
+  return instance;
+}
+
+void MachManager::log(const std::string& line) const {
+  if (options_.log) options_.log(line);
+}
+
+void MachManager::wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(wake_.get(), &one, sizeof one);
+}
+
+void MachManager::setDelegate(std::shared_ptr<MachManagerDelegate> delegate) {
+  std::lock_guard lock(mutex_);
+  delegate_ = std::move(delegate);
+}
+
+void MachManager::setMainQueue(MainQueue* mainQueue) {
+  std::lock_guard lock(mutex_);
+  main_queue_ = mainQueue;
+}
+
+bool MachManager::isStreaming() const {
+  std::lock_guard lock(mutex_);
+  return is_streaming_;
+}
+
+std::int32_t MachManager::currentWidth() const {
+  std::lock_guard lock(mutex_);
+  return current_width_;
+}
+
+std::int32_t MachManager::currentHeight() const {
+  std::lock_guard lock(mutex_);
+  return current_height_;
+}
+
+bool MachManager::isConnected() const {
+  std::lock_guard lock(mutex_);
+  return connection_ != nullptr;
+}
+
+MachManager::PushResult MachManager::pushFrame(const std::shared_ptr<PixelBuffer>& frame) {
+  if (!frame) return PushResult::WrongSize;
+  std::lock_guard lock(mutex_);
+  if (current_width_ == 0 || current_height_ == 0 || frame->width() != current_width_ ||
+      frame->height() != current_height_)
+    return PushResult::WrongSize;
+  if (!connection_) return PushResult::NotConnected;
+  if (frame->memfd() >= 0) return send(*frame);
+
+  if (!pixel_buffer_pool_ || pixel_buffer_pool_->format() != frame->format()) {
+    ring_.clear();
+    pixel_buffer_pool_ = std::make_unique<PixelBufferPool>(frame->format(), frame->width(), frame->height(),
+                                                           PixelBacking::Memfd);
+  }
+  std::shared_ptr<PixelBuffer> copy = pixel_buffer_pool_->Obtain();
+  if (!copy) return PushResult::NoBuffer;
+  CopyPlanes(*frame, *copy);
+  copy->setSequence(frame->sequence());
+  const PushResult result = send(*copy);
+  ring_.push_back(std::move(copy));
+  if (ring_.size() > kRingLength) ring_.pop_front();
+  return result;
+}
+
+MachManager::PushResult MachManager::send(const PixelBuffer& frame) {
+  RelayMessage message;
+  message.type = RelayMessageType::UpdateNewFrame;
+  message.frame = FrameDescriptor::Of(frame);
+  message.fd = UniqueFd(frame.memfd());  // borrowed: the kernel sends a duplicate
+  const SendStatus status = connection_->send(message);
+  message.fd.release();
+  switch (status) {
+    case SendStatus::Sent: return PushResult::Sent;
+    case SendStatus::WouldBlock: return PushResult::Busy;
+    default:
+      log("[Tarrowin] remoteObjectProxyWithErrorHandler");
+      return PushResult::NotConnected;
+  }
+}
+
+void MachManager::streamStateChanged(bool streaming) {
+  log("[Tarrowin] MachManager streamStateChanged : " + std::to_string(streaming ? 1 : 0));
+  std::shared_ptr<MachManagerDelegate> delegate;
+  MainQueue* queue;
+  {
+    std::lock_guard lock(mutex_);
+    is_streaming_ = streaming;
+    delegate = delegate_;
+    queue = main_queue_;
+  }
+  if (!delegate) return;
+  if (queue != nullptr) queue->Post([delegate, streaming] { delegate->streamStateDidChange(streaming); });
+  else delegate->streamStateDidChange(streaming);
+}
+
+void MachManager::resolutionChangedWithWidth(std::int32_t width, std::int32_t height) {
+  log("[Tarrowin] MachManager resolutionChanged " + std::to_string(width) + " " + std::to_string(height));
+  if (!IsAcceptableOutputSize(width, height)) {
+    log("[Tarrowin] MachManager refused resolution " + std::to_string(width) + "x" + std::to_string(height));
+    return;
+  }
+  std::shared_ptr<MachManagerDelegate> delegate;
+  {
+    std::lock_guard lock(mutex_);
+    current_width_ = width;
+    current_height_ = height;
+    ring_.clear();
+    pixel_buffer_pool_.reset();
+    delegate = delegate_;
+  }
+  if (delegate) delegate->resolutionDidChange(width, height);
+}
+
+void MachManager::connect() {
+  std::string error;
+  auto connection = RelayConnection::Open(options_.socketPath, error);
+  if (connection && connection->registerAs(RelayConnection::Role::Studio)) {
+    log("[Tarrowin] MachManager for shouldAcceptNewConnection");
+    options_.backoff.reset();
+    std::lock_guard lock(mutex_);
+    connection_ = std::move(connection);
+    ++registrations_;
+    return;
+  }
+  log("[Tarrowin] remoteObjectProxyWithErrorHandler");
+  next_attempt_ = clock_->Now() + options_.backoff.next();
+}
+
+void MachManager::onRelayLost() {
+  log("[Tarrowin] invalidationHandler");
+  bool wasStreaming;
+  {
+    std::lock_guard lock(mutex_);
+    connection_.reset();
+    wasStreaming = is_streaming_;
+  }
+  // Without a relay nobody receives the frames; a new relay reports the state again.
+  if (wasStreaming) streamStateChanged(false);
+  next_attempt_ = clock_->Now() + options_.backoff.next();
+}
+
+void MachManager::readCallbacks() {
+  for (;;) {
+    Received received = connection_->receive(std::chrono::milliseconds{0});
+    switch (received.status) {
+      case ReceiveStatus::WouldBlock:
+        return;
+      case ReceiveStatus::Message:
+        if (received.message.type == RelayMessageType::StreamStateChanged)
+          streamStateChanged(received.message.streaming);
+        else if (received.message.type == RelayMessageType::ResolutionChanged)
+          resolutionChangedWithWidth(received.message.width, received.message.height);
+        break;
+      case ReceiveStatus::Malformed:
+        log("[Tarrowin] MachManager dropped a malformed message: " + std::string(WireErrorText(received.error)));
+        break;
+      case ReceiveStatus::Closed:
+      case ReceiveStatus::Failed:
+        log("[Tarrowin] MachManager invalidationHandler");
+        onRelayLost();
+        return;
+    }
+  }
+}
+
+void MachManager::run() {
+  while (!stopping_) {
+    // Only this thread replaces the connection, so its sockets stay valid here without the lock.
+    int relayFd = -1;
+    int callbackFd = -1;
+    {
+      std::lock_guard lock(mutex_);
+      if (connection_) {
+        relayFd = connection_->relaySocket();
+        callbackFd = connection_->callbackSocket();
+      }
+    }
+    if (relayFd < 0) {
+      if (clock_->Now() >= next_attempt_) {
+        connect();
+        continue;
+      }
+      pollfd p{wake_.get(), POLLIN, 0};
+      ::poll(&p, 1, kRetryPollMs);
+    } else {
+      pollfd p[3] = {{wake_.get(), POLLIN, 0}, {callbackFd, POLLIN, 0}, {relayFd, POLLRDHUP, 0}};
+      ::poll(p, 3, -1);
+      if (p[1].revents != 0) readCallbacks();
+      else if (p[2].revents & (POLLRDHUP | POLLHUP | POLLERR)) onRelayLost();
+    }
+    std::uint64_t count;
+    [[maybe_unused]] auto n = ::read(wake_.get(), &count, sizeof count);
+  }
+  std::lock_guard lock(mutex_);
+  connection_.reset();
+}

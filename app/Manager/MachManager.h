@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Manager/MachManagerDelegate.h"
+#include "Manager/ReconnectBackoff.h"
+#include "dispatch/Clock.h"
+#include "dispatch/MainQueue.h"
+#include "ipc/UniqueFd.h"
+#include "video/PixelBuffer.h"
+#include "video/PixelBufferPool.h"
+
+class RelayConnection;
+
+// The application's relay client, in the studio role: it connects to the relay, registers with
+// its callback endpoint, sends each composed frame of exactly the requested size, and hands the
+// relay's stream state and size requests to its delegate.
+//
+// A frame that lies in a sealed memfd goes out as it is; any other is copied into a ring of
+// memfd buffers from a pool of its size, so a camera still reading one frame is not overwritten
+// by the next. When the relay goes away the client says the stream stopped and connects again,
+// waiting longer after each failed attempt.
+//
+// Threads: pushFrame on the caller's thread (the render path; it never waits for the relay). The
+// relay's messages are read on the client's own thread. Size, pool and connection share one
+// lock, so a size change never drops a pool a frame is using. Delegate calls run outside it.
+class MachManager {
+ public:
+  using LogSink = std::function<void(const std::string&)>;
+
+  struct Options {
+    std::string socketPath;                // empty: the default relay path
+    std::int32_t width = 1280;             // the output size at creation
+    std::int32_t height = 720;
+    MainQueue* mainQueue = nullptr;        // where stream-state changes reach the delegate
+    const Clock* clock = nullptr;          // for reconnect delays; null: steady time
+    LogSink log;                           // "[Tarrowin] ..." lines; null: none
+    ReconnectBackoff backoff;
+  };
+
+  enum class PushResult {
+    Sent,
+    WrongSize,     // not exactly currentWidth x currentHeight (or a zero size)
+    NotConnected,
+    Busy,          // the relay's queue is full: this frame is dropped
+    NoBuffer,      // no pool buffer could be had for the copy
+  };
+
+  // Starts the client's thread, which connects at once.
+  explicit MachManager(Options options);
+  ~MachManager();
+  MachManager(const MachManager&) = delete;
+  MachManager& operator=(const MachManager&) = delete;
+
+  // The application's one client, made on first use with the default options.
+  static MachManager& shared();
+
+  PushResult pushFrame(const std::shared_ptr<PixelBuffer>& frame);
+
+  // The relay's callbacks (the client's thread calls them; public for the protocol's sake).
+  void streamStateChanged(bool streaming);
+  void resolutionChangedWithWidth(std::int32_t width, std::int32_t height);
+
+  // Held strongly, as the window holds the client.
+  void setDelegate(std::shared_ptr<MachManagerDelegate> delegate);
+  void setMainQueue(MainQueue* mainQueue);
+
+  bool isStreaming() const;
+  std::int32_t currentWidth() const;
+  std::int32_t currentHeight() const;
+  bool isConnected() const;
+  // Registrations sent so far (one per successful connection).
+  int registrations() const { return registrations_.load(); }
+
+ private:
+  void run();
+  void connect();
+  void onRelayLost();
+  void readCallbacks();
+  void log(const std::string& line) const;
+  void wake();
+  PushResult send(const PixelBuffer& frame);
+
+  Options options_;
+  std::unique_ptr<Clock> own_clock_;
+  const Clock* clock_;
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<MachManagerDelegate> delegate_;
+  MainQueue* main_queue_;
+  bool is_streaming_ = false;
+  std::int32_t current_width_;
+  std::int32_t current_height_;
+  std::unique_ptr<PixelBufferPool> pixel_buffer_pool_;
+  std::deque<std::shared_ptr<PixelBuffer>> ring_;
+  std::unique_ptr<RelayConnection> connection_;
+
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> registrations_{0};
+  std::chrono::microseconds next_attempt_{0};
+  UniqueFd wake_;
+  std::thread thread_;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "RelayLog.h"
+#include "ServiceDelegate.h"
+#include "TarrowinConnectionManager.h"
+#include "ipc/UniqueFd.h"
+
+class TarrowinAssistant;
+
+// The relay's loop: accepts connections on the listening socket, reads each peer's messages in
+// order and hands them to its TarrowinAssistant, watches the connect-backs for loss, and flushes
+// control messages a slow peer could not take at once. One thread runs everything, so the
+// registry, the stream state and every peer's flags change one step at a time.
+//
+// A malformed, oversized or truncated record drops that peer (logged); a frame whose
+// descriptor does not fit its buffer drops that frame (logged). Other peers are not affected.
+class RelayServer {
+ public:
+  // Takes a listening SOCK_SEQPACKET socket. Peers whose uid is not `allowedUid` are refused.
+  RelayServer(UniqueFd listening, RelayLog& log, uid_t allowedUid);
+  ~RelayServer();
+  RelayServer(const RelayServer&) = delete;
+  RelayServer& operator=(const RelayServer&) = delete;
+
+  // Runs the loop on the calling thread until stop(). Answers false when the loop could not start.
+  bool run();
+  // Any thread; run() returns soon after.
+  void stop();
+  // Any thread: waits until the loop has handled everything that was waiting on its sockets
+  // when it looked, with nothing new arriving. False on timeout.
+  bool waitIdle(std::chrono::milliseconds timeout);
+
+  // Accepted connections still open (loop thread, or after run() returned).
+  std::size_t peerCount() const { return peers_.size(); }
+  TarrowinConnectionManager& manager() { return manager_; }
+
+ private:
+  struct Peer {
+    UniqueFd connection;
+    std::shared_ptr<TarrowinAssistant> assistant;
+    int watchedCallback = -1;
+    bool watchingOutput = false;
+  };
+
+  void acceptAll();
+  void readPeer(Peer& peer);
+  void handle(Peer& peer, RelayMessage message);
+  void losePeer(int connection, const char* reason);
+  void syncCallbackWatch(Peer& peer);
+  void onCallbackEvent(int callbackFd, std::uint32_t events);
+  void unwatch(int fd);
+  void finishIdleWaiters();
+
+  RelayLog& log_;
+  TarrowinConnectionManager manager_;
+  ServiceDelegate delegate_;
+  UniqueFd listening_;
+  UniqueFd epoll_;
+  UniqueFd wake_;
+  std::map<int, std::unique_ptr<Peer>> peers_;  // by accepted connection
+  std::map<int, Peer*> callbacks_;              // by connect-back descriptor
+  std::vector<std::shared_ptr<TarrowinAssistant>> released_;  // let go after each step
+
+  std::mutex mutex_;
+  std::condition_variable idle_cv_;
+  bool stop_requested_ = false;
+  std::uint64_t idle_requested_ = 0;
+  std::uint64_t idle_done_ = 0;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+
+#include "RelayLog.h"
+
+class TarrowinAssistant;
+class TarrowinConnectionManager;
+
+// Sets up every accepted connection: refuses a peer of another user, then gives the connection
+// a fresh peer id and its own TarrowinAssistant.
+class ServiceDelegate {
+ public:
+  ServiceDelegate(TarrowinConnectionManager& manager, RelayLog& log, uid_t allowedUid);
+
+  // Null when the peer is refused (logged); the caller then closes the connection.
+  std::shared_ptr<TarrowinAssistant> shouldAcceptNewConnection(int connection);
+
+  // Decides on a peer whose uid is already known (nothing when it could not be learnt).
+  bool acceptsPeer(const uid_t* peerUid) const;
+
+ private:
+  TarrowinConnectionManager& manager_;
+  RelayLog& log_;
+  uid_t allowed_uid_;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CallbackConnection.h"
+#include "RelayLog.h"
+#include "ipc/RelayMessage.h"
+#include "ipc/UniqueFd.h"
+
+class TarrowinConnectionManager;
+
+// One accepted connection's peer: the handler of its messages, the holder of its connect-back
+// and of its loss procedure. The loss procedure acts once; later runs (the destruction) only log.
+//
+// Threads: the relay's loop thread only.
+class TarrowinAssistant : public std::enable_shared_from_this<TarrowinAssistant> {
+ public:
+  TarrowinAssistant(TarrowinConnectionManager& manager, RelayLog& log, std::string peerUUID);
+  ~TarrowinAssistant();
+  TarrowinAssistant(const TarrowinAssistant&) = delete;
+  TarrowinAssistant& operator=(const TarrowinAssistant&) = delete;
+
+  // Messages of the peer.
+  void registerAsCamera(UniqueFd endpoint);
+  void registerAsStudio(UniqueFd endpoint);
+  void subscribeStreaming();
+  void unSubscribeStreaming();
+  // Refused (and logged once per peer) unless this peer is a registered studio.
+  void updateNewFrame(const RelayMessage& frame);
+  // Refused unless the size is one a studio may take.
+  void changeResolution(std::int32_t width, std::int32_t height);
+
+  // The relay's own steps.
+  void receiveNewFrame(const RelayMessage& frame);
+  void streamChange(bool streaming);
+  void deviceChangeResolution(std::int32_t width, std::int32_t height);
+  void stopReceive();
+  void stopBroadcast();
+  void connectionInvalid();
+  void connectionLost();
+  // The connect-back has gone (the peer's end closed): later sends are dropped.
+  void callbackLost();
+
+  bool isStudio() const { return is_studio_; }
+  bool isSubscribe() const { return is_subscribe_; }
+  bool isCamera() const { return is_camera_; }
+  const std::string& peerUUID() const { return peer_uuid_; }
+  // The connect-back, or null before registration and after it was lost.
+  CallbackConnection* xpcConnection() { return xpc_connection_.get(); }
+
+ private:
+  bool registerRole(bool asStudio, UniqueFd endpoint, const char* operation);
+
+  TarrowinConnectionManager& manager_;
+  RelayLog& log_;
+  std::string peer_uuid_;
+  bool is_studio_ = false;
+  bool is_camera_ = false;
+  bool is_subscribe_ = false;
+  bool lost_ = false;
+  bool refused_frame_logged_ = false;
+  std::unique_ptr<CallbackConnection> xpc_connection_;
+};

@@ -1,0 +1,234 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+
+#include "RelayHarness.h"
+
+namespace {
+
+using Kind = RelayCameraClient::Event::Kind;
+using namespace std::chrono_literals;
+
+// Sends raw bytes with the given descriptors, bypassing the codec.
+bool SendRaw(int socket, const std::vector<std::uint8_t>& bytes, const std::vector<int>& fds) {
+  iovec iov{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  std::vector<char> control(CMSG_SPACE(sizeof(int) * std::max<std::size_t>(fds.size(), 1)));
+  if (!fds.empty()) {
+    msg.msg_control = control.data();
+    msg.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+    std::memcpy(CMSG_DATA(c), fds.data(), sizeof(int) * fds.size());
+  }
+  return ::sendmsg(socket, &msg, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+std::vector<std::uint8_t> Encoded(RelayMessageType type) {
+  RelayMessage m;
+  m.type = type;
+  std::vector<std::uint8_t> bytes(relay_wire::kMaxMessageSize);
+  bytes.resize(relay_wire::Encode(m, bytes));
+  return bytes;
+}
+
+bool ClosedByRelay(int socket) {
+  pollfd p{socket, POLLRDHUP, 0};
+  return ::poll(&p, 1, 2000) == 1 && (p.revents & (POLLRDHUP | POLLHUP));
+}
+
+class RelayRefusal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(relay.error().empty()) << relay.error();
+    studio = std::make_unique<TestStudio>(relay.path());
+    camera = Camera(relay.path());
+    ASSERT_TRUE(studio->ok() && camera);
+    ASSERT_TRUE(relay.idle());
+  }
+  // The relay still serves the well-behaved pair.
+  void ExpectStillServing() {
+    auto frame = MarkedFrame(64, 64, 0x5A);
+    ASSERT_EQ(studio->send(*frame), SendStatus::Sent);
+    const auto event = camera->next(2s);
+    ASSERT_EQ(event.kind, Kind::Frame);
+    EXPECT_EQ(event.frame->plane(0)[0], 0x5A);
+  }
+
+  RunningRelay relay;
+  std::unique_ptr<TestStudio> studio;
+  std::unique_ptr<RelayCameraClient> camera;
+};
+
+TEST_F(RelayRefusal, PeerOfAnotherUserIsClosedAtOnce) {
+  RunningRelay strict(::geteuid() + 1);
+  std::string error;
+  auto intruder = RelayConnection::Open(strict.path(), error);
+  ASSERT_TRUE(intruder);  // the socket runs as this user; its relay expects another
+  EXPECT_TRUE(ClosedByRelay(intruder->relaySocket()));
+  EXPECT_TRUE(strict.log().waitFor("refused peer of uid " + std::to_string(::geteuid())));
+}
+
+TEST_F(RelayRefusal, FramesFromAPeerThatIsNotAStudioAreDropped) {
+  std::string error;
+  auto forger = RelayConnection::Open(relay.path(), error);
+  forger->registerAs(RelayConnection::Role::Camera);
+  auto frame = MarkedFrame(64, 64, 1);
+  for (int i = 0; i < 3; ++i) {
+    RelayMessage m;
+    m.type = RelayMessageType::UpdateNewFrame;
+    m.frame = FrameDescriptor::Of(*frame);
+    m.fd = UniqueFd(::dup(frame->memfd()));
+    ASSERT_EQ(forger->send(m), SendStatus::Sent);
+  }
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(camera->next(0ms).kind, Kind::None);
+  EXPECT_EQ(relay.log().count("is not a registered studio"), 1u) << "logged once per peer";
+  ExpectStillServing();
+}
+
+TEST_F(RelayRefusal, OneConnectionKeepsTheRoleItRegisteredIn) {
+  studio->connection().registerAs(RelayConnection::Role::Camera);
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(relay.log().count("is already registered as studio"), 1u);
+  ExpectStillServing();
+}
+
+TEST_F(RelayRefusal, OutputSizesOutsideTheLimitsAreNotPassedOn) {
+  const std::array<std::array<std::int32_t, 2>, 7> sizes{{
+      {0, 720}, {1280, 0}, {-1280, 720}, {1281, 720}, {1280, 721}, {3842, 2160}, {3840, 2162}}};
+  for (const auto& [w, h] : sizes) camera->changeResolution(w, h);
+  camera->changeResolution(3840, 2160);
+  const Received r = studio->next();
+  ASSERT_EQ(r.status, ReceiveStatus::Message);
+  EXPECT_EQ(r.message.type, RelayMessageType::ResolutionChanged);
+  EXPECT_EQ(r.message.width, 3840) << "only the largest allowed size passes";
+  EXPECT_EQ(relay.log().count("changeResolutionWithWidth:height:] refused"), sizes.size());
+}
+
+TEST_F(RelayRefusal, FrameWhoseDescriptorDoesNotFitItsBufferIsDropped) {
+  auto frame = MarkedFrame(64, 64, 1);
+  UniqueFd unsealed(::memfd_create("plain", MFD_CLOEXEC));
+  ASSERT_EQ(::ftruncate(unsealed.get(), 1 << 20), 0);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  UniqueFd pipeRead(pipeFds[0]), pipeWrite(pipeFds[1]);
+
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    std::uint64_t stride;
+    int fd;
+  };
+  const Case cases[] = {
+      {"taller than the buffer", 64, 65, frame->stride(), frame->memfd()},
+      {"stride below one row", 64, 64, 64, frame->memfd()},
+      {"huge stride", 64, 64, std::uint64_t{1} << 40, frame->memfd()},
+      {"zero width", 0, 64, frame->stride(), frame->memfd()},
+      {"memfd without seals", 64, 64, frame->stride(), unsealed.get()},
+      {"not a memfd", 64, 64, frame->stride(), pipeRead.get()},
+  };
+  for (const Case& c : cases) {
+    RelayMessage m;
+    m.type = RelayMessageType::UpdateNewFrame;
+    m.frame = {c.width, c.height, PixelFormat::BGRA, c.stride, 0};
+    m.fd = UniqueFd(::dup(c.fd));
+    ASSERT_EQ(studio->connection().send(m), SendStatus::Sent) << c.name;
+  }
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(camera->next(0ms).kind, Kind::None);
+  EXPECT_EQ(relay.log().count("does not fit its buffer"), std::size(cases));
+  ExpectStillServing();
+}
+
+// Each malformed record closes the sender's connection; everybody else goes on.
+TEST_F(RelayRefusal, MalformedRecordsDropOnlyTheirSender) {
+  auto valid = Encoded(RelayMessageType::SubscribeStreaming);
+  auto withMagic = [&](std::uint32_t magic) {
+    auto b = valid;
+    std::memcpy(b.data(), &magic, 4);
+    return b;
+  };
+  auto withVersion = [&](std::uint16_t version) {
+    auto b = valid;
+    std::memcpy(b.data() + 4, &version, 2);
+    return b;
+  };
+  auto withType = [&](std::uint16_t type) {
+    auto b = valid;
+    std::memcpy(b.data() + 6, &type, 2);
+    return b;
+  };
+  auto withLength = [&](std::uint32_t length) {
+    auto b = valid;
+    std::memcpy(b.data() + 8, &length, 4);
+    return b;
+  };
+  auto longer = valid;
+  longer.resize(200, 0);
+  auto truncatedFrame = Encoded(RelayMessageType::UpdateNewFrame);
+  truncatedFrame.resize(20);
+  auto frame = MarkedFrame(64, 64, 1);
+  const int fd = frame->memfd();
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::vector<int> fds;
+  };
+  const std::vector<Case> cases = {
+      {"empty-ish", {1, 2, 3}, {}},
+      {"bad magic", withMagic(0xDEADBEEF), {}},
+      {"bad version", withVersion(9), {}},
+      {"unknown type", withType(77), {}},
+      {"length beyond record", withLength(4), {}},
+      {"oversized", longer, {}},
+      {"truncated frame", truncatedFrame, {fd}},
+      {"register without endpoint", Encoded(RelayMessageType::RegisterAsCamera), {}},
+      {"subscribe with a descriptor", valid, {fd}},
+      {"two descriptors", Encoded(RelayMessageType::RegisterAsCamera), {fd, fd}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto peer = RelayConnection::Open(relay.path(), error);
+    ASSERT_TRUE(peer) << error;
+    ASSERT_TRUE(SendRaw(peer->relaySocket(), c.bytes, c.fds)) << c.name;
+    EXPECT_TRUE(ClosedByRelay(peer->relaySocket())) << c.name;
+  }
+  EXPECT_EQ(relay.log().count("sent a malformed message"), cases.size());
+  ExpectStillServing();
+}
+
+TEST_F(RelayRefusal, RandomlyDamagedRecordsNeverStopTheRelay) {
+  std::mt19937 random(28);
+  const RelayMessageType types[] = {RelayMessageType::RegisterAsCamera, RelayMessageType::SubscribeStreaming,
+                                    RelayMessageType::UpdateNewFrame, RelayMessageType::ChangeResolution,
+                                    RelayMessageType::StreamStateChanged};
+  auto frame = MarkedFrame(64, 64, 1);
+  for (int round = 0; round < 300; ++round) {
+    std::string error;
+    auto peer = RelayConnection::Open(relay.path(), error);
+    ASSERT_TRUE(peer) << error;
+    auto bytes = Encoded(types[random() % std::size(types)]);
+    const int flips = 1 + static_cast<int>(random() % 4);
+    for (int f = 0; f < flips; ++f) bytes[random() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+    if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+    std::vector<int> fds;
+    if (random() % 2 == 0) fds.push_back(frame->memfd());
+    SendRaw(peer->relaySocket(), bytes, fds);
+  }
+  ASSERT_TRUE(relay.idle());
+  ExpectStillServing();
+}
+
+}  // namespace

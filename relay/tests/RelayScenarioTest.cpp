@@ -1,0 +1,287 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "RelayHarness.h"
+
+namespace {
+
+using Kind = RelayCameraClient::Event::Kind;
+using namespace std::chrono_literals;
+
+bool IsStreamState(const Received& r, bool state) {
+  return r.status == ReceiveStatus::Message && r.message.type == RelayMessageType::StreamStateChanged &&
+         r.message.streaming == state;
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (::readdir(dir) != nullptr) ++n;
+    ::closedir(dir);
+  }
+  return n;
+}
+
+class RelayScenario : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(relay.error().empty()) << relay.error(); }
+  RunningRelay relay;
+};
+
+TEST_F(RelayScenario, FrameReachesEverySubscriberAsTheSameBufferAndStateFollowsOnce) {
+  TestStudio studio(relay.path());
+  auto first = Camera(relay.path());
+  auto second = Camera(relay.path());
+  auto idle = Camera(relay.path(), /*subscribe=*/false);
+  ASSERT_TRUE(studio.ok() && first && second && idle);
+  ASSERT_TRUE(relay.idle());
+
+  auto frame = MarkedFrame(1280, 720, 0xAB, 7);
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  for (auto* camera : {first.get(), second.get()}) {
+    const auto event = camera->next(2s);
+    ASSERT_EQ(event.kind, Kind::Frame);
+    EXPECT_EQ(event.inode, InodeOf(frame->memfd())) << "the relay must pass the studio's buffer itself";
+    EXPECT_EQ(event.frame->plane(0)[0], 0xAB);
+    EXPECT_EQ(event.descriptor.sequence, 7u);
+    EXPECT_EQ(event.frame->width(), 1280);
+  }
+  EXPECT_TRUE(IsStreamState(studio.next(), true));
+
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  ASSERT_EQ(first->next(2s).kind, Kind::Frame);
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(studio.quiet()) << "an unchanged state is not reported again";
+  EXPECT_EQ(idle->next(0ms).kind, Kind::None) << "a camera that never subscribed gets no frame";
+}
+
+TEST_F(RelayScenario, StreamStateChangesShowOnlyAtTheNextFrame) {
+  TestStudio studio(relay.path());
+  auto frame = MarkedFrame(64, 64, 1);
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(studio.quiet()) << "no camera: the state stays NO and nothing is sent";
+
+  auto camera = Camera(relay.path());
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(studio.quiet()) << "a subscription alone sends nothing";
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  EXPECT_TRUE(IsStreamState(studio.next(), true));
+
+  camera->unsubscribe();
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(studio.quiet());
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  EXPECT_TRUE(IsStreamState(studio.next(), false));
+
+  camera->subscribe();
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  EXPECT_TRUE(IsStreamState(studio.next(), true));
+  camera.reset();  // the last subscriber leaves
+  ASSERT_TRUE(relay.idle());
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  EXPECT_TRUE(IsStreamState(studio.next(), false));
+}
+
+TEST_F(RelayScenario, CameraThatSubscribesBeforeRegisteringIsServedFromRegistration) {
+  TestStudio studio(relay.path());
+  std::string error;
+  auto camera = RelayCameraClient::Connect(relay.path(), error);
+  ASSERT_TRUE(camera);
+  camera->subscribe();
+  auto frame = MarkedFrame(64, 64, 2);
+  ASSERT_TRUE(relay.idle());
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(studio.quiet()) << "an unregistered peer is not in the registry";
+
+  camera->registerAsCamera();
+  ASSERT_TRUE(relay.idle());
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  EXPECT_EQ(camera->next(2s).kind, Kind::Frame);
+}
+
+TEST_F(RelayScenario, ResolutionRequestReachesEveryStudioUnchanged) {
+  TestStudio studioA(relay.path());
+  TestStudio studioB(relay.path());
+  auto camera = Camera(relay.path());
+  ASSERT_TRUE(relay.idle());
+  camera->changeResolution(1920, 1080);
+  for (auto* studio : {&studioA, &studioB}) {
+    const Received r = studio->next();
+    ASSERT_EQ(r.status, ReceiveStatus::Message);
+    EXPECT_EQ(r.message.type, RelayMessageType::ResolutionChanged);
+    EXPECT_EQ(r.message.width, 1920);
+    EXPECT_EQ(r.message.height, 1080);
+  }
+  EXPECT_TRUE(relay.log().waitFor("deviceChangeResolutionWithWidth:height:] width:1920, height:1080"));
+}
+
+TEST_F(RelayScenario, ResolutionRequestWithoutStudioIsLoggedAndLost) {
+  auto camera = Camera(relay.path());
+  camera->changeResolution(1920, 1080);
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(relay.log().count("width:1920, height:1080"), 1u);
+  TestStudio late(relay.path());
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(late.quiet()) << "the relay keeps no size for a later studio";
+}
+
+TEST_F(RelayScenario, StudioLossStopsCamerasOnceAndKeepsTheirSubscription) {
+  auto subscribed = Camera(relay.path());
+  auto registeredOnly = Camera(relay.path(), false);
+  auto studio = std::make_unique<TestStudio>(relay.path());
+  ASSERT_TRUE(relay.idle());
+  auto frame = MarkedFrame(64, 64, 3);
+  ASSERT_EQ(studio->send(*frame), SendStatus::Sent);
+  ASSERT_TRUE(IsStreamState(studio->next(), true));
+  ASSERT_EQ(subscribed->next(2s).kind, Kind::Frame);
+
+  studio.reset();
+  for (auto* camera : {subscribed.get(), registeredOnly.get()}) {
+    EXPECT_EQ(camera->next(2s).kind, Kind::Stop);
+  }
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(relay.log().count("Studio unregisterConnection"), 1u);
+
+  // A new studio: the cameras' subscriptions hold, and the old studio's later cleanup (its
+  // destruction) must not stop the new stream.
+  TestStudio next(relay.path());
+  ASSERT_EQ(next.send(*frame), SendStatus::Sent);
+  EXPECT_TRUE(IsStreamState(next.next(), true)) << "the relay's state fell back to NO when the studio left";
+  EXPECT_EQ(subscribed->next(2s).kind, Kind::Frame);
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(subscribed->next(0ms).kind, Kind::None) << "no second stop notice";
+  EXPECT_EQ(registeredOnly->next(0ms).kind, Kind::None);
+  EXPECT_GE(relay.log().count("-[TarrowinAssistant dealloc] peerUUID:"), 1u);
+}
+
+TEST_F(RelayScenario, LossOfOneOfTwoStudiosLeavesTheOtherServed) {
+  auto camera = Camera(relay.path());
+  auto leaving = std::make_unique<TestStudio>(relay.path());
+  TestStudio staying(relay.path());
+  ASSERT_TRUE(relay.idle());
+  leaving.reset();
+  EXPECT_EQ(camera->next(2s).kind, Kind::Stop);
+  auto frame = MarkedFrame(64, 64, 4);
+  ASSERT_EQ(staying.send(*frame), SendStatus::Sent);
+  EXPECT_TRUE(IsStreamState(staying.next(), true));
+  EXPECT_EQ(camera->next(2s).kind, Kind::Frame);
+}
+
+TEST_F(RelayScenario, SecondRegistrationReplacesTheEndpointAndKeepsOneEntry) {
+  TestStudio studio(relay.path());
+  auto camera = Camera(relay.path());
+  const int oldEndpoint = ::dup(camera->connection().callbackSocket());
+  camera->registerAsCamera();
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(relay.log().count("current connection count :2"), 2u) << "the second registration keeps 2 entries";
+
+  auto frame = MarkedFrame(64, 64, 5);
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  EXPECT_EQ(camera->next(2s).kind, Kind::Frame);
+  EXPECT_EQ(ReceiveRelayMessage(oldEndpoint, 1000ms).status, ReceiveStatus::Closed);
+  ::close(oldEndpoint);
+}
+
+TEST_F(RelayScenario, PeerLostBeforeRegisteringChangesNothing) {
+  TestStudio studio(relay.path());
+  auto camera = Camera(relay.path());
+  {
+    std::string error;
+    auto stranger = RelayConnection::Open(relay.path(), error);
+    ASSERT_TRUE(relay.idle());
+  }
+  ASSERT_TRUE(relay.idle());
+  auto frame = MarkedFrame(64, 64, 6);
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  EXPECT_TRUE(IsStreamState(studio.next(), true));
+  EXPECT_EQ(camera->next(2s).kind, Kind::Frame);
+  EXPECT_EQ(relay.log().count("Studio unregisterConnection"), 0u);
+}
+
+TEST_F(RelayScenario, PeerIdsAreUpperCaseUuids) {
+  auto camera = Camera(relay.path());
+  ASSERT_TRUE(relay.idle());
+  const std::regex accepted(
+      R"(^\[Tarrowin\]: -\[ServiceDelegate listener:shouldAcceptNewConnection:\] : [0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}$)");
+  const auto lines = relay.log().lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(std::regex_match(lines.front(), accepted)) << lines.front();
+}
+
+// The lines of one frame: studio S, camera C1 subscribed, camera C2 registered only.
+TEST_F(RelayScenario, OneFrameWritesTheDocumentedLines) {
+  TestStudio studio(relay.path());
+  auto c1 = Camera(relay.path());
+  auto c2 = Camera(relay.path(), false);
+  ASSERT_TRUE(relay.idle());
+  relay.log().clear();
+  auto frame = MarkedFrame(64, 64, 7);
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  ASSERT_TRUE(IsStreamState(studio.next(), true));
+  const auto lines = relay.log().lines();
+  ASSERT_EQ(lines.size(), 6u);
+  const std::string op = "[Tarrowin]: -[TarrowinConnectionManager broadcastNewFrame:] ";
+  const std::regex tempLine(std::regex_replace(op, std::regex(R"([\[\]\-:])"), R"(\$&)") +
+                            "peer [0-9A-F-]{36} _tempStreaming , isSubscribe:1, isStudio:0");
+  EXPECT_TRUE(std::regex_match(lines[0], tempLine)) << lines[0];
+  EXPECT_EQ(lines[1], op + "Streaming  change , _tempStreaming:1, _isStreaming:0");
+  int studioLines = 0;
+  for (int i = 2; i < 6; ++i) {
+    if (lines[i] == op + "send to studio _isStreaming: 1 ") {
+      ++studioLines;
+      EXPECT_NE(lines[i - 1].find(", isSubscribe:0, isStudio:1"), std::string::npos) << lines[i - 1];
+    }
+  }
+  EXPECT_EQ(studioLines, 1);
+}
+
+TEST_F(RelayScenario, StuckCameraStallsNeitherTheStudioNorOtherCameras) {
+  TestStudio studio(relay.path());
+  auto stuck = Camera(relay.path());  // never reads
+  auto reader = Camera(relay.path());
+  ASSERT_TRUE(relay.idle());
+  auto frame = MarkedFrame(64, 64, 8);
+  constexpr int kFrames = 1500;  // far beyond one socket queue
+  int received = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    ASSERT_EQ(studio.send(*frame), SendStatus::Sent) << "frame " << i;
+    if (i % 50 == 49) {
+      ASSERT_TRUE(relay.idle());
+      while (reader->next(0ms).kind == Kind::Frame) ++received;
+    }
+  }
+  ASSERT_TRUE(relay.idle());
+  while (reader->next(0ms).kind == Kind::Frame) ++received;
+  EXPECT_EQ(received, kFrames);
+
+  // The stop notice still reaches the stuck camera once it reads again.
+  studio.close();
+  ASSERT_TRUE(relay.idle());
+  Kind last = Kind::None;
+  for (RelayCameraClient::Event e = stuck->next(1000ms); e.kind != Kind::None; e = stuck->next(1000ms)) last = e.kind;
+  EXPECT_EQ(last, Kind::Stop);
+}
+
+TEST_F(RelayScenario, ThousandConnectionsLeakNoDescriptor) {
+  TestStudio studio(relay.path());
+  auto frame = MarkedFrame(64, 64, 9);
+  ASSERT_TRUE(relay.idle());
+  const std::size_t before = OpenDescriptors();
+  for (int i = 0; i < 1000; ++i) {
+    auto camera = Camera(relay.path());
+    ASSERT_TRUE(camera);
+    if (i % 100 == 0) {
+      ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+    }
+  }
+  ASSERT_TRUE(relay.idle());
+  while (studio.next(0ms).status == ReceiveStatus::Message) {
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
