@@ -96,22 +96,31 @@ bool MachManager::isConnected() const {
 
 MachManager::PushResult MachManager::pushFrame(const std::shared_ptr<PixelBuffer>& frame) {
   if (!frame) return PushResult::WrongSize;
-  std::lock_guard lock(mutex_);
-  if (current_width_ == 0 || current_height_ == 0 || frame->width() != current_width_ ||
-      frame->height() != current_height_)
-    return PushResult::WrongSize;
-  if (!connection_) return PushResult::NotConnected;
-  if (frame->memfd() >= 0) return send(*frame);
-
-  if (!pixel_buffer_pool_ || pixel_buffer_pool_->format() != frame->format()) {
-    ring_.clear();
-    pixel_buffer_pool_ = std::make_unique<PixelBufferPool>(frame->format(), frame->width(), frame->height(),
-                                                           PixelBacking::Memfd);
+  std::shared_ptr<PixelBuffer> copy;
+  std::int32_t width;
+  std::int32_t height;
+  {
+    std::lock_guard lock(mutex_);
+    width = current_width_;
+    height = current_height_;
+    if (width == 0 || height == 0 || frame->width() != width || frame->height() != height)
+      return PushResult::WrongSize;
+    if (!connection_) return PushResult::NotConnected;
+    if (frame->memfd() >= 0) return send(*frame);
+    if (!pixel_buffer_pool_ || pixel_buffer_pool_->format() != frame->format()) {
+      ring_.clear();
+      pixel_buffer_pool_ = std::make_unique<PixelBufferPool>(frame->format(), width, height, PixelBacking::Memfd);
+    }
+    copy = pixel_buffer_pool_->Obtain();
+    if (!copy) return PushResult::NoBuffer;
   }
-  std::shared_ptr<PixelBuffer> copy = pixel_buffer_pool_->Obtain();
-  if (!copy) return PushResult::NoBuffer;
+  // The copy runs outside the lock, so the relay's callbacks never wait for it; the buffer is
+  // this frame's alone until it is sent.
   CopyPlanes(*frame, *copy);
   copy->setSequence(frame->sequence());
+  std::lock_guard lock(mutex_);
+  if (current_width_ != width || current_height_ != height) return PushResult::WrongSize;
+  if (!connection_) return PushResult::NotConnected;
   const PushResult result = send(*copy);
   ring_.push_back(std::move(copy));
   if (ring_.size() > kRingLength) ring_.pop_front();

@@ -31,7 +31,8 @@ class RelayConnection;
 //
 // Threads: pushFrame on the caller's thread (the render path; it never waits for the relay). The
 // relay's messages are read on the client's own thread. Size, pool and connection share one
-// lock, so a size change never drops a pool a frame is using. Delegate calls run outside it.
+// lock; a copy runs outside it into a buffer the frame holds, and a frame whose size was
+// replaced meanwhile is dropped. Delegate calls run outside the lock.
 class MachManager {
  public:
   using LogSink = std::function<void(const std::string&)>;
