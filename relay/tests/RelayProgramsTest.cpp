@@ -1,0 +1,122 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "RelayHarness.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = RelayCameraClient::Event::Kind;
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+int ExitCode(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+template <typename Predicate>
+bool Eventually(Predicate done, std::chrono::milliseconds timeout = 10000ms) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);  // waiting on another process, not on a timer
+  }
+  return true;
+}
+
+// Studio and camera meet through the daemon; frames reach the camera.
+void ExpectServes(const std::string& path) {
+  TestStudio studio(path);
+  auto camera = Camera(path);
+  ASSERT_TRUE(studio.ok() && camera);
+  auto frame = MarkedFrame(64, 64, 0x42);
+  Kind kind = Kind::None;
+  // The daemon orders peers among themselves, so the first frames may precede the subscription.
+  for (int i = 0; i < 100 && kind != Kind::Frame; ++i) {
+    ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+    kind = camera->next(50ms).kind;
+  }
+  EXPECT_EQ(kind, Kind::Frame);
+}
+
+TEST(RelayDaemon, BindsItsPathServesAndRefusesASecondInstance) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/sock/relay.sock";
+  const pid_t daemon = Spawn({TARROWIN_ASSISTANT, "--socket", path});
+  ASSERT_GT(daemon, 0);
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(path); }));
+  ExpectServes(path);
+
+  const pid_t second = Spawn({TARROWIN_ASSISTANT, "--socket", path});
+  EXPECT_EQ(ExitCode(second), 1) << "another relay already serves the path";
+
+  kill(daemon, SIGTERM);
+  EXPECT_EQ(ExitCode(daemon), 0);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the daemon removes the socket it bound";
+  struct stat st {};
+  ASSERT_EQ(stat((folder.path() + "/sock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(RelayDaemon, TakesTheSocketTheServiceManagerHandsOver) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/relay.sock";
+  SocketResult listening = ListenOnRelayPath(path);
+  ASSERT_TRUE(listening.fd);
+  const pid_t daemon = fork();
+  ASSERT_GE(daemon, 0);
+  if (daemon == 0) {
+    if (listening.fd.get() == 3) fcntl(3, F_SETFD, 0);  // dup2 onto itself keeps close-on-exec
+    else dup2(listening.fd.get(), 3);
+    setenv("LISTEN_PID", std::to_string(getpid()).c_str(), 1);
+    setenv("LISTEN_FDS", "1", 1);
+    execl(TARROWIN_ASSISTANT, TARROWIN_ASSISTANT, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  listening.fd.reset();
+  ExpectServes(path);
+  kill(daemon, SIGTERM);
+  EXPECT_EQ(ExitCode(daemon), 0);
+  EXPECT_TRUE(std::filesystem::exists(path)) << "a handed-over socket belongs to the service manager";
+}
+
+TEST(CameraClientProgram, WritesTheFramesItReceivesAsStills) {
+  RunningRelay relay;
+  TempFolder out;
+  const pid_t client = Spawn({TARROWIN_CAMERA_CLIENT, "--socket", relay.path(), "--stills", out.path(), "--frames", "3",
+                              "--size", "1280x720"});
+  ASSERT_GT(client, 0);
+  TestStudio studio(relay.path());
+  ASSERT_TRUE(relay.log().waitFor("-[TarrowinAssistant subscribeStreaming]"));
+  // The client's size request reaches the studio.
+  const Received request = studio.next(5000ms);
+  ASSERT_EQ(request.status, ReceiveStatus::Message);
+  EXPECT_EQ(request.message.width, 1280);
+  ASSERT_TRUE(relay.idle());
+
+  auto frame = PixelBuffer::Create(PixelFormat::BGRA, 64, 48, PixelBacking::Memfd);
+  for (auto& b : frame->mutablePlane(0)) b = 0x80;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  EXPECT_EQ(ExitCode(client), 0);
+  int stills = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(out.path()))
+    stills += entry.path().extension() == ".png" && std::filesystem::file_size(entry.path()) > 0;
+  EXPECT_EQ(stills, 3);
+}
+
+}  // namespace
