@@ -1,5 +1,6 @@
 #include "RelayServer.h"
 
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -191,6 +192,11 @@ void RelayServer::losePeer(int connection, const char* reason) {
     callbacks_.erase(peer->watchedCallback);
   }
   if (reason != nullptr) log_.write(reason);
+  // A peer that went away closed its endpoint too; say so, as a later event would have.
+  if (CallbackConnection* callback = peer->assistant->xpcConnection()) {
+    pollfd p{callback->fd(), POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) peer->assistant->callbackLost();
+  }
   peer->assistant->connectionInvalid();
   released_.push_back(std::move(peer->assistant));
 }

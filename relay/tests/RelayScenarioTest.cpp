@@ -81,6 +81,8 @@ TEST_F(RelayScenario, StreamStateChangesShowOnlyAtTheNextFrame) {
   EXPECT_TRUE(IsStreamState(studio.next(), true));
   camera.reset();  // the last subscriber leaves
   ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(relay.log().count("[Tarrowin]: registerAsCamera CONNECTION INVALID"), 1u);
+  EXPECT_EQ(relay.log().count("[Tarrowin]: main listener CONNECTION INVALID"), 1u);
   ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
   EXPECT_TRUE(IsStreamState(studio.next(), false));
 }
