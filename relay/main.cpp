@@ -1,4 +1,5 @@
 // tarrowin-assistant: relays composed frames from the studio to the camera clients.
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,9 +78,12 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signal);
     server.stop();
   });
-  stopper.detach();
 
   const bool ran = server.run();
+  // The stopper may still be waiting (the loop ended by itself) or inside stop(): wake it and
+  // wait, so the server outlives it.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
   if (!boundPath.empty()) {
     struct stat st {};
     if (::lstat(boundPath.c_str(), &st) == 0 && st.st_ino == boundInode) ::unlink(boundPath.c_str());

@@ -153,6 +153,10 @@ void MachManager::streamStateChanged(bool streaming) {
     delegate = delegate_;
     queue = main_queue_;
   }
+  tellStreamState(std::move(delegate), queue, streaming);
+}
+
+void MachManager::tellStreamState(std::shared_ptr<MachManagerDelegate> delegate, MainQueue* queue, bool streaming) {
   if (!delegate) return;
   if (queue != nullptr) queue->Post([delegate, streaming] { delegate->streamStateDidChange(streaming); });
   else delegate->streamStateDidChange(streaming);
@@ -187,21 +191,26 @@ void MachManager::connect() {
     ++registrations_;
     return;
   }
-  log("[Tarrowin] remoteObjectProxyWithErrorHandler");
   next_attempt_ = clock_->Now() + options_.backoff.next();
+  log("[Tarrowin] remoteObjectProxyWithErrorHandler");
 }
 
 void MachManager::onRelayLost() {
   log("[Tarrowin] invalidationHandler");
+  next_attempt_ = clock_->Now() + options_.backoff.next();
   bool wasStreaming;
+  std::shared_ptr<MachManagerDelegate> delegate;
+  MainQueue* queue;
   {
     std::lock_guard lock(mutex_);
     connection_.reset();
+    // Without a relay nobody receives the frames; a new relay reports the state again.
     wasStreaming = is_streaming_;
+    is_streaming_ = false;
+    delegate = delegate_;
+    queue = main_queue_;
   }
-  // Without a relay nobody receives the frames; a new relay reports the state again.
-  if (wasStreaming) streamStateChanged(false);
-  next_attempt_ = clock_->Now() + options_.backoff.next();
+  if (wasStreaming) tellStreamState(std::move(delegate), queue, false);
 }
 
 void MachManager::readCallbacks() {

@@ -85,6 +85,7 @@ class MachManager {
   void run();
   void connect();
   void onRelayLost();
+  static void tellStreamState(std::shared_ptr<MachManagerDelegate> delegate, MainQueue* queue, bool streaming);
   void readCallbacks();
   void log(const std::string& line) const;
   void wake();

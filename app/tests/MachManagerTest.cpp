@@ -193,7 +193,8 @@ TEST_F(MachManagerTest, StreamStateReachesTheDelegateOnTheMainQueue) {
   auto manager = Start();
   auto camera = ReadyCamera(*manager);
   ASSERT_EQ(manager->pushFrame(MarkedFrame(1280, 720, 1)), Push::Sent);
-  ASSERT_TRUE(Eventually([&] { return manager->isStreaming(); }));
+  ASSERT_TRUE(Eventually([&] { return main.Pending() > 0; }));
+  EXPECT_TRUE(manager->isStreaming());
   EXPECT_TRUE(delegate->statesSeen().empty()) << "nothing reaches the window before the main queue runs";
   main.Drain();
   EXPECT_EQ(delegate->statesSeen(), std::vector<bool>{true});
@@ -251,8 +252,10 @@ TEST_F(MachManagerTest, ReconnectsWithGrowingDelaysAfterTheRelayGoes) {
   relay.stop();
   ASSERT_TRUE(Eventually([&] { return !manager->isConnected(); }));
   EXPECT_FALSE(manager->isStreaming()) << "without a relay nobody receives the frames";
-  main.Drain();
-  EXPECT_EQ(delegate->statesSeen(), (std::vector<bool>{true, false}));
+  EXPECT_TRUE(Eventually([&] {
+    main.Drain();
+    return delegate->statesSeen() == std::vector<bool>{true, false};
+  }));
   EXPECT_EQ(manager->pushFrame(MarkedFrame(1280, 720, 2)), Push::NotConnected);
 
   clock.Advance(250ms);  // first retry: no relay yet

@@ -77,6 +77,7 @@ TEST_F(RelayScenario, StreamStateChangesShowOnlyAtTheNextFrame) {
   EXPECT_TRUE(IsStreamState(studio.next(), false));
 
   camera->subscribe();
+  ASSERT_TRUE(relay.idle());
   ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
   EXPECT_TRUE(IsStreamState(studio.next(), true));
   camera.reset();  // the last subscriber leaves
@@ -224,6 +225,7 @@ TEST_F(RelayScenario, OneFrameWritesTheDocumentedLines) {
   auto frame = MarkedFrame(64, 64, 7);
   ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
   ASSERT_TRUE(IsStreamState(studio.next(), true));
+  ASSERT_TRUE(relay.idle());  // the last line follows the send
   const auto lines = relay.log().lines();
   ASSERT_EQ(lines.size(), 6u);
   const std::string op = "[Tarrowin]: -[TarrowinConnectionManager broadcastNewFrame:] ";
