@@ -63,8 +63,8 @@ bool TarrowinConnectionManager::unregisterConnection(const std::string& peerId) 
 }
 
 void TarrowinConnectionManager::broadcastNewFrame(const RelayMessage& frame) {
-  std::vector<std::shared_ptr<TarrowinAssistant>> snapshot;
-  snapshot.reserve(current_connection_.size());
+  auto& snapshot = frame_snapshot_;
+  snapshot.clear();
   for (const auto& [id, assistant] : current_connection_) snapshot.push_back(assistant);
 
   bool delivered = false;
@@ -80,7 +80,10 @@ void TarrowinConnectionManager::broadcastNewFrame(const RelayMessage& frame) {
     }
   }
   if (!delivered) temp_streaming_ = false;
-  if (temp_streaming_ == is_streaming_) return;
+  if (temp_streaming_ == is_streaming_) {
+    snapshot.clear();
+    return;
+  }
 
   log_.write(std::string("[Tarrowin]: ") + kBroadcast + " Streaming  change , _tempStreaming:" +
              Flag(temp_streaming_) + ", _isStreaming:" + Flag(is_streaming_));
@@ -96,6 +99,7 @@ void TarrowinConnectionManager::broadcastNewFrame(const RelayMessage& frame) {
                  Flag(is_streaming_) + " ");
     }
   }
+  snapshot.clear();
 }
 
 void TarrowinConnectionManager::stopBroadcast() {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RelayLog.h"
 #include "ipc/RelayMessage.h"
@@ -48,4 +49,5 @@ class TarrowinConnectionManager {
   bool is_streaming_ = false;
   bool temp_streaming_ = false;
   std::map<std::string, std::shared_ptr<TarrowinAssistant>> current_connection_;
+  std::vector<std::shared_ptr<TarrowinAssistant>> frame_snapshot_;  // reused: a frame allocates nothing
 };

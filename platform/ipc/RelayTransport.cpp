@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -86,17 +85,18 @@ Received ReceiveRelayMessage(int socket) {
   }
 
   // Take every descriptor first, so each one is closed on every path below.
-  std::vector<UniqueFd> fds;
+  std::array<UniqueFd, kMaxReceivedFds> fds;
+  std::size_t fdCount = 0;
   for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
     if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
     const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && fdCount < fds.size(); ++i) {
       int fd;
       std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-      fds.emplace_back(fd);
+      fds[fdCount++].reset(fd);
     }
   }
-  if (n == 0 && fds.empty()) {
+  if (n == 0 && fdCount == 0) {
     out.status = ReceiveStatus::Closed;
     return out;
   }
@@ -108,11 +108,11 @@ Received ReceiveRelayMessage(int socket) {
   if (msg.msg_flags & MSG_CTRUNC) return malformed(WireError::TruncatedControl);
   if (msg.msg_flags & MSG_TRUNC) return malformed(WireError::Oversized);
 
-  auto decoded = relay_wire::Decode({bytes.data(), static_cast<std::size_t>(n)}, fds.size());
+  auto decoded = relay_wire::Decode({bytes.data(), static_cast<std::size_t>(n)}, fdCount);
   if (decoded.error != WireError::None) return malformed(decoded.error);
   out.status = ReceiveStatus::Message;
   out.message = std::move(decoded.message);
-  if (!fds.empty()) out.message.fd = std::move(fds.front());
+  if (fdCount != 0) out.message.fd = std::move(fds.front());
   return out;
 }
 
