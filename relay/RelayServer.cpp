@@ -1,5 +1,6 @@
 #include "RelayServer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -31,6 +32,7 @@ RelayServer::RelayServer(UniqueFd listening, RelayLog& log, uid_t allowedUid)
     : log_(log), manager_(log), delegate_(manager_, log, allowedUid), listening_(std::move(listening)) {
   epoll_.reset(::epoll_create1(EPOLL_CLOEXEC));
   wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 }
 
 RelayServer::~RelayServer() {
@@ -110,7 +112,10 @@ bool RelayServer::run() {
 void RelayServer::acceptAll() {
   for (;;) {
     UniqueFd connection(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!connection) return;  // EAGAIN, or a transient error: try at the next event
+    if (!connection) {
+      if (errno == EMFILE || errno == ENFILE) shedConnection();
+      return;  // EAGAIN, or a transient error: try at the next event
+    }
     auto assistant = delegate_.shouldAcceptNewConnection(connection.get());
     if (!assistant) continue;  // closed here
     const int fd = connection.get();
@@ -120,6 +125,16 @@ void RelayServer::acceptAll() {
     peer->assistant = std::move(assistant);
     peers_[fd] = std::move(peer);
   }
+}
+
+void RelayServer::shedConnection() {
+  // Out of descriptors: a waiting connection would keep the listener readable and the loop
+  // spinning. Use the spare descriptor to take it and close it at once.
+  spare_.reset();
+  UniqueFd shed(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  if (shed) log_.write("[Tarrowin]: out of descriptors, connection refused");
+  shed.reset();
+  spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 }
 
 void RelayServer::readPeer(Peer& peer) {

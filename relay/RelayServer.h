@@ -24,6 +24,7 @@ class TarrowinAssistant;
 //
 // A malformed, oversized or truncated record drops that peer (logged); a frame whose
 // descriptor does not fit its buffer drops that frame (logged). Other peers are not affected.
+// When descriptors run out, new connections are taken and closed at once (logged).
 class RelayServer {
  public:
   // Takes a listening SOCK_SEQPACKET socket. Peers whose uid is not `allowedUid` are refused.
@@ -53,6 +54,7 @@ class RelayServer {
   };
 
   void acceptAll();
+  void shedConnection();
   void readPeer(Peer& peer);
   void handle(Peer& peer, RelayMessage message);
   void losePeer(int connection, const char* reason);
@@ -67,6 +69,7 @@ class RelayServer {
   UniqueFd listening_;
   UniqueFd epoll_;
   UniqueFd wake_;
+  UniqueFd spare_;  // given up to refuse a connection when descriptors run out
   std::map<int, std::unique_ptr<Peer>> peers_;  // by accepted connection
   std::map<int, Peer*> callbacks_;              // by connect-back descriptor
   std::vector<std::shared_ptr<TarrowinAssistant>> released_;  // let go after each step

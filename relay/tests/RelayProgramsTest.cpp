@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -93,6 +95,37 @@ TEST(RelayDaemon, TakesTheSocketTheServiceManagerHandsOver) {
   kill(daemon, SIGTERM);
   EXPECT_EQ(ExitCode(daemon), 0);
   EXPECT_TRUE(std::filesystem::exists(path)) << "a handed-over socket belongs to the service manager";
+}
+
+TEST(RelayDaemon, RefusesConnectionsBeyondItsDescriptorsAndRecovers) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/relay.sock";
+  const pid_t daemon = fork();
+  ASSERT_GE(daemon, 0);
+  if (daemon == 0) {
+    rlimit limit{40, 40};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    execl(TARROWIN_ASSISTANT, TARROWIN_ASSISTANT, "--socket", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(path); }));
+  // Silent peers hold one descriptor each in the daemon; the rest wait in its backlog unless
+  // the daemon takes and closes them.
+  std::vector<std::unique_ptr<RelayConnection>> crowd;
+  for (int i = 0; i < 60; ++i) {
+    std::string error;
+    if (auto peer = RelayConnection::Open(path, error)) crowd.push_back(std::move(peer));
+  }
+  int refused = 0;
+  for (auto& peer : crowd) {
+    pollfd p{peer->relaySocket(), POLLRDHUP, 0};
+    refused += ::poll(&p, 1, 200) == 1;
+  }
+  EXPECT_GT(refused, 0) << "beyond its descriptors the daemon closes new connections";
+  crowd.clear();
+  ExpectServes(path);
+  kill(daemon, SIGTERM);
+  EXPECT_EQ(ExitCode(daemon), 0);
 }
 
 TEST(CameraClientProgram, WritesTheFramesItReceivesAsStills) {
