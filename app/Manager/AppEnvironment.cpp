@@ -2,6 +2,7 @@
 
 #include "defaults/JsonUserDefaults.h"
 #include "defaults/MemoryUserDefaults.h"
+#include "dispatch/QtMainQueue.h"
 #include "log/SyslogSink.h"
 #include "paths/XdgPathResolver.h"
 #include "system/LinuxSystemInfo.h"
@@ -30,4 +31,9 @@ AppEnvironment::AppEnvironment()
   } else {
     userDefaults_ = std::make_unique<MemoryUserDefaults>();
   }
+}
+
+MainQueue& AppEnvironment::mainQueue() {
+  if (!mainQueue_) mainQueue_ = std::make_unique<QtMainQueue>();
+  return *mainQueue_;
 }

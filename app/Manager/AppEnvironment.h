@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "appinfo/AppInfo.h"
+#include "dispatch/MainQueue.h"
 #include "defaults/UserDefaults.h"
 #include "log/SystemLogSink.h"
 #include "paths/PathResolver.h"
@@ -25,6 +26,8 @@ class AppEnvironment {
   const SystemInfo& system() const { return *system_; }
   SystemLogSink& systemLog() const { return *systemLog_; }
   UserDefaults& userDefaults() const { return *userDefaults_; }
+  // The Qt event loop's queue; first used on the main thread, after the application object.
+  MainQueue& mainQueue();
 
  private:
   AppEnvironment();
@@ -34,4 +37,5 @@ class AppEnvironment {
   std::unique_ptr<SystemInfo> system_;
   std::unique_ptr<SystemLogSink> systemLog_;
   std::unique_ptr<UserDefaults> userDefaults_;
+  std::unique_ptr<MainQueue> mainQueue_;
 };
