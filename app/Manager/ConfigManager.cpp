@@ -262,9 +262,14 @@ ConfigManager::ConfigManager(const AppInfo& app, const PathResolver& paths, Lang
       paths_(paths),
       languages_(languages),
       log_(log) {
-  if (app.bundleName.empty() || app.executableName.empty()) return;
-  ResolvedPath folder = paths.UserSettingsDir(app.bundleName);
-  if (!folder) return;
+  // Without a user folder the bundle name stays empty too, as it always has: the installed
+  // files are then not read either.
+  ResolvedPath folder = app.executableName.empty() ? ResolvedPath{{}, "no executable name"}
+                                                   : paths.UserSettingsDir(app.bundleName);
+  if (!folder) {
+    bundleName.clear();
+    return;
+  }
   std::error_code ignored;
   std::filesystem::create_directories(folder.path, ignored);
   presetFileURL = folder.path / "Presets.json";

@@ -378,6 +378,7 @@ TEST_F(ConfigManagerTest, WithoutAUserFolderNothingIsSavedOrRemoved) {
   Config().savePresetFile();
   Config().removePresetFile();
   EXPECT_FALSE(Config().configFileURL);
+  EXPECT_EQ(Config().bundleName, "");
   EXPECT_TRUE(Errors().empty());
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "config"));
 
