@@ -106,7 +106,7 @@ bool SimulatedAudioDevice::SetOutputReport(const std::string& path, std::uint8_t
     install_index_ = 0;
     Answer(command, handed_over ? behaviour_.startUpdateAnswer : "FAIL");
   } else if (command == "get_state") {
-    if (mode_ == Mode::update && installing_ && !behaviour_.installStates.empty()) {
+    if (installing_ && !behaviour_.installStates.empty()) {
       const std::size_t at = std::min(install_index_, behaviour_.installStates.size() - 1);
       ++install_index_;
       Answer(command, behaviour_.installStates[at]);
@@ -143,6 +143,7 @@ void SimulatedAudioDevice::Deliver(std::vector<std::uint8_t> report) {
 void SimulatedAudioDevice::SwitchMode(Mode target) {
   if (!behaviour_.dropsOff) {
     mode_ = target;  // switches in place: never re-enumerates
+    installing_ = installing_ && target == Mode::update;
     if (target == Mode::update && hooks_.mountVolume) hooks_.mountVolume();
     return;
   }
