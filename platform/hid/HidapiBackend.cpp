@@ -218,7 +218,6 @@ void HidapiBackend::Stop() {
     std::lock_guard lock(mutex_);
     devices.swap(devices_);
   }
-  devices.clear();
-  if (started_) hid_exit();
-  started_ = false;
+  devices.clear();  // joins the readers and closes the devices
+  // hid_exit is left out: it is process-wide, and another back end may still be open.
 }
