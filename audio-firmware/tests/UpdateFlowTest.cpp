@@ -59,6 +59,18 @@ TEST(UpdateFlowRoad, FlagTwoWithoutTheVolumeAsksForARemount) {
   EXPECT_EQ(rig.sleeps.size(), 2u) << "both searches wait";
 }
 
+TEST(UpdateFlowRoad, TheVolumeWrittenIsTheVolumeEjected) {
+  // Both markers contain the id; the firmware goes to the first, so the first must be ejected.
+  SimulatedAudioDevice::Behaviour behaviour;
+  behaviour.updateFlag = 2;
+  FirmwareRig rig(behaviour);
+  rig.MountVolumeNow();
+  rig.volumes.AddVolume("AUDIO2", "mtk_disk", "old 0123456789 copy");
+  rig.Start();
+  rig.Seconds(12);
+  ExpectPassed(rig);
+}
+
 TEST(UpdateFlowRoad, AnExistingFirmwareFileIsReplacedAndASecondStartBeginsAgain) {
   FirmwareRig rig;
   rig.MountVolumeNow();
@@ -149,6 +161,8 @@ struct FailureCase {
   std::string message;
   bool namesDevice;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.title; }
 
 class UpdateFlowFailure : public ::testing::TestWithParam<FailureCase> {};
 
