@@ -177,3 +177,20 @@ TEST(OstrelUpdaterThreads, CallbacksRunOnTheHidThreadAndStopAtClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// The system's own HID and volume parts start and stop cleanly wherever the tests run. No update
+// is started: a matching device on the machine must never be touched by a test.
+TEST(OstrelUpdaterThreads, SystemPartsStartAndCloseCleanly) {
+  OstrelUpdater updater(0x2E8B, 0x5003, "/nonexistent/update.swu");
+  Calls calls;
+  updater.RegisterDeviceCB([&] { ++calls.progressView; }, [&](int value) { calls.progress.push_back(value); },
+                           [&] { ++calls.privacyView; }, [&] { ++calls.installationError; },
+                           [&] { ++calls.complete; });
+  updater.close();
+  updater.close();
+  EXPECT_EQ(calls.progressView + calls.privacyView + calls.installationError + calls.complete, 0);
+}
+
+}  // namespace
