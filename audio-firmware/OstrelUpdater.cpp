@@ -134,8 +134,9 @@ void OstrelUpdater::FirmwareUpdate() {
 void OstrelUpdater::close() {
   if (!impl_ || impl_->closed) return;
   impl_->closed = true;
-  // The back end first, so no event is posted to a loop that is going away; then the loop.
-  impl_->parts.backend->Stop();
+  // The loop first: once it has stopped nothing runs on it, not even a late start of the back
+  // end, and the back end's own threads post into it in vain until they are joined.
   impl_->parts.loop->Stop();
+  impl_->parts.backend->Stop();
   impl_->hidManager->close();
 }

@@ -100,7 +100,8 @@ HidapiBackend::HidapiBackend(HidRunLoop& loop) : loop_(loop) {}
 HidapiBackend::~HidapiBackend() { Stop(); }
 
 void HidapiBackend::Start(std::vector<HidFilter> filters, std::size_t inputBufferSize, HidEvents& events) {
-  if (started_) return;
+  std::lock_guard lifecycle(lifecycle_mutex_);
+  if (started_ || stopped_) return;
   started_ = true;
   filters_ = std::move(filters);
   input_buffer_size_ = inputBufferSize;
@@ -211,6 +212,8 @@ bool HidapiBackend::SetOutputReport(const std::string& path, std::uint8_t report
 }
 
 void HidapiBackend::Stop() {
+  std::lock_guard lifecycle(lifecycle_mutex_);
+  stopped_ = true;
   stopping_ = true;
   if (monitor_.joinable()) monitor_.join();
   std::map<std::string, std::shared_ptr<Device>> devices;

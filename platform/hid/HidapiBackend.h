@@ -37,6 +37,8 @@ class HidapiBackend : public HidBackend {
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Device>> devices_;
+  std::mutex lifecycle_mutex_;  // Start and Stop may come from different threads
   std::thread monitor_;
   bool started_ = false;
+  bool stopped_ = false;
 };

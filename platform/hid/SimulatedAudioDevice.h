@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -91,9 +92,9 @@ class SimulatedAudioDevice : public HidBackend {
   HidEvents* events_ = nullptr;
   std::vector<HidFilter> filters_;
   std::size_t input_buffer_size_ = 64;
-  bool attached_ = false;
-  bool started_ = false;
-  bool stopped_ = false;
+  std::atomic<bool> attached_{false};
+  std::atomic<bool> started_{false};
+  std::atomic<bool> stopped_{false};  // Stop may come from any thread
   Mode mode_ = Mode::normal;
   bool installing_ = false;
   std::size_t install_index_ = 0;
