@@ -641,3 +641,46 @@ TEST(USBManagerThreadsTest, ConcurrentCommandsAndReadsOnRealQueues) {
 }
 
 }  // namespace
+
+// ---- Over the video driver ----
+
+#include "usb/SimulatedV4l2Io.h"
+#include "usb/V4l2UvcTransport.h"
+
+namespace {
+
+// Every operation of the application, through the V4L2 back end and the driver's size rules.
+TEST_F(USBManagerTest, TheApplicationsOperationsWorkThroughTheVideoDriver) {
+  auto io = std::make_shared<SimulatedV4l2Io>(camera);
+  bus->AddDevice(kVid, kPid, std::make_shared<V4l2UvcTransport>(io, 3));
+  ASSERT_EQ(manager->openUSBFromVID(kVid, kPid), 0);
+  CameraFormat chosen;
+  manager->getCameraFormat(std::vector<CaptureFormatDescription>{{"MJPEG", 3840, 1920}, {"MJPEG", 4992, 1248}},
+                           [&](CameraFormat f, std::optional<std::size_t>) { chosen = f; });
+  EXPECT_EQ(manager->firmwareVersion(), "1.5.2-sim");
+  EXPECT_EQ(manager->machineId(), "SIMCAM-0001");
+  EXPECT_EQ(manager->chipId(), "1234abcd");
+  EXPECT_EQ(chosen, (CameraFormat{4992, 1248, 360, 90, true}));
+
+  std::vector<double> range;
+  manager->getBrightness([&](double cur, double min, double max) { range = {cur, min, max}; });
+  EXPECT_THAT(range, ElementsAre(0, -64, 64));
+  manager->getFlicker([&](double cur, double min, double max) { range = {cur, min, max}; });
+  EXPECT_THAT(range, ElementsAre(1, 0, 2));
+  std::vector<std::string> done;
+  manager->setBrightness(0.3, [&](bool ok) { done.push_back(ok ? "brightness" : "brightness failed"); });
+  manager->setFlicker(2, [&](bool ok) { done.push_back(ok ? "flicker" : "flicker failed"); });
+  manager->setVerticalFov(2, [&](bool ok) { done.push_back(ok ? "fov" : "fov failed"); });
+  manager->getDoaFormat([&](DoaFormat d) { done.push_back(d == DoaFormat{0, true, 90} ? "doa" : "doa failed"); });
+  RunQueues();
+  EXPECT_THAT(done, ElementsAre("brightness", "flicker", "fov", "doa"));
+  EXPECT_EQ(camera->PuControlOf(0x02).cur, -26);
+  EXPECT_EQ(camera->PuControlOf(0x05).cur, 2);
+  EXPECT_EQ(camera->VerticalFov(), 2);
+  bool mode = false;
+  manager->setUpdateMode([&](bool ok) { mode = ok; });
+  EXPECT_TRUE(mode);
+  EXPECT_THAT(camera->UpdateModeWrites(), ElementsAre(1));
+}
+
+}  // namespace
