@@ -13,12 +13,5 @@ class CameraControlLog {
   virtual void system(std::string_view line) = 0;
 };
 
-// Standard output (one write per line) and syslog(3).
-class StandardCameraControlLog : public CameraControlLog {
- public:
-  void print(std::string_view line) override;
-  void system(std::string_view line) override;
-};
-
 // printf-style formatting for the classes' fixed log formats (never for outside text).
 std::string formatLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

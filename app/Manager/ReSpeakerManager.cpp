@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "Manager/StandardCameraControlLog.h"
 #include "usb/LibusbConnector.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "Manager/BackgroundQueue.h"
+#include "Manager/StandardCameraControlLog.h"
+#include "usb/SystemV4l2Io.h"
 #include "usb/V4l2Connector.h"
 
 namespace {

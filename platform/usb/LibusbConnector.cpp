@@ -2,40 +2,7 @@
 
 #include <libusb.h>
 
-#include <algorithm>
-
-namespace {
-
-// One opened device with its own library context. libusb's transfer call is thread safe.
-class LibusbTransport : public UvcTransport {
- public:
-  LibusbTransport(libusb_context* context, libusb_device_handle* handle, int claimedInterface)
-      : context_(context), handle_(handle), claimedInterface_(claimedInterface) {}
-  ~LibusbTransport() override {
-    if (claimedInterface_ >= 0) libusb_release_interface(handle_, claimedInterface_);  // reattaches
-    libusb_close(handle_);
-    libusb_exit(context_);
-  }
-  LibusbTransport(const LibusbTransport&) = delete;
-  LibusbTransport& operator=(const LibusbTransport&) = delete;
-
-  int Control(const UsbSetup& setup, std::span<std::uint8_t> data,
-              std::chrono::milliseconds timeout) override {
-    if (data.size() > 0xFFFF) return kUsbErrorInvalidParam;
-    auto timeoutMs = static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(0, timeout.count()));
-    int result = libusb_control_transfer(handle_, setup.bmRequestType, setup.bRequest, setup.wValue,
-                                         setup.wIndex, data.data(), static_cast<std::uint16_t>(data.size()),
-                                         timeoutMs);
-    return result > static_cast<int>(data.size()) ? static_cast<int>(data.size()) : result;
-  }
-
- private:
-  libusb_context* context_;
-  libusb_device_handle* handle_;
-  int claimedInterface_;
-};
-
-}  // namespace
+#include "usb/LibusbTransport.h"
 
 LibusbConnector::LibusbConnector(Options options, SysfsUsbDevices sysfs)
     : options_(options), sysfs_(std::move(sysfs)) {}

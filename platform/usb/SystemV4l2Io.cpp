@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "usb/V4l2Io.h"
+#include "usb/SystemV4l2Io.h"
 
 int SystemV4l2Io::Open(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);

@@ -13,11 +13,3 @@ class V4l2Io {
   virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
   virtual void Close(int fd) = 0;
 };
-
-// The real calls; an interrupted ioctl is retried.
-class SystemV4l2Io : public V4l2Io {
- public:
-  int Open(const std::string& path) override;
-  int Ioctl(int fd, unsigned long request, void* argument) override;
-  void Close(int fd) override;
-};
