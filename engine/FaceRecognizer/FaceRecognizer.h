@@ -44,8 +44,9 @@ class FaceRecognizer {
   FaceRecognizer(const FaceRecognizer&) = delete;
   FaceRecognizer& operator=(const FaceRecognizer&) = delete;
 
-  // Opens the store on `folder` (a plain prefix ending with '/') and starts the worker. False when
-  // the store could not be opened; the worker then ends at once and queued jobs wait.
+  // Opens the store on `folder` (an absolute plain prefix ending with '/') and starts the worker.
+  // False when the store could not be opened or was refused; the worker then ends at once, queued
+  // jobs wait for a later Run and new ones are refused until Stop.
   bool Run(const std::string& folder);
   void Stop();
   bool IsRunning() const { return state_.load() == kRunning; }
