@@ -88,6 +88,8 @@ struct LockedCase {
   std::function<bool(FaceRecognitionDatabase&, int a, int b)> edit;  // true when it reports success
 };
 
+void PrintTo(const LockedCase& c, std::ostream* os) { *os << c.name; }
+
 class WriteLockTest : public RefusalTest, public ::testing::WithParamInterface<LockedCase> {};
 
 TEST_P(WriteLockTest, FailedBeginChangesNothing) {
@@ -143,6 +145,8 @@ void OurStoreWithFaces(const std::string& folder, int faces) {
     if (i % 10 == 9) person = store.insert_person("More" + std::to_string(i), "", "").id;
   }
 }
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 class BadFileTest : public RefusalTest, public ::testing::WithParamInterface<BadFile> {};
 

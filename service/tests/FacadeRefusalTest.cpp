@@ -29,6 +29,8 @@ struct SetupCase {
   double src_w, src_h, out_w, out_h, control_w, control_h, process_w, process_h;
 };
 
+void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
+
 class FacadeSetupSizeTest : public FacadeFixture, public ::testing::WithParamInterface<SetupCase> {};
 
 TEST_P(FacadeSetupSizeTest, BadSizeIsRefusedAndTheFacadeKeepsWorking) {
