@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include "IDetector.h"
 #include "PersonRecordConversion.h"
 #include "RoiPairConversion.h"
 #include "dispatch/SteadyClock.h"
+#include "system/TranslationStatus.h"
 
 namespace {
 
@@ -123,7 +125,9 @@ IKetrelServiceManage::IKetrelServiceManage(Dependencies dependencies)
   if (deps_.engine == nullptr) deps_.engine = &KetrelObjectFactory::Exported();
   if (deps_.ids == nullptr) deps_.ids = &g_ordered_rect_id_base;
   if (deps_.resource_folder.empty()) deps_.resource_folder = DefaultResourceFolder();
-  if (deps_.face_detector == nullptr) deps_.face_detector = &IDetector::shared();
+  // Only a translated run asks the shared face detector for anything; a native one does not build
+  // it, since building it loads the face model.
+  if (deps_.face_detector == nullptr && TranslationStatus::IsTranslated()) deps_.face_detector = &IDetector::shared();
   // Nothing changes the working directory, so a relative folder would depend on the caller's.
   std::error_code ec;
   if (deps_.resource_folder.is_relative()) deps_.resource_folder = std::filesystem::absolute(deps_.resource_folder, ec);
@@ -355,6 +359,8 @@ std::shared_ptr<RectManager> IKetrelServiceManage::Manager() const {
 }
 
 void IKetrelServiceManage::ReleaseEngineObjects() {
+  // Waits for the caller-thread methods that are using an engine object.
+  std::unique_lock engine_lock(engine_mutex_);
   KetrelObjectFactory& engine = *deps_.engine;
   if (detector_wrapper_inst) engine.Release(detector_wrapper_inst), detector_wrapper_inst = nullptr;
   if (m_tracker_correlation) engine.Release(m_tracker_correlation), m_tracker_correlation = nullptr;
@@ -708,19 +714,23 @@ void IKetrelServiceManage::ConvertPairs(const std::vector<roi_pair>& pairs, Layo
 }
 
 void IKetrelServiceManage::DoBufferLayout_ROIPairs() {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->DoBufferLayout_ROIPairs();
 }
 
 void IKetrelServiceManage::SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int subwindow_w, int subwindow_h) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetSrcToSubwindow_ROIPairs(src_w, src_h, subwindow_w, subwindow_h);
 }
 
 bool IKetrelServiceManage::GetROIPairCount(int64_t type, int* size) {
+  std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || type < 1 || type > 3 || !size) return false;
   return layout_wrapper_inst->GetROIPairCount(static_cast<Ketrel_ROIPairType>(type), size);
 }
 
 bool IKetrelServiceManage::GetROIPairs(int64_t type, int size, LayoutArrays& output) {
+  std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || type < 1 || type > 3 || size < 0) return false;
   pairs_.assign(static_cast<std::size_t>(size), roi_pair{});
   if (!layout_wrapper_inst->GetROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data())) return false;
@@ -729,11 +739,13 @@ bool IKetrelServiceManage::GetROIPairs(int64_t type, int size, LayoutArrays& out
 }
 
 bool IKetrelServiceManage::GetSubwindowROIPairCount(int64_t type, int* size) {
+  std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || (type != 1 && type != 3) || !size) return false;
   return layout_wrapper_inst->GetSubwindowROIPairCount(static_cast<Ketrel_ROIPairType>(type), size);
 }
 
 bool IKetrelServiceManage::GetSubwindowROIPairs(int64_t type, int size, LayoutArrays& output) {
+  std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || type < 1 || type > 3 || size < 0) return false;
   pairs_.assign(static_cast<std::size_t>(size), roi_pair{});
   if (!layout_wrapper_inst->GetSubwindowROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data())) {
@@ -928,42 +940,55 @@ void IKetrelServiceManage::SetHeightOffsetFor180Video(int offset) {
 // Tuning
 
 void IKetrelServiceManage::SetMaxGridCount(int count) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetGridModeGridMaximum(count);
 }
 void IKetrelServiceManage::SetGridComposeModeMaxCount(int count) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetComposeModeGridMaximum(count);
 }
 void IKetrelServiceManage::SpeakerModeTransitionAlways(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->AlwaysApplyTransitionAnimationForSpeakerMode(enable);
 }
 void IKetrelServiceManage::SetMinSrcHeightScale(float scale) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetMinSrcHeightScale(scale);
 }
 void IKetrelServiceManage::EnableNameTag(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->EnableNameTag(enable);
 }
 void IKetrelServiceManage::SetVideoPanWeight(float weight) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetAnimationUpdateWeight(weight);
 }
 void IKetrelServiceManage::SetTransitionFrameCount(int frames) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetTransitionAnimationFrameNumber(frames);
 }
 void IKetrelServiceManage::EnableROIAutoMerge(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->EnableGridModeMerge(enable);
 }
 void IKetrelServiceManage::SetStableROITolerance(int minimum, int maximum) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetStableROITolerance(minimum, maximum);
 }
 void IKetrelServiceManage::SetFocusModeROIExtendPixel(int pixels) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetFocusModeROIExtendPixel(static_cast<unsigned>(pixels));
 }
 void IKetrelServiceManage::SetPIPEnlargeScaleLimit(float limit) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetEnlargeScaleLimit(limit);
 }
 void IKetrelServiceManage::EnableShowScaleFactor(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->EnableShowScaleFactor(enable);
 }
 void IKetrelServiceManage::SetPIPSmallWindowSize(int64_t size) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst && size >= 1 && size <= 3) layout_wrapper_inst->SetPIPSmallWindowSize(static_cast<int>(size));
 }
 
@@ -976,21 +1001,26 @@ unsigned IKetrelServiceManage::FlagMask() const {
 }
 
 void IKetrelServiceManage::DrawNormalRect(bool draw) {
+  std::shared_lock engine(engine_mutex_);
   m_draw_normal_rect = draw;
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
 }
 void IKetrelServiceManage::DrawTrackingRect(bool draw) {
+  std::shared_lock engine(engine_mutex_);
   m_draw_tracking_rect = draw;
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
 }
 void IKetrelServiceManage::DrawIgnoreRect(bool draw) {
+  std::shared_lock engine(engine_mutex_);
   m_draw_ignore_rect = draw;
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
 }
 void IKetrelServiceManage::EnableEditWindowIgnoreIcon(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowIconVisible(0xFFFFFFFEu | (enable ? 1u : 0u));
 }
 void IKetrelServiceManage::setEnableDrawRect(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   m_enable_sub_window_draw_rect = enable;
   if (layout_wrapper_inst) layout_wrapper_inst->EnableSubwindowRectDisplay(true);
 }
@@ -1010,6 +1040,7 @@ void IKetrelServiceManage::SetMaxDetectRectSideLength(int length) {
   if (auto manager = Manager()) manager->SetMaxDetectRectSideLength(length);
 }
 void IKetrelServiceManage::SetMinRectSideLength(int length) {
+  std::shared_lock engine(engine_mutex_);
   m_min_side_length = length;
   if (auto manager = Manager()) manager->SetMinRectSideLength(length);
   if (detector_wrapper_inst) detector_wrapper_inst->SetMinRectSideLength(length);
@@ -1095,20 +1126,25 @@ void IKetrelServiceManage::replaceSpeakTagPath(const std::string& path) {
 // Modes, detection and display
 
 void IKetrelServiceManage::EnableBeamforming(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   enable_beamforming = enable;
   if (layout_wrapper_inst) layout_wrapper_inst->EnableBeamforming(enable);
 }
 void IKetrelServiceManage::SetBeamformingHightlightTime(int ms) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetBeamformingHightlightLimitTime(ms);
 }
 void IKetrelServiceManage::SetSpeakerClearTime(int ms) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetSpeakerClearTime(ms);
 }
 void IKetrelServiceManage::SetAngleTolerance(int degrees) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetAngleTolerance(degrees);
 }
 
 void IKetrelServiceManage::setDisplayMode(int64_t display_id) {
+  std::shared_lock engine(engine_mutex_);
   auto manager = Manager();
   if (!manager) return;
   current_mode = display_id;
@@ -1132,31 +1168,37 @@ void IKetrelServiceManage::detectOnce() {
 }
 
 void IKetrelServiceManage::setFitMode(int64_t mode) {
+  std::shared_lock engine(engine_mutex_);
   const int pattern = mode == 12 ? 3 : mode == 11 ? 2 : 1;
   m_focusmode_policy = pattern;
   if (layout_wrapper_inst) layout_wrapper_inst->SetFocusModePattern(pattern);
 }
 
 void IKetrelServiceManage::enableDrawRect(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(enable ? FlagMask() : kEverythingHiddenMask);
 }
 
 void IKetrelServiceManage::StartIgnoreAreaEditing() {
+  std::shared_lock engine(engine_mutex_);
   if (auto manager = Manager()) manager->StartIgnoreAreaEditing();
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(kIgnoreEditingMask);
 }
 
 void IKetrelServiceManage::EndIgnoreAreaEditing(bool commit) {
+  std::shared_lock engine(engine_mutex_);
   if (auto manager = Manager()) manager->EndIgnoreAreaEditing(commit);
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
 }
 
 bool IKetrelServiceManage::IsRectFocusedInPIPMode(int rect_id) {
+  std::shared_lock engine(engine_mutex_);
   int focused = -1;
   return layout_wrapper_inst && layout_wrapper_inst->GetDataInt(0, &focused) && focused == rect_id;
 }
 
 void IKetrelServiceManage::setMirror(bool mirror) {
+  std::shared_lock engine(engine_mutex_);
   if (auto manager = Manager()) manager->SetMirror(mirror);
   if (layout_wrapper_inst) layout_wrapper_inst->EnableMirror(mirror);
   m_enable_mirror = mirror;
@@ -1166,6 +1208,7 @@ void IKetrelServiceManage::setMirror(bool mirror) {
 // Person and face store
 
 void IKetrelServiceManage::getPersonInfo(int person_id, KetrelPersonInfo& person_info) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return;
   PersonInfo info = person_records::NotFoundPerson();
   recognizer_wapper_inst->GetPersonInfo(person_id, info);
@@ -1173,6 +1216,7 @@ void IKetrelServiceManage::getPersonInfo(int person_id, KetrelPersonInfo& person
 }
 
 void IKetrelServiceManage::getFaceInfo(int face_id, KetrelFaceInfo& face_info) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return;
   FaceInfo info = person_records::NotFoundFace();
   recognizer_wapper_inst->GetFaceInfo(face_id, info);
@@ -1180,10 +1224,12 @@ void IKetrelServiceManage::getFaceInfo(int face_id, KetrelFaceInfo& face_info) {
 }
 
 void IKetrelServiceManage::getAllPersonInfosCount(int* count) {
+  std::shared_lock engine(engine_mutex_);
   if (recognizer_wapper_inst && count) recognizer_wapper_inst->GetAllPersonInfosCount(count);
 }
 
 void IKetrelServiceManage::getAllPersonInfosContent(std::vector<KetrelPersonInfo>& output) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return;
   int32_t count = 0;
   recognizer_wapper_inst->GetAllPersonInfosCount(&count);
@@ -1194,6 +1240,7 @@ void IKetrelServiceManage::getAllPersonInfosContent(std::vector<KetrelPersonInfo
 }
 
 void IKetrelServiceManage::GetAllFaceInfosContentByPerson(std::vector<KetrelFaceInfo>& output, int person_id) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return;
   int32_t count = 0;
   recognizer_wapper_inst->GetAllFaceInfosCountByPerson(&count, person_id);
@@ -1208,6 +1255,7 @@ void IKetrelServiceManage::GetAllFaceInfosContentByPerson(std::vector<KetrelFace
 }
 
 void IKetrelServiceManage::updatePersonInfo(int person_id, const KetrelPersonInfo& person_info) {
+  std::shared_lock engine(engine_mutex_);
   auto manager = Manager();
   if (!recognizer_wapper_inst || !manager) return;
   PersonInfo stored = person_records::NotFoundPerson();
@@ -1225,23 +1273,29 @@ void IKetrelServiceManage::updatePersonInfo(int person_id, const KetrelPersonInf
 }
 
 void IKetrelServiceManage::deletePerson(int person_id) {
+  std::shared_lock engine(engine_mutex_);
   if (recognizer_wapper_inst) recognizer_wapper_inst->DeletePerson(person_id);
 }
 void IKetrelServiceManage::deleteFace(int face_id) {
+  std::shared_lock engine(engine_mutex_);
   if (recognizer_wapper_inst) recognizer_wapper_inst->DeleteFace(face_id);
 }
 void IKetrelServiceManage::removeUnnamedPerson() {
+  std::shared_lock engine(engine_mutex_);
   if (recognizer_wapper_inst) recognizer_wapper_inst->RemoveUnnamedPerson();
 }
 bool IKetrelServiceManage::ChangePersonThumbnailFace(int person_id, int thumbnail_face_id) {
+  std::shared_lock engine(engine_mutex_);
   return recognizer_wapper_inst &&
          recognizer_wapper_inst->ChangePersonThumbnailFace(person_id, thumbnail_face_id);
 }
 void IKetrelServiceManage::mergePerson(int person_id, int target_person_id) {
+  std::shared_lock engine(engine_mutex_);
   if (recognizer_wapper_inst) recognizer_wapper_inst->MergePerson(person_id, target_person_id);
 }
 
 bool IKetrelServiceManage::getPersonInfoByPersonID(int person_id) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return false;
   const bool known = std::find(m_all_person_id.begin(), m_all_person_id.end(), person_id) != m_all_person_id.end();
   m_current_person_info = person_records::NotFoundPerson();
@@ -1253,6 +1307,7 @@ bool IKetrelServiceManage::getPersonInfoByPersonID(int person_id) {
 }
 
 std::string IKetrelServiceManage::GetFaceImgPathByPersonID(int person_id) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return {};
   if (std::find(m_all_person_id.begin(), m_all_person_id.end(), person_id) == m_all_person_id.end()) {
     Console(Format("GetFaceImgPathByFaceID person_id: %d invalid", person_id));

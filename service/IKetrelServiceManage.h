@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,7 +50,7 @@ class IKetrelServiceManage {
     MainQueue* main_queue = nullptr;              // required
     const Clock* clock = nullptr;                 // default: the steady clock
     KetrelObjectFactory* engine = nullptr;        // default: the engine's exported functions
-    IDetector* face_detector = nullptr;           // the translated-run detector; none: native only
+    IDetector* face_detector = nullptr;           // the translated-run detector; default: the shared one when translated
     std::filesystem::path resource_folder;        // the icons; default DefaultResourceFolder()
     RegionIdCounter* ids = &g_ordered_rect_id_base;
     LogLine system_log;                           // default: syslog
@@ -278,7 +279,9 @@ class IKetrelServiceManage {
   std::atomic<bool> released_{false};
   std::atomic<bool> frame_in_flight_{false};
 
-  // Engine objects (released through the factory only).
+  // Engine objects (released through the factory only). Methods on a caller's thread use them
+  // under a shared hold of engine_mutex_; release, on the queue, takes it alone.
+  mutable std::shared_mutex engine_mutex_;
   IKETREL_FRAME_MANAGER* m_frame_manager = nullptr;
   IKETREL_DETECTOR* detector_wrapper_inst = nullptr;
   IKETREL_TRACKER* m_tracker_correlation = nullptr;
@@ -327,7 +330,7 @@ class IKetrelServiceManage {
   std::vector<std::pair<int, PersonInfo>> tags;
   int drag_icon_target_size = 0, positions = 6;
   unsigned m_auto_fit_rect_width_pixels = 250;
-  int m_min_side_length = 320;
+  std::atomic<int> m_min_side_length{320};
   std::atomic<int> m_tracker_type{1};
   std::atomic<int64_t> current_mode{0};
   std::atomic<bool> m_enable_mirror{false}, draw_sub_video{false}, m_do_face_recognition{false};

@@ -1,5 +1,5 @@
 // Everything the application may do at once from its threads while frames run: output resets,
-// icon changes, region edits, offsets, a second setup, and a release from a queue observer.
+// icon changes, region edits, offsets, tuning, a second setup, and a release from a queue observer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -37,6 +37,17 @@ TEST_F(FacadeThreadsTest, CallersOnSeveralThreadsDuringFramesAndRelease) {
       facade->SetFocusModeManualRect(i % 50, 0, 20, 16);
       facade->setContentOffset(i);
       if (i % 25 == 0) facade->ClearAllRect();
+    }
+  });
+  callers.emplace_back([&] {
+    for (int i = 0; !stop; ++i) {
+      facade->SetMaxGridCount(4 + i % 3);
+      facade->EnableROIAutoMerge(i % 2 == 0);
+      facade->SetPIPSmallWindowSize(1 + i % 3);
+      facade->SetBeamformingHightlightTime(100);
+      facade->SetMinRectSideLength(40 + i % 10);
+      int people = 0;
+      facade->getAllPersonInfosCount(&people);
     }
   });
   callers.emplace_back([&] {
