@@ -47,7 +47,7 @@ std::optional<int> NodeNumber(const std::string& name) {
   return number;
 }
 
-std::vector<CaptureFormat> ListFormats(V4l2Io& io, int fd) {
+std::vector<CaptureFormat> ListFormats(V4l2StreamIo& io, int fd) {
   std::vector<CaptureFormat> formats;
   for (std::uint32_t index = 0; index < 64; ++index) {
     v4l2_fmtdesc description{};
@@ -71,7 +71,7 @@ std::vector<CaptureFormat> ListFormats(V4l2Io& io, int fd) {
   return formats;
 }
 
-std::optional<CaptureDevice> Describe(V4l2Io& io, const fs::path& sysfsNode, const std::string& devicePath) {
+std::optional<CaptureDevice> Describe(V4l2StreamIo& io, const fs::path& sysfsNode, const std::string& devicePath) {
   const int fd = io.open(devicePath, O_RDWR | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   v4l2_capability capability{};
@@ -100,7 +100,7 @@ std::optional<CaptureDevice> Describe(V4l2Io& io, const fs::path& sysfsNode, con
 
 }  // namespace
 
-std::vector<CaptureDevice> DiscoverCaptureDevices(V4l2Io& io, const std::string& sysfsClassRoot,
+std::vector<CaptureDevice> DiscoverCaptureDevices(V4l2StreamIo& io, const std::string& sysfsClassRoot,
                                                   const std::string& devRoot) {
   std::vector<std::pair<int, std::string>> nodes;
   std::error_code error;

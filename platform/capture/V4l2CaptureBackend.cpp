@@ -3,7 +3,7 @@
 #include "CaptureDiscovery.h"
 #include "V4l2CaptureSession.h"
 
-V4l2CaptureBackend::V4l2CaptureBackend(std::shared_ptr<V4l2Io> io, std::string sysfsClassRoot, std::string devRoot)
+V4l2CaptureBackend::V4l2CaptureBackend(std::shared_ptr<V4l2StreamIo> io, std::string sysfsClassRoot, std::string devRoot)
     : io_(std::move(io)), sysfsClassRoot_(std::move(sysfsClassRoot)), devRoot_(std::move(devRoot)) {}
 
 std::vector<CaptureDevice> V4l2CaptureBackend::discoverDevices() {

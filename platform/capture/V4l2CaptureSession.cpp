@@ -16,7 +16,7 @@ void NameThread(std::thread& thread, const char* name) { pthread_setname_np(thre
 
 }  // namespace
 
-V4l2CaptureSession::V4l2CaptureSession(std::shared_ptr<V4l2Io> io) : io_(std::move(io)) {}
+V4l2CaptureSession::V4l2CaptureSession(std::shared_ptr<V4l2StreamIo> io) : io_(std::move(io)) {}
 
 V4l2CaptureSession::~V4l2CaptureSession() {
   stop();

@@ -10,7 +10,7 @@
 #include "CaptureSession.h"
 #include "FrameMailbox.h"
 #include "MjpegDecoder.h"
-#include "V4l2Io.h"
+#include "V4l2StreamIo.h"
 #include "video/PixelBufferPool.h"
 
 // A V4L2 MJPEG capture session: mmap streaming read by a capture thread, frames decoded to NV12
@@ -19,7 +19,7 @@
 // allocates. Only MJPEG modes are accepted.
 class V4l2CaptureSession final : public CaptureSession {
  public:
-  explicit V4l2CaptureSession(std::shared_ptr<V4l2Io> io);
+  explicit V4l2CaptureSession(std::shared_ptr<V4l2StreamIo> io);
   ~V4l2CaptureSession() override;
 
   bool open(const CaptureDevice& device, const CaptureFormat& format, std::string& error) override;
@@ -53,7 +53,7 @@ class V4l2CaptureSession final : public CaptureSession {
   Encoded spareEncoded();
   void recycle(Encoded encoded);
 
-  std::shared_ptr<V4l2Io> io_;
+  std::shared_ptr<V4l2StreamIo> io_;
   int fd_ = -1;
   int width_ = 0;
   int height_ = 0;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "capture/CaptureDiscovery.h"
-#include "capture/FakeV4l2Io.h"
+#include "capture/FakeV4l2StreamIo.h"
 
 namespace fs = std::filesystem;
 
@@ -39,24 +39,24 @@ class FakeSysfs {
 
 TEST(CaptureDiscovery, ListsCaptureNodesWithModelIdsAndMjpegNames) {
   FakeSysfs sysfs;
-  FakeV4l2Io io;
+  FakeV4l2StreamIo io;
   sysfs.addNode("video0", "1-2", "2bdf", "028a");
   sysfs.addNode("video1", "1-2", "2bdf", "028a");  // the same camera's metadata node
   sysfs.addNode("video10", "1-3", "046d", "0825");
   sysfs.addNode("video2", "1-4", nullptr, nullptr);  // no USB ids
-  FakeV4l2Io::Node camera;
+  FakeV4l2StreamIo::Node camera;
   camera.card = "Tarrowin Camera: Panorama";
   camera.sizes[V4L2_PIX_FMT_MJPEG] = {{4992, 1248}, {3840, 1920}};
   camera.sizes[V4L2_PIX_FMT_YUYV] = {{1280, 720}};
   io.addNode("/dev/video0", camera);
-  FakeV4l2Io::Node metadata;
+  FakeV4l2StreamIo::Node metadata;
   metadata.deviceCaps = V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING;
   io.addNode("/dev/video1", metadata);
-  FakeV4l2Io::Node webcam;
+  FakeV4l2StreamIo::Node webcam;
   webcam.card = "Webcam";
   webcam.sizes[V4L2_PIX_FMT_MJPEG] = {{640, 480}};
   io.addNode("/dev/video10", webcam);
-  FakeV4l2Io::Node plain;
+  FakeV4l2StreamIo::Node plain;
   plain.card = "Plain";
   plain.sizes[V4L2_PIX_FMT_MJPEG] = {{640, 480}};
   io.addNode("/dev/video2", plain);
@@ -78,9 +78,9 @@ TEST(CaptureDiscovery, ListsCaptureNodesWithModelIdsAndMjpegNames) {
 
 TEST(CaptureDiscovery, SkipsNodesThatCannotBeOpened) {
   FakeSysfs sysfs;
-  FakeV4l2Io io;
+  FakeV4l2StreamIo io;
   sysfs.addNode("video0", "1-2", "2bdf", "028a");
-  FakeV4l2Io::Node locked;
+  FakeV4l2StreamIo::Node locked;
   locked.openError = EACCES;
   io.addNode("/dev/video0", locked);
   EXPECT_TRUE(DiscoverCaptureDevices(io, sysfs.classRoot(), "/dev").empty());

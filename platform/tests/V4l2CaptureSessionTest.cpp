@@ -9,7 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "JpegSupport.h"
-#include "capture/FakeV4l2Io.h"
+#include "capture/FakeV4l2StreamIo.h"
 #include "capture/V4l2CaptureBackend.h"
 #include "capture/V4l2CaptureSession.h"
 
@@ -72,15 +72,15 @@ std::vector<std::uint8_t> GreyJpeg(int width, int height, int level) {
 
 class V4l2CaptureSessionTest : public ::testing::Test {
  protected:
-  V4l2CaptureSessionTest() : io(std::make_shared<FakeV4l2Io>()), backend(io, "/nonexistent", "/dev") {
-    FakeV4l2Io::Node camera;
+  V4l2CaptureSessionTest() : io(std::make_shared<FakeV4l2StreamIo>()), backend(io, "/nonexistent", "/dev") {
+    FakeV4l2StreamIo::Node camera;
     camera.sizes[V4L2_PIX_FMT_MJPEG] = {{640, 320}, {320, 160}};
     io->addNode(kNode, camera);
     device.path = kNode;
     format = {V4L2_PIX_FMT_MJPEG, "MJPEG 320x160", 320, 160};
   }
 
-  std::shared_ptr<FakeV4l2Io> io;
+  std::shared_ptr<FakeV4l2StreamIo> io;
   V4l2CaptureBackend backend;
   CaptureDevice device;
   CaptureFormat format;

@@ -1,4 +1,4 @@
-#include "FakeV4l2Io.h"
+#include "FakeV4l2StreamIo.h"
 
 #include <linux/videodev2.h>
 #include <sys/mman.h>
@@ -8,17 +8,17 @@
 #include <chrono>
 #include <cstring>
 
-int FakeV4l2Io::fail(int error) const {
+int FakeV4l2StreamIo::fail(int error) const {
   errno = error;
   return -1;
 }
 
-void FakeV4l2Io::addNode(const std::string& path, Node node) {
+void FakeV4l2StreamIo::addNode(const std::string& path, Node node) {
   std::lock_guard lock(mutex_);
   nodes_[path].node = std::move(node);
 }
 
-void FakeV4l2Io::pushFrame(const std::string& path, std::vector<std::uint8_t> bytes) {
+void FakeV4l2StreamIo::pushFrame(const std::string& path, std::vector<std::uint8_t> bytes) {
   {
     std::lock_guard lock(mutex_);
     nodes_[path].pending.push_back(std::move(bytes));
@@ -26,7 +26,7 @@ void FakeV4l2Io::pushFrame(const std::string& path, std::vector<std::uint8_t> by
   changed_.notify_all();
 }
 
-void FakeV4l2Io::vanish(const std::string& path) {
+void FakeV4l2StreamIo::vanish(const std::string& path) {
   {
     std::lock_guard lock(mutex_);
     nodes_[path].vanished = true;
@@ -34,22 +34,22 @@ void FakeV4l2Io::vanish(const std::string& path) {
   changed_.notify_all();
 }
 
-int FakeV4l2Io::openDescriptors() const {
+int FakeV4l2StreamIo::openDescriptors() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(descriptors_.size());
 }
 
-int FakeV4l2Io::mappedBuffers() const {
+int FakeV4l2StreamIo::mappedBuffers() const {
   std::lock_guard lock(mutex_);
   return mapped_;
 }
 
-std::vector<std::string> FakeV4l2Io::requests() const {
+std::vector<std::string> FakeV4l2StreamIo::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
 }
 
-int FakeV4l2Io::open(const std::string& path, int) {
+int FakeV4l2StreamIo::open(const std::string& path, int) {
   std::lock_guard lock(mutex_);
   auto node = nodes_.find(path);
   if (node == nodes_.end()) return fail(ENOENT);
@@ -60,7 +60,7 @@ int FakeV4l2Io::open(const std::string& path, int) {
   return fd;
 }
 
-int FakeV4l2Io::close(int fd) {
+int FakeV4l2StreamIo::close(int fd) {
   {
     std::lock_guard lock(mutex_);
     auto descriptor = descriptors_.find(fd);
@@ -73,14 +73,14 @@ int FakeV4l2Io::close(int fd) {
   return 0;
 }
 
-int FakeV4l2Io::ioctl(int fd, unsigned long request, void* arg) {
+int FakeV4l2StreamIo::ioctl(int fd, unsigned long request, void* arg) {
   std::lock_guard lock(mutex_);
   auto descriptor = descriptors_.find(fd);
   if (descriptor == descriptors_.end()) return fail(EBADF);
   return handle(descriptor->second, nodes_[descriptor->second.path], fd, request, arg);
 }
 
-int FakeV4l2Io::handle(Descriptor& d, NodeState& state, int fd, unsigned long request, void* arg) {
+int FakeV4l2StreamIo::handle(Descriptor& d, NodeState& state, int fd, unsigned long request, void* arg) {
   auto record = [&](const char* name) { requests_.emplace_back(name); };
   if (state.vanished) return fail(ENODEV);
   const Node& node = state.node;
@@ -199,7 +199,7 @@ int FakeV4l2Io::handle(Descriptor& d, NodeState& state, int fd, unsigned long re
   }
 }
 
-void* FakeV4l2Io::mmap(std::size_t length, int, int, int fd, long offset) {
+void* FakeV4l2StreamIo::mmap(std::size_t length, int, int, int fd, long offset) {
   std::lock_guard lock(mutex_);
   auto descriptor = descriptors_.find(fd);
   if (descriptor == descriptors_.end()) {
@@ -215,13 +215,13 @@ void* FakeV4l2Io::mmap(std::size_t length, int, int, int fd, long offset) {
   return descriptor->second.buffers[index].data();
 }
 
-int FakeV4l2Io::munmap(void*, std::size_t) {
+int FakeV4l2StreamIo::munmap(void*, std::size_t) {
   std::lock_guard lock(mutex_);
   --mapped_;
   return 0;
 }
 
-int FakeV4l2Io::pollReadable(int fd, int timeout_ms) {
+int FakeV4l2StreamIo::pollReadable(int fd, int timeout_ms) {
   std::unique_lock lock(mutex_);
   auto ready = [&] {
     auto descriptor = descriptors_.find(fd);

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-// The few system calls the V4L2 code makes, so tests can stand a scripted device in for the
-// kernel. Calls answer as the system calls do: -1 (or MAP_FAILED) with errno set on failure.
+// The few system calls V4L2 streaming makes (control requests have their own, usb/V4l2Io.h),
+// so tests can stand a scripted device in for the kernel. Calls answer as the system calls do: -1 (or MAP_FAILED) with errno set on failure.
 // Implementations must allow calls from several threads on different descriptors.
-class V4l2Io {
+class V4l2StreamIo {
  public:
-  virtual ~V4l2Io() = default;
+  virtual ~V4l2StreamIo() = default;
   virtual int open(const std::string& path, int flags) = 0;
   virtual int close(int fd) = 0;
   virtual int ioctl(int fd, unsigned long request, void* arg) = 0;
@@ -20,4 +20,4 @@ class V4l2Io {
 };
 
 // The kernel's calls; ioctl retries on EINTR.
-std::shared_ptr<V4l2Io> MakeLinuxV4l2Io();
+std::shared_ptr<V4l2StreamIo> MakeLinuxV4l2StreamIo();

@@ -1,4 +1,4 @@
-#include "V4l2Io.h"
+#include "V4l2StreamIo.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 
 namespace {
 
-class LinuxV4l2Io final : public V4l2Io {
+class LinuxV4l2StreamIo final : public V4l2StreamIo {
  public:
   int open(const std::string& path, int flags) override { return ::open(path.c_str(), flags | O_CLOEXEC); }
   int close(int fd) override { return ::close(fd); }
@@ -41,4 +41,4 @@ class LinuxV4l2Io final : public V4l2Io {
 
 }  // namespace
 
-std::shared_ptr<V4l2Io> MakeLinuxV4l2Io() { return std::make_shared<LinuxV4l2Io>(); }
+std::shared_ptr<V4l2StreamIo> MakeLinuxV4l2StreamIo() { return std::make_shared<LinuxV4l2StreamIo>(); }

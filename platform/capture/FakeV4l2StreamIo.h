@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "V4l2Io.h"
+#include "V4l2StreamIo.h"
 
 // A scripted V4L2 device layer for tests: nodes with capabilities, a card name and MJPEG frame
 // sizes, mmap streaming from ordinary memory, frames pushed by the test. One descriptor at a
 // time may hold a node's buffers (another gets EBUSY, as from the kernel); a node can vanish
 // mid-stream (ENODEV). Thread-safe. pollReadable waits for a pushed frame, not for time.
-class FakeV4l2Io final : public V4l2Io {
+class FakeV4l2StreamIo final : public V4l2StreamIo {
  public:
   struct Node {
     std::string card = "Fake Camera";
