@@ -37,7 +37,8 @@ std::filesystem::path ResourceFolderFor(const std::filesystem::path& program, co
     if (folder != bin_dir.lexically_normal()) return fallback;
   } else {
     // Strip the program folder's components from the end of the program's folder.
-    std::vector<std::filesystem::path> parts(bin_dir.lexically_normal().begin(), bin_dir.lexically_normal().end());
+    const std::filesystem::path bin = bin_dir.lexically_normal();
+    std::vector<std::filesystem::path> parts(bin.begin(), bin.end());
     while (!parts.empty() && parts.back().empty()) parts.pop_back();
     prefix = folder;
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {

@@ -29,7 +29,7 @@ ProgressController::ProgressController(const BundleInfo& bundle, DelayedQueue& q
   StyleVersionLabel(*versionLabel);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(48, 28, 32, 16);
+  layout->setContentsMargins(32, 28, 32, 16);
   layout->addStretch(2);
   layout->addWidget(descLabel);
   layout->addSpacing(24);

@@ -71,8 +71,9 @@ UninstallResult UninstallScriptRunner::runUninstallScript(bool deleteAll) {
   out_ << "outputString: " << output << std::endl;
   out_ << "outputString: " << "Exit status: " << exit_status << std::endl;
   if (exit_status != 0) {
-    std::string message = "The removal did not finish (exit status " + std::to_string(exit_status) + ").";
-    if (const std::string last = LastLine(output); !last.empty()) message += " " + last;
+    std::string message = "The removal did not finish (exit status " + std::to_string(exit_status) + ")";
+    const std::string last = LastLine(output);
+    message += last.empty() ? "." : ": " + last;
     return {UninstallResult::Outcome::kScriptFailed, message};
   }
   return {};

@@ -103,9 +103,14 @@ void StyledButton::animateBorderColor(const QColor& target) {
   if (border_.rgba() == target.rgba()) return;
   ++borderAnimations_;
   borderAnimation_.stop();
-  borderAnimation_.setStartValue(border_);
-  borderAnimation_.setEndValue(target);
-  borderAnimation_.start();
+  if (isVisible()) {
+    borderAnimation_.setStartValue(border_);
+    borderAnimation_.setEndValue(target);
+    borderAnimation_.start();
+  } else {
+    // Nothing on screen to move: the face shows the new colour when it first appears.
+    presentedBorder_ = target;
+  }
   border_ = target;
 }
 

@@ -7,7 +7,7 @@
 
 // A push button that draws a rounded, layer-like face: background, border, title colour, image
 // and opacity follow the looks of ButtonLook, and the border colour moves to a new value over
-// 0.1 s (no animation when it already shows that value). The pointer area is the rectangle
+// 0.1 s while on screen (no animation when it already shows that value). The pointer area is the rectangle
 // (0, 0, width, height) of the size the button had when it was made, and is never recomputed.
 // Base of the uninstaller's and the control board's CustomButton, which decide when the button
 // answers the pointer. Main thread only.
@@ -54,6 +54,7 @@ class StyledButton : public QPushButton {
   QColor titleColor() const { return titleColor_; }
   QPixmap image() const { return image_; }
   qreal alphaValue() const { return alpha_; }
+  // Border colour changes so far (each one animated when the button is on screen).
   int borderAnimationCount() const { return borderAnimations_; }
   QRect roiArea() const { return roiArea_; }
 
