@@ -67,6 +67,11 @@ void StyledButton::setSelectedImage(const QPixmap& image) {
   updateSelectedAppearance(state_);
 }
 
+void StyledButton::setHoverImage(const std::optional<QPixmap>& image) {
+  looks_.hoverImage = image;
+  updateSelectedAppearance(state_);
+}
+
 void StyledButton::updateSelectedAppearance(bool selected) { applyLook(SelectionLook(looks_, selected)); }
 
 void StyledButton::mouseEntered() {

@@ -61,6 +61,8 @@ class StyledButton : public QPushButton {
   QSize sizeHint() const override;
 
  protected:
+  // Buttons with a hover image of their own make this public.
+  void setHoverImage(const std::optional<QPixmap>& image);
   virtual bool respondsToPointer() const { return isEnabled(); }
   void applyLook(const ButtonLook& look);
   // Clear background, then the look of the state.

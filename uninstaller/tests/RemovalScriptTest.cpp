@@ -96,7 +96,8 @@ TEST_F(RemovalScriptTest, InstallPutsTheBuiltDeliverablesInTheLayout) {
                                In(INSTALL_LIBDIR, "libdrovane.so"), In(INSTALL_DATADIR, "corvalle/drovane"),
                                In(INSTALL_DATADIR, "corvalle/models"),
                                In(INSTALL_DATADIR, "corvalle-uninstaller/script.sh"),
-                               In(INSTALL_DATADIR, "corvalle-uninstaller/script_all.sh")}) {
+                               In(INSTALL_DATADIR, "corvalle-uninstaller/script_all.sh"),
+                               In(INSTALL_DATADIR, "applications/corvalle-uninstaller.desktop")}) {
     EXPECT_TRUE(fs::exists(path)) << path;
   }
   const auto perms = fs::status(In(INSTALL_DATADIR, "corvalle-uninstaller/script.sh")).permissions();
