@@ -156,8 +156,7 @@ TEST_F(WizardTest, TheCheckboxChoosesTheScriptAndTickingTwiceUnticks) {
   EXPECT_EQ(runners_.runs().back().arguments.front(), (kFolder / "script.sh").string());
 }
 
-// Closing the window ends the program from any page; steps of the sequence left pending are
-// the event loop's and never run once it ends.
+// Closing the window ends the program, here in the middle of the progress sequence.
 TEST_F(WizardTest, ClosingTheWindowTerminates) {
   Continue();
   ASSERT_TRUE(Shows(UninstallState::progress));
