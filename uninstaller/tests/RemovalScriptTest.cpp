@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <set>
+#include <sstream>
 
+#include "UninstallScriptRunner.h"
 #include "auth/ChildProcess.h"
+#include "auth/PkexecRunner.h"
+#include "auth/PosixFileStatusReader.h"
 
 namespace fs = std::filesystem;
 
@@ -15,8 +21,9 @@ namespace {
 class RemovalScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/corvalle-removal-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    // Under the build folder, whose folders are as trusted as the build's owner.
+    std::string pattern = PROJECT_BINARY_DIR_PATH "/uninstaller/tests/removal-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     top_ = pattern;
     root_ = top_ / "root";
     prefix_ = top_ / "prefix";
@@ -162,6 +169,47 @@ TEST_F(RemovalScriptTest, RefusesToGuessThePrefix) {
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_NE(run.output.find("cannot tell the install prefix"), std::string::npos) << run.output;
   EXPECT_EQ(FilesLeft(), before);
+}
+
+// Runners of pkexec found at a given path.
+class PkexecAt : public PrivilegedRunnerFactory {
+ public:
+  explicit PkexecAt(fs::path pkexec) : pkexec_(std::move(pkexec)) {}
+  std::unique_ptr<PrivilegedRunner> Create() override { return std::make_unique<PkexecRunner>(pkexec_.string()); }
+
+ private:
+  fs::path pkexec_;
+};
+
+// The uninstaller's own road on real files: the trust check on the installed script, pkexec's
+// argument vector (through a stand-in that runs what it is given, as pkexec does once the user
+// agrees) and the script removing the install.
+TEST_F(RemovalScriptTest, TheUninstallerRemovesARealInstallThroughItsRunner) {
+  const fs::path resources = In(INSTALL_DATADIR, "corvalle-uninstaller");
+  PosixFileStatusReader files;
+  if (::geteuid() != 0) GTEST_SKIP() << "the trust check needs the build folder to be root-owned";
+  const fs::path pkexec = top_ / "pkexec";
+  std::ofstream(pkexec) << "#!/bin/sh\nexec \"$@\"\n";
+  ::chmod(pkexec.c_str(), 0755);
+  PkexecAt runners(pkexec);
+  std::ostringstream out;
+  Corvalle_Uninstaller::UninstallScriptRunner uninstaller(runners, files, resources, out);
+
+  const Corvalle_Uninstaller::UninstallResult result = uninstaller.runUninstallScript(false);
+  if (result.outcome == Corvalle_Uninstaller::UninstallResult::Outcome::kRefused) {
+    GTEST_SKIP() << "the build folder is not trusted here: " << result.message;
+  }
+  EXPECT_TRUE(result.succeeded()) << result.message << "\n" << out.str();
+  EXPECT_NE(out.str().find("outputString: Exit status: 0"), std::string::npos) << out.str();
+  EXPECT_EQ(FilesLeft(), std::set<fs::path>{pkexec});
+
+  // Made writable by others, the next script is refused before anything is asked.
+  fs::create_directories(resources);
+  std::ofstream(resources / "script.sh") << "exit 0\n";
+  ::chmod((resources / "script.sh").c_str(), 0666);
+  const Corvalle_Uninstaller::UninstallResult refused = uninstaller.runUninstallScript(false);
+  EXPECT_EQ(refused.outcome, Corvalle_Uninstaller::UninstallResult::Outcome::kRefused);
+  EXPECT_NE(refused.message.find("can be changed by users other than root"), std::string::npos) << refused.message;
 }
 
 }  // namespace
