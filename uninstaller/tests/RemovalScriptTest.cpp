@@ -65,10 +65,13 @@ class RemovalScriptTest : public ::testing::Test {
                                  home_ / ".local/state/Corvalle/log/2026_12_31.log"}) {
       if (!fs::exists(path)) Write(path);
     }
-    fs::create_symlink("libostrelupdater.so.0.1.0", In(INSTALL_LIBDIR, "libostrelupdater.so"));
+    auto link = [](const fs::path& target, const fs::path& path) {
+      if (!fs::exists(fs::symlink_status(path))) fs::create_symlink(target, path);
+    };
+    link("libostrelupdater.so.0.1.0", In(INSTALL_LIBDIR, "libostrelupdater.so"));
     fs::create_directories(In(INSTALL_SYSCONFDIR, "systemd/user/sockets.target.wants"));
-    fs::create_symlink(In("lib/systemd/user", "tarrowin-assistant.socket"),
-                       In(INSTALL_SYSCONFDIR, "systemd/user/sockets.target.wants/tarrowin-assistant.socket"));
+    link(In("lib/systemd/user", "tarrowin-assistant.socket"),
+         In(INSTALL_SYSCONFDIR, "systemd/user/sockets.target.wants/tarrowin-assistant.socket"));
     for (const fs::path& path : Foreign()) Write(path);
   }
 
