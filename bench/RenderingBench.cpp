@@ -15,6 +15,8 @@
 #include "compute/EffectsKernel.h"
 #include "compute/LayoutKernel.h"
 #include "compute/WorkerPool.h"
+#include "LayoutView.h"
+#include "MetalManager.h"
 #include "video/PixelBuffer.h"
 
 namespace {
@@ -95,5 +97,191 @@ BENCHMARK(BM_EffectsOpenCvPasses)
     ->ArgsProduct({{3840}, {1920}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+
+// ---- Layout composition ----
+
+constexpr int kLayoutThreads = 4;
+
+std::shared_ptr<PixelBuffer> NoisePanorama(int width, int height) {
+  auto image = PixelBuffer::Create(PixelFormat::BGRA, width, height);
+  auto bytes = image->mutablePlane(0);
+  cv::Mat m(height, width, CV_8UC4, bytes.data(), image->stride());
+  cv::randu(m, 0, 256);
+  return image;
+}
+
+struct Regions {
+  std::array<RoiProperty, kLayoutEntries> src, dst;
+  int count = 0;
+};
+
+// Navigator: `count` tiles over 1280 x 720, each a 16:9 area of the panorama; the last one
+// crosses the seam. Control: `count` strips of the panorama side by side over 1280 x 640.
+Regions MakeRegions(bool navigator, int count, int srcWidth, int srcHeight) {
+  Regions r;
+  r.src.fill(RoiProperty::Blank());
+  r.dst.fill(RoiProperty::Blank());
+  r.count = count;
+  const int columns = count == 1 ? 1 : count == 6 ? 3 : 5;
+  const int rows = (count + columns - 1) / columns;
+  for (int i = 0; i < count; ++i) {
+    RoiProperty& s = r.src[static_cast<std::size_t>(i)];
+    RoiProperty& d = r.dst[static_cast<std::size_t>(i)];
+    if (navigator) {
+      d.width = 1280.0f / columns;
+      d.height = 720.0f / rows;
+      d.x = d.width * (i % columns);
+      d.y = d.height * (i / columns);
+      s.width = 960.0f;
+      s.height = 540.0f;
+      s.x = i == count - 1 ? srcWidth - 300.0f : std::fmod(700.0f * i, srcWidth - 960.0f);
+      s.y = 300.0f;
+      d.edge_top = d.edge_bottom = d.edge_left = d.edge_right = true;
+    } else {
+      d.width = 1280.0f / count;
+      d.height = 640.0f;
+      d.x = d.width * i;
+      s.width = static_cast<float>(srcWidth) / count;
+      s.height = static_cast<float>(srcHeight);
+      s.x = s.width * i;
+    }
+  }
+  return r;
+}
+
+// The projection record of a 90-degree-wide view towards the region's source centre.
+void MakeProjected(Regions& r, int srcWidth, int srcHeight) {
+  for (int i = 0; i < r.count; ++i) {
+    RoiProperty& s = r.src[static_cast<std::size_t>(i)];
+    RoiProperty& d = r.dst[static_cast<std::size_t>(i)];
+    Project& p = d.project;
+    p = Project::ZeroWithIdentity();
+    p.activate = true;
+    p.projectType = 0.0f;
+    p.angle = 2.0f * 3.1415925f / static_cast<float>(srcWidth);
+    p.max_height_range = static_cast<float>(srcHeight);
+    p.roi_r = d.width / 2.0f;
+    p.upper_y = 0.0f;
+    p.bottom_y = 720.0f;
+    const float lon = (s.x + s.width / 2.0f - srcWidth / 2.0f) * p.angle;
+    p.matrix[0] = {std::cos(lon), -std::sin(lon), 0.0f, 0.0f};
+    p.matrix[1] = {std::sin(lon), std::cos(lon), 0.0f, 0.0f};
+    p.matrix[2] = {0.0f, 0.0f, 1.0f, 0.0f};
+  }
+}
+
+struct LayoutFixture {
+  std::shared_ptr<PixelBuffer> source = NoisePanorama(3840, 1920);
+  std::shared_ptr<PixelBuffer> output;
+  cv::Mat thumbnail = cv::Mat(360, 640, CV_8UC4, cv::Scalar(1, 2, 3, 255));
+  ConstBgraView sourceView() const { return {source->plane(0).data(), source->stride(), source->width(), source->height()}; }
+  BgraView outputView() { return {output->mutablePlane(0).data(), output->stride(), output->width(), output->height()}; }
+  ConstBgraView thumbnailView() const {
+    return {thumbnail.data, thumbnail.step[0], thumbnail.cols, thumbnail.rows};
+  }
+};
+
+// range(0): navigator 1 / control 0; range(1): region count.
+void BM_LayoutFlat(benchmark::State& state) {
+  cv::setNumThreads(kLayoutThreads);
+  WorkerPool pool(kLayoutThreads);
+  LayoutKernel kernel(pool);
+  LayoutFixture f;
+  const bool navigator = state.range(0) != 0;
+  f.output = PixelBuffer::Create(PixelFormat::BGRA, 1280, navigator ? 720 : 640);
+  const Regions r = MakeRegions(navigator, static_cast<int>(state.range(1)), 3840, 1920);
+  LayoutProperty layout{};
+  for (auto _ : state) {
+    kernel.run(layout, r.src, r.dst, f.sourceView(), f.thumbnailView(), f.outputView());
+    benchmark::DoNotOptimize(f.output->plane(0).data());
+  }
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_LayoutFlat)->ArgNames({"navigator", "regions"})->ArgsProduct({{1, 0}, {1, 6, 20}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same regions as one plain cv::resize each, into the same picture.
+void BM_LayoutPlainResize(benchmark::State& state) {
+  cv::setNumThreads(kLayoutThreads);
+  LayoutFixture f;
+  const bool navigator = state.range(0) != 0;
+  f.output = PixelBuffer::Create(PixelFormat::BGRA, 1280, navigator ? 720 : 640);
+  const Regions r = MakeRegions(navigator, static_cast<int>(state.range(1)), 3840, 1920);
+  const cv::Mat src(1920, 3840, CV_8UC4, const_cast<std::uint8_t*>(f.source->plane(0).data()), f.source->stride());
+  cv::Mat out(f.output->height(), 1280, CV_8UC4, f.output->mutablePlane(0).data(), f.output->stride());
+  for (auto _ : state) {
+    for (int i = 0; i < r.count; ++i) {
+      const RoiProperty& s = r.src[static_cast<std::size_t>(i)];
+      const RoiProperty& d = r.dst[static_cast<std::size_t>(i)];
+      const cv::Rect sr(static_cast<int>(s.x), static_cast<int>(s.y), std::min(static_cast<int>(s.width), 3840 - static_cast<int>(s.x)),
+                        static_cast<int>(s.height));
+      const cv::Rect dr(static_cast<int>(std::ceil(d.x - 0.5f)), static_cast<int>(std::ceil(d.y - 0.5f)),
+                        static_cast<int>(std::ceil(d.x + d.width - 0.5f)) - static_cast<int>(std::ceil(d.x - 0.5f)),
+                        static_cast<int>(std::ceil(d.y + d.height - 0.5f)) - static_cast<int>(std::ceil(d.y - 0.5f)));
+      cv::Mat target = out(dr);
+      cv::resize(src(sr), target, dr.size(), 0, 0, cv::INTER_LINEAR);
+    }
+    benchmark::DoNotOptimize(out.data);
+  }
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_LayoutPlainResize)->ArgNames({"navigator", "regions"})->ArgsProduct({{1, 0}, {1, 6, 20}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Projected navigator regions, steady state (maps kept); range(1) = 1 rebuilds every frame.
+void BM_LayoutProjected(benchmark::State& state) {
+  cv::setNumThreads(kLayoutThreads);
+  WorkerPool pool(kLayoutThreads);
+  LayoutKernel kernel(pool);
+  LayoutFixture f;
+  f.output = PixelBuffer::Create(PixelFormat::BGRA, 1280, 720);
+  Regions r = MakeRegions(true, static_cast<int>(state.range(0)), 3840, 1920);
+  MakeProjected(r, 3840, 1920);
+  const bool rebuild = state.range(1) != 0;
+  LayoutProperty layout{};
+  int frame = 0;
+  for (auto _ : state) {
+    if (rebuild) r.dst[0].project.roi_r += (++frame % 2 == 0) ? 1.0f : -1.0f;
+    kernel.run(layout, r.src, r.dst, f.sourceView(), f.thumbnailView(), f.outputView());
+    benchmark::DoNotOptimize(f.output->plane(0).data());
+  }
+  state.counters["map_builds"] = kernel.mapBuilds();
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_LayoutProjected)->ArgNames({"regions", "rebuild_first"})->ArgsProduct({{1, 6, 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both views as the main window drives them per laid-out frame: the navigator with six regions
+// (two projected) and its read-back, and the control preview with six strips.
+void BM_BothLayoutViews(benchmark::State& state) {
+  cv::setNumThreads(kLayoutThreads);
+  WorkerPool pool(kLayoutThreads);
+  MetalManager manager;
+  manager.setEffectTexture(NoisePanorama(3840, 1920));
+  LayoutView navigator(manager, pool, CORVALLE_APP_RESOURCE_DIR);
+  LayoutView control(manager, pool, CORVALLE_APP_RESOURCE_DIR);
+  control.mode = LayoutMode::control;
+  navigator.projectionState.projection = {ProjectionType::eqt, 360.0f, 180.0f, 360.0f, 180.0f, 3840, 1920};
+  navigator.projectionState.srcHeight = 1920;
+  for (int i = 0; i < 6; ++i) {
+    KetrelRoiPair pair;
+    pair.mutable_src_rect().set_rect({640.0 * i, 400, 640, 720});
+    pair.mutable_dst_rect().set_rect({(i % 3) * 1280.0 / 3, (i / 3) * 360.0, 1280.0 / 3, 360});
+    pair.set_type(i < 2 ? 11 : 1);
+    navigator.roiPairList.push_back(pair);
+    KetrelRoiPair strip;
+    strip.mutable_src_rect().set_rect({640.0 * i, 0, 640, 1920});
+    strip.mutable_dst_rect().set_rect({1280.0 / 6 * i, 0, 1280.0 / 6, 640});
+    control.roiPairList.push_back(strip);
+  }
+  for (auto _ : state) {
+    navigator.refresh();
+    control.refresh();
+    benchmark::DoNotOptimize(manager.vxdPixelBuffer.get());
+  }
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_BothLayoutViews)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -44,6 +44,41 @@ void DrawBorders(const RoiProperty& d, float width, const cv::Rect& area, const 
   if (d.edge_right) band(cv::Rect(rightStart, area.y, area.br().x - rightStart, area.height));
 }
 
+// Opaque black wherever none of `areas` (all inside the output) will draw; every drawn area
+// writes each of its pixels, so the rest need not be cleared first.
+void FillUncovered(cv::Mat& out, const cv::Rect* areas, int count) {
+  if (count == 0) {
+    out.setTo(kOpaqueBlack);
+    return;
+  }
+  std::array<int, 2 * kLayoutEntries + 2> rows{};
+  int rowCount = 0;
+  rows[static_cast<std::size_t>(rowCount++)] = 0;
+  rows[static_cast<std::size_t>(rowCount++)] = out.rows;
+  for (int i = 0; i < count; ++i) {
+    rows[static_cast<std::size_t>(rowCount++)] = areas[i].y;
+    rows[static_cast<std::size_t>(rowCount++)] = areas[i].br().y;
+  }
+  std::sort(rows.begin(), rows.begin() + rowCount);
+  std::array<std::pair<int, int>, kLayoutEntries> spans{};
+  for (int b = 0; b + 1 < rowCount; ++b) {
+    const int top = rows[static_cast<std::size_t>(b)];
+    const int bottom = rows[static_cast<std::size_t>(b) + 1];
+    if (bottom <= top) continue;
+    int spanCount = 0;
+    for (int i = 0; i < count; ++i)
+      if (areas[i].y <= top && areas[i].br().y >= bottom)
+        spans[static_cast<std::size_t>(spanCount++)] = {areas[i].x, areas[i].br().x};
+    std::sort(spans.begin(), spans.begin() + spanCount);
+    int x = 0;
+    for (int i = 0; i <= spanCount; ++i) {
+      const int start = i < spanCount ? spans[static_cast<std::size_t>(i)].first : out.cols;
+      if (start > x) out(cv::Rect(x, top, start - x, bottom - top)).setTo(kOpaqueBlack);
+      if (i < spanCount) x = std::max(x, spans[static_cast<std::size_t>(i)].second);
+    }
+  }
+}
+
 }  // namespace
 
 bool LayoutKernel::ProjectedSource(const Project& p, const RoiProperty& d, float srcWidth, float srcHeight,
@@ -101,11 +136,11 @@ bool LayoutKernel::run(const LayoutProperty& layout, std::span<const RoiProperty
   if (thumbnailRgba.data != nullptr && thumbnailRgba.width > 0 && thumbnailRgba.height > 0)
     thumbnail = cv::Mat(thumbnailRgba.height, thumbnailRgba.width, CV_8UC4,
                         const_cast<std::uint8_t*>(thumbnailRgba.data), thumbnailRgba.stride);
-  out.setTo(kOpaqueBlack);
-
-  auto channel = [](float c) { return static_cast<uchar>(RoundedInt(c * 255.0f, 0, 255)); };
-  const cv::Vec4b border(channel(layout.border_rgb[2]), channel(layout.border_rgb[1]), channel(layout.border_rgb[0]), 255);
-
+  // Where each entry draws, in list order; entries that draw nothing are left out.
+  std::array<cv::Rect, kLayoutEntries> areas{};
+  std::array<bool, kLayoutEntries> draws{};
+  int drawn = 0;
+  const cv::Rect bounds(0, 0, out.cols, out.rows);
   for (int i = 0; i < kLayoutEntries; ++i) {
     const RoiProperty& d = dstList[static_cast<std::size_t>(i)];
     int x0, x1, y0, y1;
@@ -113,10 +148,23 @@ bool LayoutKernel::run(const LayoutProperty& layout, std::span<const RoiProperty
       maps_[static_cast<std::size_t>(i)].valid = false;
       continue;
     }
-    const cv::Rect area(x0, y0, x1 - x0, y1 - y0);
-    if ((area & cv::Rect(0, 0, out.cols, out.rows)).empty()) continue;
+    areas[static_cast<std::size_t>(i)] = cv::Rect(x0, y0, x1 - x0, y1 - y0);
+    const cv::Rect visible = areas[static_cast<std::size_t>(i)] & bounds;
+    if (visible.empty() || (d.isThumbnail && thumbnail.empty())) continue;
+    draws[static_cast<std::size_t>(i)] = true;
+    visibleAreas_[static_cast<std::size_t>(drawn++)] = visible;
+  }
+  FillUncovered(out, visibleAreas_.data(), drawn);
+
+  auto channel = [](float c) { return static_cast<uchar>(RoundedInt(c * 255.0f, 0, 255)); };
+  const cv::Vec4b border(channel(layout.border_rgb[2]), channel(layout.border_rgb[1]), channel(layout.border_rgb[0]), 255);
+
+  for (int i = 0; i < kLayoutEntries; ++i) {
+    if (!draws[static_cast<std::size_t>(i)]) continue;
+    const RoiProperty& d = dstList[static_cast<std::size_t>(i)];
+    const cv::Rect& area = areas[static_cast<std::size_t>(i)];
     if (d.isThumbnail) {
-      if (!thumbnail.empty()) drawThumbnail(area, thumbnail, out);
+      drawThumbnail(area, thumbnail, out);
     } else if (d.project.activate) {
       drawProjected(i, d, area, src, out);
     } else {

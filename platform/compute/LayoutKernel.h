@@ -58,6 +58,7 @@ class LayoutKernel {
 
   WorkerPool& pool_;
   std::array<CachedMap, kLayoutEntries> maps_{};
+  std::array<cv::Rect, kLayoutEntries> visibleAreas_{};
   cv::Mat scratch_;
   cv::Mat thumbnailScratch_;
   int map_builds_ = 0;
