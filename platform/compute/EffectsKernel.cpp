@@ -6,7 +6,11 @@
 
 // The row loops are written for the vectoriser: contiguous arrays, no branches it cannot turn
 // into selects. Each has an AVX2 clone picked at load time and a baseline one.
+#ifdef CORVALLE_NO_TARGET_CLONES
+#define CORVALLE_VECTOR_CLONES
+#else
 #define CORVALLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 namespace {
 
