@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -201,32 +202,65 @@ void BM_LayoutFlat(benchmark::State& state) {
 BENCHMARK(BM_LayoutFlat)->ArgNames({"navigator", "regions"})->ArgsProduct({{1, 0}, {1, 6, 20}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same regions as one plain cv::resize each, into the same picture.
-void BM_LayoutPlainResize(benchmark::State& state) {
+// The kernel and a plain cv::resize of the same regions into the same picture, alternating in
+// one loop so both see the same machine; counters give each one's mean and their ratio.
+void BM_LayoutFlatVsResize(benchmark::State& state) {
   cv::setNumThreads(kLayoutThreads);
+  WorkerPool pool(kLayoutThreads);
+  LayoutKernel kernel(pool);
+  LayoutProperty layout{};
   LayoutFixture f;
+  double kernelSeconds = 0.0, resizeSeconds = 0.0;
+  using Clock = std::chrono::steady_clock;
   const bool navigator = state.range(0) != 0;
   f.output = PixelBuffer::Create(PixelFormat::BGRA, 1280, navigator ? 720 : 640);
   const Regions r = MakeRegions(navigator, static_cast<int>(state.range(1)), 3840, 1920);
   const cv::Mat src(1920, 3840, CV_8UC4, const_cast<std::uint8_t*>(f.source->plane(0).data()), f.source->stride());
   cv::Mat out(f.output->height(), 1280, CV_8UC4, f.output->mutablePlane(0).data(), f.output->stride());
-  for (auto _ : state) {
+  auto plainResize = [&] {
     for (int i = 0; i < r.count; ++i) {
       const RoiProperty& s = r.src[static_cast<std::size_t>(i)];
       const RoiProperty& d = r.dst[static_cast<std::size_t>(i)];
-      const cv::Rect sr(static_cast<int>(s.x), static_cast<int>(s.y), std::min(static_cast<int>(s.width), 3840 - static_cast<int>(s.x)),
-                        static_cast<int>(s.height));
-      const cv::Rect dr(static_cast<int>(std::ceil(d.x - 0.5f)), static_cast<int>(std::ceil(d.y - 0.5f)),
-                        static_cast<int>(std::ceil(d.x + d.width - 0.5f)) - static_cast<int>(std::ceil(d.x - 0.5f)),
-                        static_cast<int>(std::ceil(d.y + d.height - 0.5f)) - static_cast<int>(std::ceil(d.y - 0.5f)));
+      const int sx = static_cast<int>(s.x), sw = static_cast<int>(s.width);
+      const int x0 = static_cast<int>(std::ceil(d.x - 0.5f)), y0 = static_cast<int>(std::ceil(d.y - 0.5f));
+      const cv::Rect dr(x0, y0, static_cast<int>(std::ceil(d.x + d.width - 0.5f)) - x0,
+                        static_cast<int>(std::ceil(d.y + d.height - 0.5f)) - y0);
       cv::Mat target = out(dr);
-      cv::resize(src(sr), target, dr.size(), 0, 0, cv::INTER_LINEAR);
+      const int first = std::min(sw, 3840 - sx);
+      if (first == sw) {
+        cv::resize(src(cv::Rect(sx, static_cast<int>(s.y), sw, static_cast<int>(s.height))), target, dr.size(), 0, 0,
+                   cv::INTER_LINEAR);
+      } else {  // the same split at the seam
+        const int split = static_cast<int>(std::lround(static_cast<double>(first) * dr.width / sw));
+        cv::Mat left = target.colRange(0, split), right = target.colRange(split, dr.width);
+        cv::resize(src(cv::Rect(sx, static_cast<int>(s.y), first, static_cast<int>(s.height))), left, left.size(), 0,
+                   0, cv::INTER_LINEAR);
+        cv::resize(src(cv::Rect(0, static_cast<int>(s.y), sw - first, static_cast<int>(s.height))), right,
+                   right.size(), 0, 0, cv::INTER_LINEAR);
+      }
     }
+  };
+  auto runKernel = [&] { kernel.run(layout, r.src, r.dst, f.sourceView(), f.thumbnailView(), f.outputView()); };
+  // Each goes first every other frame, so neither gains from the other's warm caches.
+  bool kernelFirst = true;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    kernelFirst ? runKernel() : plainResize();
+    const auto t1 = Clock::now();
+    kernelFirst ? plainResize() : runKernel();
+    const auto t2 = Clock::now();
     benchmark::DoNotOptimize(out.data);
+    kernelSeconds += std::chrono::duration<double>(kernelFirst ? t1 - t0 : t2 - t1).count();
+    resizeSeconds += std::chrono::duration<double>(kernelFirst ? t2 - t1 : t1 - t0).count();
+    kernelFirst = !kernelFirst;
   }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["kernel_ms"] = kernelSeconds / n * 1e3;
+  state.counters["resize_ms"] = resizeSeconds / n * 1e3;
+  state.counters["ratio"] = kernelSeconds / resizeSeconds;
   cv::setNumThreads(-1);
 }
-BENCHMARK(BM_LayoutPlainResize)->ArgNames({"navigator", "regions"})->ArgsProduct({{1, 0}, {1, 6, 20}})
+BENCHMARK(BM_LayoutFlatVsResize)->ArgNames({"navigator", "regions"})->ArgsProduct({{1, 0}, {1, 6, 20}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Projected navigator regions, steady state (maps kept); range(1) = 1 rebuilds every frame.
