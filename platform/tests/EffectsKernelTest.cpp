@@ -103,6 +103,8 @@ struct Case {
   bool withReference;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class EffectsKernelDefinition : public ::testing::TestWithParam<std::tuple<Case, int>> {};
 
 TEST_P(EffectsKernelDefinition, MatchesTheDefinitionOnEveryPixel) {
