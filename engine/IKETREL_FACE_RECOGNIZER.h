@@ -9,7 +9,8 @@
 #include "KetrelRecognizerTypes.h"
 
 // Implemented by the caller; every operation runs on the recognizer's worker thread with no lock
-// held, so it may call back into the recognizer.
+// held, so it may call back into the recognizer. A register or merge job refused when queued is
+// told its -1 result at once, on the caller's thread, inside the queueing call.
 class RecognizeCallback {
  public:
   virtual ~RecognizeCallback() = default;
@@ -25,14 +26,17 @@ class IKETREL_FACE_RECOGNIZER {
  public:
   virtual ~IKETREL_FACE_RECOGNIZER() = default;
 
-  // `folder` ends with '/': the database "fr.db" and the face images go right after it.
-  // False when the store cannot be opened there (the worker then takes no jobs).
+  // `folder` is absolute and ends with '/': the database "fr.db" and the face images go right
+  // after it. False when the store cannot be opened there, or the file there is damaged or not a
+  // face store (it is then left untouched); the recognizer then refuses new jobs until Stop.
   virtual bool Initialize(const char* folder) = 0;
   virtual void Stop() = 0;
   virtual void SetRecognizeCallback(RecognizeCallback* callback) = 0;
 
   // Crops are NV12, width x height luma bytes then width x height / 2 interleaved chroma bytes,
-  // width and height positive and even. Features are 128 values; other counts are stored nowhere.
+  // width and height positive, even and at most 8192. Features are 128 finite values, not all
+  // zero; others are stored nowhere. A bad crop, a full queue (64 jobs) or a recognizer that could
+  // not start refuses the job with a log line; jobs queued while stopped wait for Initialize.
   virtual void Inference(const uint8_t* crop, int32_t width, int32_t height, int32_t frame_id, int32_t faces_in_frame,
                          int32_t rect_id, int32_t guess_person_id, bool recognize_only) = 0;
   virtual void Inference(const float* features, int32_t feature_count, const uint8_t* crop, int32_t width,

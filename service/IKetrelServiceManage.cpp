@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <shared_mutex>
+#include <stdexcept>
 
 #include "IDetector.h"
 #include "PersonRecordConversion.h"
 #include "RoiPairConversion.h"
 #include "dispatch/SteadyClock.h"
+#include "system/TranslationStatus.h"
 
 namespace {
 
@@ -45,6 +48,34 @@ int TruncToInt(double value) {
 
 bool Is16By9(int width, int height) {
   return static_cast<int64_t>(width) * 9 == static_cast<int64_t>(height) * 16;
+}
+
+bool Within(double value, double low, double high) { return value >= low && value <= high; }  // NaN: false
+bool Even(double value) { return std::fmod(std::trunc(value), 2.0) == 0.0; }
+
+// Checked on the doubles before anything is converted: what passes fits an int, and every NV12
+// byte count made from it fits the unsigned buffer sizes. Empty when the sizes are usable.
+std::string SetupSizeProblem(double src_w, double src_h, double dst_w, double dst_h, double control_w,
+                             double control_h, double process_w, double process_h) {
+  constexpr double kSide = IKetrelServiceManage::kMaxSourceSide;
+  char line[256];
+  if (!Within(src_w, 2, kSide) || !Within(src_h, 2, kSide) || !Even(src_w) || !Even(src_h)) {
+    std::snprintf(line, sizeof(line), "source size %g x %g is not even within 2..%d", src_w, src_h,
+                  IKetrelServiceManage::kMaxSourceSide);
+  } else if (!Within(process_w, 2, kSide) || !Within(process_h, 2, kSide)) {
+    std::snprintf(line, sizeof(line), "process size %g x %g is outside 2..%d", process_w, process_h,
+                  IKetrelServiceManage::kMaxSourceSide);
+  } else if (!Within(control_w, 1, kSide) || !Within(control_h, 1, kSide)) {
+    std::snprintf(line, sizeof(line), "small-window size %g x %g is outside 1..%d", control_w, control_h,
+                  IKetrelServiceManage::kMaxSourceSide);
+  } else if (!Within(dst_w, 2, IKetrelServiceManage::kMaxOutputWidth) ||
+             !Within(dst_h, 2, IKetrelServiceManage::kMaxOutputHeight) || !Even(dst_w) || !Even(dst_h)) {
+    std::snprintf(line, sizeof(line), "output size %g x %g is not even within 2..%d x 2..%d", dst_w, dst_h,
+                  IKetrelServiceManage::kMaxOutputWidth, IKetrelServiceManage::kMaxOutputHeight);
+  } else {
+    return {};
+  }
+  return line;
 }
 
 SteadyClock& DefaultClock() {
@@ -87,10 +118,16 @@ class IKetrelServiceManage::KetrelDetectCallback final : public DetectCallback {
 
 IKetrelServiceManage::IKetrelServiceManage(Dependencies dependencies)
     : deps_(std::move(dependencies)), observers_(std::make_shared<Observers>()) {
+  // Without it no completion could be delivered, and a caller keeping one frame in flight would
+  // wait for ever.
+  if (deps_.main_queue == nullptr) throw std::invalid_argument("IKetrelServiceManage needs a main queue");
   if (deps_.clock == nullptr) deps_.clock = &DefaultClock();
   if (deps_.engine == nullptr) deps_.engine = &KetrelObjectFactory::Exported();
   if (deps_.ids == nullptr) deps_.ids = &g_ordered_rect_id_base;
   if (deps_.resource_folder.empty()) deps_.resource_folder = DefaultResourceFolder();
+  // Only a translated run asks the shared face detector for anything; a native one does not build
+  // it, since building it loads the face model.
+  if (deps_.face_detector == nullptr && TranslationStatus::IsTranslated()) deps_.face_detector = &IDetector::shared();
   // Nothing changes the working directory, so a relative folder would depend on the caller's.
   std::error_code ec;
   if (deps_.resource_folder.is_relative()) deps_.resource_folder = std::filesystem::absolute(deps_.resource_folder, ec);
@@ -146,6 +183,19 @@ void IKetrelServiceManage::setup(double src_w, double src_h, double dst_w, doubl
                                  double control_h, double process_w, double process_h, bool is_360,
                                  const char* /*db_path: the store is not opened by the service*/) {
   if (!processQueue || released_.load()) return;
+  const std::string problem = SetupSizeProblem(src_w, src_h, dst_w, dst_h, control_w, control_h, process_w, process_h);
+  if (!problem.empty()) {
+    SystemLog("setup refused: " + problem);
+    return;
+  }
+  // On the queue, between frames: the frame steps read every field set here.
+  processQueue->PostAndWait(
+      [&] { ApplySetup(src_w, src_h, dst_w, dst_h, control_w, control_h, process_w, process_h, is_360); });
+}
+
+void IKetrelServiceManage::ApplySetup(double src_w, double src_h, double dst_w, double dst_h, double control_w,
+                                      double control_h, double process_w, double process_h, bool is_360) {
+  if (released_.load()) return;
   const int w = TruncToInt(src_w);
   const int h = TruncToInt(src_h);
   const int pw = TruncToInt(process_w);
@@ -154,10 +204,6 @@ void IKetrelServiceManage::setup(double src_w, double src_h, double dst_w, doubl
   const int oh = TruncToInt(dst_h);
   const int cw = TruncToInt(control_w);
   int ch = TruncToInt(control_h);
-  if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0 || ow <= 0 || oh <= 0 || cw <= 0 || ch <= 0) {
-    SystemLog(Format("setup refused: sizes must be positive (source %d x %d, output %d x %d)", w, h, ow, oh));
-    return;
-  }
   SystemLog(Format("Running with rosetta 1: %d", runningWithRosetta() ? 1 : 0));
 
   m_is_360_fov = is_360 ? 1 : 0;
@@ -187,12 +233,19 @@ void IKetrelServiceManage::setup(double src_w, double src_h, double dst_w, doubl
   relayout_buffer_size = static_cast<unsigned>(static_cast<uint64_t>(ow) * oh * 3 / 2);
   m_min_side_length = 320;
 
-  // The processing queue may still read the old manager (a second setup): swap it there.
-  auto manager = std::make_unique<RectManager>(*deps_.ids);
+  auto manager = std::make_shared<RectManager>(*deps_.ids);
   manager->SetVideoInfo(w, h, is_360);
-  processQueue->PostAndWait([&] { m_rect_manager_inst = std::move(manager); });
+  {
+    std::lock_guard lock(manager_mutex_);
+    m_rect_manager_inst = std::move(manager);
+  }
 
-  if (m_frame_manager) m_frame_manager->Initialize(w, h, is_360, 0);
+  // A running pool only compares the size; a new source size needs it started again.
+  if (m_frame_manager && !m_frame_manager->Initialize(w, h, is_360, 0)) {
+    m_frame_manager->Stop();
+    const bool restarted = m_frame_manager->Initialize(w, h, is_360, 0);
+    SystemLog(Format("frame pool restarted for the source size %d x %d%s", w, h, restarted ? "" : ": failed"));
+  }
 
   img_id = 0;
   m_detect_conf_ratio = 0.6f;
@@ -291,14 +344,23 @@ void IKetrelServiceManage::reset(double width, double height) {
 void IKetrelServiceManage::releaseKetrelInst() {
   if (released_.exchange(true)) return;
   observers_->Clear();
-  if (processQueue) {
-    processQueue->PostAndWait([this] { ReleaseEngineObjects(); });
+  if (!processQueue) return ReleaseEngineObjects();
+  // From an observer the frame still uses the engine objects: they go once it is done.
+  if (processQueue->IsCurrent()) {
+    processQueue->Post([this] { ReleaseEngineObjects(); });
   } else {
-    ReleaseEngineObjects();
+    processQueue->PostAndWait([this] { ReleaseEngineObjects(); });
   }
 }
 
+std::shared_ptr<RectManager> IKetrelServiceManage::Manager() const {
+  std::lock_guard lock(manager_mutex_);
+  return m_rect_manager_inst;
+}
+
 void IKetrelServiceManage::ReleaseEngineObjects() {
+  // Waits for the caller-thread methods that are using an engine object.
+  std::unique_lock engine_lock(engine_mutex_);
   KetrelObjectFactory& engine = *deps_.engine;
   if (detector_wrapper_inst) engine.Release(detector_wrapper_inst), detector_wrapper_inst = nullptr;
   if (m_tracker_correlation) engine.Release(m_tracker_correlation), m_tracker_correlation = nullptr;
@@ -308,9 +370,16 @@ void IKetrelServiceManage::ReleaseEngineObjects() {
     engine.Release(recognizer_wapper_inst);
     recognizer_wapper_inst = nullptr;
   }
-  if (layout_wrapper_inst) engine.Release(layout_wrapper_inst), layout_wrapper_inst = nullptr;
+  {
+    // The fixed-rectangle methods use the layout on the caller's thread under this lock.
+    std::lock_guard lock(rect_lock_);
+    if (layout_wrapper_inst) engine.Release(layout_wrapper_inst), layout_wrapper_inst = nullptr;
+  }
   if (layout_setting_wrapper_inst) engine.Release(layout_setting_wrapper_inst), layout_setting_wrapper_inst = nullptr;
-  m_rect_manager_inst.reset();
+  {
+    std::lock_guard lock(manager_mutex_);
+    m_rect_manager_inst.reset();
+  }
   // Last: every user of the pool is gone now.
   if (m_frame_manager) engine.Release(m_frame_manager), m_frame_manager = nullptr;
 }
@@ -335,7 +404,7 @@ void IKetrelServiceManage::imageProcessWithPixelBuffer(const ServicePixelBuffer&
   if (released_.load() || !processQueue || m_video_width <= 0) return refuse("the service is not set up");
   if (!frame.IsCompleteNV12() || frame.width != m_video_width || frame.height != m_video_height) {
     return refuse(Format("frame %d x %d is not complete NV12 of the source size %d x %d", frame.width, frame.height,
-                         m_video_width, m_video_height));
+                         m_video_width.load(), m_video_height.load()));
   }
   if (frame_in_flight_.exchange(true, std::memory_order_acq_rel)) {
     return refuse("the previous frame is still in flight");
@@ -645,19 +714,23 @@ void IKetrelServiceManage::ConvertPairs(const std::vector<roi_pair>& pairs, Layo
 }
 
 void IKetrelServiceManage::DoBufferLayout_ROIPairs() {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->DoBufferLayout_ROIPairs();
 }
 
 void IKetrelServiceManage::SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int subwindow_w, int subwindow_h) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetSrcToSubwindow_ROIPairs(src_w, src_h, subwindow_w, subwindow_h);
 }
 
 bool IKetrelServiceManage::GetROIPairCount(int64_t type, int* size) {
+  std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || type < 1 || type > 3 || !size) return false;
   return layout_wrapper_inst->GetROIPairCount(static_cast<Ketrel_ROIPairType>(type), size);
 }
 
 bool IKetrelServiceManage::GetROIPairs(int64_t type, int size, LayoutArrays& output) {
+  std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || type < 1 || type > 3 || size < 0) return false;
   pairs_.assign(static_cast<std::size_t>(size), roi_pair{});
   if (!layout_wrapper_inst->GetROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data())) return false;
@@ -666,11 +739,13 @@ bool IKetrelServiceManage::GetROIPairs(int64_t type, int size, LayoutArrays& out
 }
 
 bool IKetrelServiceManage::GetSubwindowROIPairCount(int64_t type, int* size) {
+  std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || (type != 1 && type != 3) || !size) return false;
   return layout_wrapper_inst->GetSubwindowROIPairCount(static_cast<Ketrel_ROIPairType>(type), size);
 }
 
 bool IKetrelServiceManage::GetSubwindowROIPairs(int64_t type, int size, LayoutArrays& output) {
+  std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || type < 1 || type > 3 || size < 0) return false;
   pairs_.assign(static_cast<std::size_t>(size), roi_pair{});
   if (!layout_wrapper_inst->GetSubwindowROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data())) {
@@ -705,7 +780,7 @@ void IKetrelServiceManage::setContentOffset(int d) {
     if (value < 0) value += m_video_width;
     offset_ = static_cast<int>(value);
   }
-  if (m_rect_manager_inst) m_rect_manager_inst->SetBasePositionOffset(offset_.load());
+  if (auto manager = Manager()) manager->SetBasePositionOffset(offset_.load());
 }
 
 void IKetrelServiceManage::setDatumPoint() { datumPoint = offset_.load(); }
@@ -714,57 +789,63 @@ void IKetrelServiceManage::setDatumPoint() { datumPoint = offset_.load(); }
 // Region editing
 
 void IKetrelServiceManage::SetTempRect(int start_x, int start_y, int end_x, int end_y) {
-  if (m_rect_manager_inst) m_rect_manager_inst->SetTempRect(roi_conversion::CornersToRect(start_x, start_y, end_x, end_y, 0));
+  if (auto manager = Manager()) manager->SetTempRect(roi_conversion::CornersToRect(start_x, start_y, end_x, end_y, 0));
 }
 void IKetrelServiceManage::AddNewRect(int start_x, int start_y, int end_x, int end_y) {
-  if (m_rect_manager_inst) m_rect_manager_inst->AddManualRect(roi_conversion::CornersToRect(start_x, start_y, end_x, end_y, 0));
+  if (auto manager = Manager()) manager->AddManualRect(roi_conversion::CornersToRect(start_x, start_y, end_x, end_y, 0));
 }
 void IKetrelServiceManage::CancelTempRect() {
-  if (m_rect_manager_inst) m_rect_manager_inst->CancelTempRect();
+  if (auto manager = Manager()) manager->CancelTempRect();
 }
 bool IKetrelServiceManage::FindRect(int x, int y, bool* is_track, bool* is_detect, int* idx) {
-  if (!m_rect_manager_inst || !is_track || !is_detect || !idx) return false;
-  return m_rect_manager_inst->FindRect(x, y, *is_track, *is_detect, *idx);
+  auto manager = Manager();
+  if (!manager || !is_track || !is_detect || !idx) return false;
+  return manager->FindRect(x, y, *is_track, *is_detect, *idx);
 }
 void IKetrelServiceManage::RemoveRect(bool flag, int idx) {
-  if (m_rect_manager_inst) m_rect_manager_inst->RemoveRect(flag, idx);
+  if (auto manager = Manager()) manager->RemoveRect(flag, idx);
 }
 void IKetrelServiceManage::ChangeRectTracked(bool flag, int idx) {
-  if (m_rect_manager_inst) m_rect_manager_inst->ChangeRectTracked(flag, idx);
+  if (auto manager = Manager()) manager->ChangeRectTracked(flag, idx);
 }
 void IKetrelServiceManage::ClearAllRect() {
-  if (m_rect_manager_inst) m_rect_manager_inst->ClearAllRects();
+  if (auto manager = Manager()) manager->ClearAllRects();
 }
 void IKetrelServiceManage::TrackAllRects() {
-  if (m_rect_manager_inst) m_rect_manager_inst->TrackAllRects();
+  if (auto manager = Manager()) manager->TrackAllRects();
 }
 void IKetrelServiceManage::UntrackAllRects() {
-  if (m_rect_manager_inst) m_rect_manager_inst->UntrackAllRects();
+  if (auto manager = Manager()) manager->UntrackAllRects();
 }
 void IKetrelServiceManage::PinRect(int idx) {
-  if (m_rect_manager_inst) m_rect_manager_inst->PinRect(idx);
+  if (auto manager = Manager()) manager->PinRect(idx);
 }
-bool IKetrelServiceManage::IsRectPinned(int idx) { return m_rect_manager_inst && m_rect_manager_inst->IsRectPinned(idx); }
+bool IKetrelServiceManage::IsRectPinned(int idx) {
+  auto manager = Manager();
+  return manager && manager->IsRectPinned(idx);
+}
 bool IKetrelServiceManage::StartTransformRect(int /*unused*/, int idx) {
-  return m_rect_manager_inst && m_rect_manager_inst->StartTransformRect(idx);
+  auto manager = Manager();
+  return manager && manager->StartTransformRect(idx);
 }
 void IKetrelServiceManage::EndTransformRect() {
-  if (m_rect_manager_inst) m_rect_manager_inst->EndTransformRect();
+  if (auto manager = Manager()) manager->EndTransformRect();
 }
 void IKetrelServiceManage::GetTransformingRect(int* x, int* y, int* width, int* height) {
-  if (m_rect_manager_inst && x && y && width && height) m_rect_manager_inst->GetTransformingRect(*x, *y, *width, *height);
+  auto manager = Manager();
+  if (manager && x && y && width && height) manager->GetTransformingRect(*x, *y, *width, *height);
 }
 void IKetrelServiceManage::SetTransformingRect(int x, int y, int width, int height) {
-  if (m_rect_manager_inst) m_rect_manager_inst->SetTransformingRect(x, y, width, height);
+  if (auto manager = Manager()) manager->SetTransformingRect(x, y, width, height);
 }
 void IKetrelServiceManage::EnableAutoDetectTracking() {
-  if (m_rect_manager_inst) m_rect_manager_inst->EnableAutoDetectTracking();
+  if (auto manager = Manager()) manager->EnableAutoDetectTracking();
 }
 void IKetrelServiceManage::DisableAutoDetectTracking() {
-  if (m_rect_manager_inst) m_rect_manager_inst->DisableAutoDetectTracking();
+  if (auto manager = Manager()) manager->DisableAutoDetectTracking();
 }
 void IKetrelServiceManage::ClearPrevDetectResults() {
-  if (m_rect_manager_inst) m_rect_manager_inst->ClearPrevDetectResults();
+  if (auto manager = Manager()) manager->ClearPrevDetectResults();
 }
 
 void IKetrelServiceManage::SetFocusModeManualRect(int x, int y, int width, int height) {
@@ -846,12 +927,12 @@ void IKetrelServiceManage::GetViewMoveIconRect(int* x, int* y, int* width, int* 
 }
 
 void IKetrelServiceManage::SetHeightOffsetFor180Video(int offset) {
+  std::lock_guard lock(rect_lock_);
   if (m_is_360_fov != 0 || !layout_wrapper_inst) return;
   layout_wrapper_inst->SetDisplayBannerOffset(offset);
   rect icon;
-  if (!layout_wrapper_inst->GetDisplayBannerDragIconRect(&icon, 4) || m_editview_scale_panorama == 0.0f) return;
-  std::lock_guard lock(rect_lock_);
-  const float scale = m_editview_scale_panorama;
+  const float scale = m_editview_scale_panorama.load();
+  if (!layout_wrapper_inst->GetDisplayBannerDragIconRect(&icon, 4) || scale == 0.0f) return;
   m_180_move_icon_rect = {icon.x / scale, icon.y / scale, icon.width / scale, icon.height / scale, icon.id};
 }
 
@@ -859,42 +940,55 @@ void IKetrelServiceManage::SetHeightOffsetFor180Video(int offset) {
 // Tuning
 
 void IKetrelServiceManage::SetMaxGridCount(int count) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetGridModeGridMaximum(count);
 }
 void IKetrelServiceManage::SetGridComposeModeMaxCount(int count) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetComposeModeGridMaximum(count);
 }
 void IKetrelServiceManage::SpeakerModeTransitionAlways(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->AlwaysApplyTransitionAnimationForSpeakerMode(enable);
 }
 void IKetrelServiceManage::SetMinSrcHeightScale(float scale) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetMinSrcHeightScale(scale);
 }
 void IKetrelServiceManage::EnableNameTag(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->EnableNameTag(enable);
 }
 void IKetrelServiceManage::SetVideoPanWeight(float weight) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetAnimationUpdateWeight(weight);
 }
 void IKetrelServiceManage::SetTransitionFrameCount(int frames) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetTransitionAnimationFrameNumber(frames);
 }
 void IKetrelServiceManage::EnableROIAutoMerge(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->EnableGridModeMerge(enable);
 }
 void IKetrelServiceManage::SetStableROITolerance(int minimum, int maximum) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetStableROITolerance(minimum, maximum);
 }
 void IKetrelServiceManage::SetFocusModeROIExtendPixel(int pixels) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetFocusModeROIExtendPixel(static_cast<unsigned>(pixels));
 }
 void IKetrelServiceManage::SetPIPEnlargeScaleLimit(float limit) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetEnlargeScaleLimit(limit);
 }
 void IKetrelServiceManage::EnableShowScaleFactor(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->EnableShowScaleFactor(enable);
 }
 void IKetrelServiceManage::SetPIPSmallWindowSize(int64_t size) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst && size >= 1 && size <= 3) layout_wrapper_inst->SetPIPSmallWindowSize(static_cast<int>(size));
 }
 
@@ -907,42 +1001,48 @@ unsigned IKetrelServiceManage::FlagMask() const {
 }
 
 void IKetrelServiceManage::DrawNormalRect(bool draw) {
+  std::shared_lock engine(engine_mutex_);
   m_draw_normal_rect = draw;
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
 }
 void IKetrelServiceManage::DrawTrackingRect(bool draw) {
+  std::shared_lock engine(engine_mutex_);
   m_draw_tracking_rect = draw;
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
 }
 void IKetrelServiceManage::DrawIgnoreRect(bool draw) {
+  std::shared_lock engine(engine_mutex_);
   m_draw_ignore_rect = draw;
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
 }
 void IKetrelServiceManage::EnableEditWindowIgnoreIcon(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowIconVisible(0xFFFFFFFEu | (enable ? 1u : 0u));
 }
 void IKetrelServiceManage::setEnableDrawRect(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   m_enable_sub_window_draw_rect = enable;
   if (layout_wrapper_inst) layout_wrapper_inst->EnableSubwindowRectDisplay(true);
 }
 void IKetrelServiceManage::SetFaceEnlargeRatio(double ratio) {
-  if (m_rect_manager_inst) m_rect_manager_inst->SetFaceEnlargeRatio(ratio);
+  if (auto manager = Manager()) manager->SetFaceEnlargeRatio(ratio);
 }
 void IKetrelServiceManage::SetDetectResultOverlappingThreshold(float threshold) {
-  if (m_rect_manager_inst) m_rect_manager_inst->SetDetectResultOverlappingThreshold(threshold);
+  if (auto manager = Manager()) manager->SetDetectResultOverlappingThreshold(threshold);
 }
 void IKetrelServiceManage::SetDetectResultUpdateRatio(float ratio) {
-  if (m_rect_manager_inst) m_rect_manager_inst->SetDetectResultUpdateRatio(ratio);
+  if (auto manager = Manager()) manager->SetDetectResultUpdateRatio(ratio);
 }
 void IKetrelServiceManage::SetDetectRectDirtyThreshold(int threshold) {
-  if (m_rect_manager_inst) m_rect_manager_inst->SetDetectRectDirtyThreshold(threshold);
+  if (auto manager = Manager()) manager->SetDetectRectDirtyThreshold(threshold);
 }
 void IKetrelServiceManage::SetMaxDetectRectSideLength(int length) {
-  if (m_rect_manager_inst) m_rect_manager_inst->SetMaxDetectRectSideLength(length);
+  if (auto manager = Manager()) manager->SetMaxDetectRectSideLength(length);
 }
 void IKetrelServiceManage::SetMinRectSideLength(int length) {
+  std::shared_lock engine(engine_mutex_);
   m_min_side_length = length;
-  if (m_rect_manager_inst) m_rect_manager_inst->SetMinRectSideLength(length);
+  if (auto manager = Manager()) manager->SetMinRectSideLength(length);
   if (detector_wrapper_inst) detector_wrapper_inst->SetMinRectSideLength(length);
 }
 void IKetrelServiceManage::SetDetectModelType(int type) {
@@ -981,7 +1081,17 @@ void IKetrelServiceManage::ReplaceIcon(const std::string& path, std::string& fie
     return;
   }
   if (log_name) SystemLog(std::string(log_name) + " 1");
-  if (layout_wrapper_inst) load(IconPath(path).c_str());
+  // Before initManager there is no layout; setup loads the fields then.
+  if (!processQueue) return;
+  // The loaders share the layout's icons with the frame steps and ReInit: change them between frames.
+  auto apply = [this, full = IconPath(path), load] {
+    if (layout_wrapper_inst) load(full.c_str());
+  };
+  if (processQueue->IsCurrent()) {
+    processQueue->Post(std::move(apply));
+  } else {
+    processQueue->PostAndWait(std::move(apply));
+  }
 }
 
 void IKetrelServiceManage::replaceDefaultLogoPath(const std::string& path) {
@@ -1016,27 +1126,33 @@ void IKetrelServiceManage::replaceSpeakTagPath(const std::string& path) {
 // Modes, detection and display
 
 void IKetrelServiceManage::EnableBeamforming(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   enable_beamforming = enable;
   if (layout_wrapper_inst) layout_wrapper_inst->EnableBeamforming(enable);
 }
 void IKetrelServiceManage::SetBeamformingHightlightTime(int ms) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetBeamformingHightlightLimitTime(ms);
 }
 void IKetrelServiceManage::SetSpeakerClearTime(int ms) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_setting_wrapper_inst) layout_setting_wrapper_inst->SetSpeakerClearTime(ms);
 }
 void IKetrelServiceManage::SetAngleTolerance(int degrees) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetAngleTolerance(degrees);
 }
 
 void IKetrelServiceManage::setDisplayMode(int64_t display_id) {
-  if (!m_rect_manager_inst) return;
+  std::shared_lock engine(engine_mutex_);
+  auto manager = Manager();
+  if (!manager) return;
   current_mode = display_id;
   static constexpr int kEngineModes[] = {0, 1, 3, 7, 5, 9, 2, 6, 8};  // display ids 10..18
   if (display_id < 10 || display_id > 18) return;
   const int mode = kEngineModes[display_id - 10];
   if (layout_wrapper_inst) layout_wrapper_inst->SetDisplayMode(mode);
-  m_rect_manager_inst->SetDisplayMode(mode);
+  manager->SetDisplayMode(mode);
 }
 
 void IKetrelServiceManage::enableAutoDetect(bool enable, int interval_ms) {
@@ -1048,36 +1164,42 @@ void IKetrelServiceManage::enableAutoDetect(bool enable, int interval_ms) {
 
 void IKetrelServiceManage::detectOnce() {
   m_one_click_detect = true;
-  if (m_rect_manager_inst) m_rect_manager_inst->ClearPrevDetectResults();
+  if (auto manager = Manager()) manager->ClearPrevDetectResults();
 }
 
 void IKetrelServiceManage::setFitMode(int64_t mode) {
+  std::shared_lock engine(engine_mutex_);
   const int pattern = mode == 12 ? 3 : mode == 11 ? 2 : 1;
   m_focusmode_policy = pattern;
   if (layout_wrapper_inst) layout_wrapper_inst->SetFocusModePattern(pattern);
 }
 
 void IKetrelServiceManage::enableDrawRect(bool enable) {
+  std::shared_lock engine(engine_mutex_);
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(enable ? FlagMask() : kEverythingHiddenMask);
 }
 
 void IKetrelServiceManage::StartIgnoreAreaEditing() {
-  if (m_rect_manager_inst) m_rect_manager_inst->StartIgnoreAreaEditing();
+  std::shared_lock engine(engine_mutex_);
+  if (auto manager = Manager()) manager->StartIgnoreAreaEditing();
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(kIgnoreEditingMask);
 }
 
 void IKetrelServiceManage::EndIgnoreAreaEditing(bool commit) {
-  if (m_rect_manager_inst) m_rect_manager_inst->EndIgnoreAreaEditing(commit);
+  std::shared_lock engine(engine_mutex_);
+  if (auto manager = Manager()) manager->EndIgnoreAreaEditing(commit);
   if (layout_wrapper_inst) layout_wrapper_inst->SetSubwindowRectVisible(FlagMask());
 }
 
 bool IKetrelServiceManage::IsRectFocusedInPIPMode(int rect_id) {
+  std::shared_lock engine(engine_mutex_);
   int focused = -1;
   return layout_wrapper_inst && layout_wrapper_inst->GetDataInt(0, &focused) && focused == rect_id;
 }
 
 void IKetrelServiceManage::setMirror(bool mirror) {
-  if (m_rect_manager_inst) m_rect_manager_inst->SetMirror(mirror);
+  std::shared_lock engine(engine_mutex_);
+  if (auto manager = Manager()) manager->SetMirror(mirror);
   if (layout_wrapper_inst) layout_wrapper_inst->EnableMirror(mirror);
   m_enable_mirror = mirror;
 }
@@ -1085,13 +1207,8 @@ void IKetrelServiceManage::setMirror(bool mirror) {
 // ---------------------------------------------------------------------------------------------
 // Person and face store
 
-namespace {
-
-int32_t Low16(int value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
-
-}  // namespace
-
 void IKetrelServiceManage::getPersonInfo(int person_id, KetrelPersonInfo& person_info) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return;
   PersonInfo info = person_records::NotFoundPerson();
   recognizer_wapper_inst->GetPersonInfo(person_id, info);
@@ -1099,6 +1216,7 @@ void IKetrelServiceManage::getPersonInfo(int person_id, KetrelPersonInfo& person
 }
 
 void IKetrelServiceManage::getFaceInfo(int face_id, KetrelFaceInfo& face_info) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return;
   FaceInfo info = person_records::NotFoundFace();
   recognizer_wapper_inst->GetFaceInfo(face_id, info);
@@ -1106,10 +1224,12 @@ void IKetrelServiceManage::getFaceInfo(int face_id, KetrelFaceInfo& face_info) {
 }
 
 void IKetrelServiceManage::getAllPersonInfosCount(int* count) {
+  std::shared_lock engine(engine_mutex_);
   if (recognizer_wapper_inst && count) recognizer_wapper_inst->GetAllPersonInfosCount(count);
 }
 
 void IKetrelServiceManage::getAllPersonInfosContent(std::vector<KetrelPersonInfo>& output) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return;
   int32_t count = 0;
   recognizer_wapper_inst->GetAllPersonInfosCount(&count);
@@ -1120,9 +1240,10 @@ void IKetrelServiceManage::getAllPersonInfosContent(std::vector<KetrelPersonInfo
 }
 
 void IKetrelServiceManage::GetAllFaceInfosContentByPerson(std::vector<KetrelFaceInfo>& output, int person_id) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return;
   int32_t count = 0;
-  recognizer_wapper_inst->GetAllFaceInfosCountByPerson(&count, Low16(person_id));
+  recognizer_wapper_inst->GetAllFaceInfosCountByPerson(&count, person_id);
   if (count <= 0) return;
   std::vector<FaceInfo> infos(static_cast<std::size_t>(count), person_records::NotFoundFace());
   recognizer_wapper_inst->GetAllFaceInfosContentByPerson(infos.data(), count);
@@ -1134,7 +1255,9 @@ void IKetrelServiceManage::GetAllFaceInfosContentByPerson(std::vector<KetrelFace
 }
 
 void IKetrelServiceManage::updatePersonInfo(int person_id, const KetrelPersonInfo& person_info) {
-  if (!recognizer_wapper_inst || !m_rect_manager_inst) return;
+  std::shared_lock engine(engine_mutex_);
+  auto manager = Manager();
+  if (!recognizer_wapper_inst || !manager) return;
   PersonInfo stored = person_records::NotFoundPerson();
   recognizer_wapper_inst->GetPersonInfo(person_id, stored);
   if (stored.person_id == -1) {
@@ -1146,27 +1269,33 @@ void IKetrelServiceManage::updatePersonInfo(int person_id, const KetrelPersonInf
   if (given.company[0]) std::memcpy(stored.company, given.company, sizeof(stored.company));
   if (given.title[0]) std::memcpy(stored.title, given.title, sizeof(stored.title));
   recognizer_wapper_inst->UpdatePersonInfo(person_id, stored);
-  m_rect_manager_inst->SetPersonInfoByPersonid(&stored, person_id);
+  manager->SetPersonInfoByPersonid(&stored, person_id);
 }
 
 void IKetrelServiceManage::deletePerson(int person_id) {
+  std::shared_lock engine(engine_mutex_);
   if (recognizer_wapper_inst) recognizer_wapper_inst->DeletePerson(person_id);
 }
 void IKetrelServiceManage::deleteFace(int face_id) {
+  std::shared_lock engine(engine_mutex_);
   if (recognizer_wapper_inst) recognizer_wapper_inst->DeleteFace(face_id);
 }
 void IKetrelServiceManage::removeUnnamedPerson() {
+  std::shared_lock engine(engine_mutex_);
   if (recognizer_wapper_inst) recognizer_wapper_inst->RemoveUnnamedPerson();
 }
 bool IKetrelServiceManage::ChangePersonThumbnailFace(int person_id, int thumbnail_face_id) {
+  std::shared_lock engine(engine_mutex_);
   return recognizer_wapper_inst &&
-         recognizer_wapper_inst->ChangePersonThumbnailFace(Low16(person_id), Low16(thumbnail_face_id));
+         recognizer_wapper_inst->ChangePersonThumbnailFace(person_id, thumbnail_face_id);
 }
 void IKetrelServiceManage::mergePerson(int person_id, int target_person_id) {
-  if (recognizer_wapper_inst) recognizer_wapper_inst->MergePerson(Low16(person_id), Low16(target_person_id));
+  std::shared_lock engine(engine_mutex_);
+  if (recognizer_wapper_inst) recognizer_wapper_inst->MergePerson(person_id, target_person_id);
 }
 
 bool IKetrelServiceManage::getPersonInfoByPersonID(int person_id) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return false;
   const bool known = std::find(m_all_person_id.begin(), m_all_person_id.end(), person_id) != m_all_person_id.end();
   m_current_person_info = person_records::NotFoundPerson();
@@ -1178,6 +1307,7 @@ bool IKetrelServiceManage::getPersonInfoByPersonID(int person_id) {
 }
 
 std::string IKetrelServiceManage::GetFaceImgPathByPersonID(int person_id) {
+  std::shared_lock engine(engine_mutex_);
   if (!recognizer_wapper_inst) return {};
   if (std::find(m_all_person_id.begin(), m_all_person_id.end(), person_id) == m_all_person_id.end()) {
     Console(Format("GetFaceImgPathByFaceID person_id: %d invalid", person_id));

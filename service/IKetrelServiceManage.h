@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,11 @@ class IDetector;
 // Order of use: construct, initManager, setup, frames and the other methods, releaseKetrelInst.
 // The caller keeps one frame in flight: it hands in the next frame after the completion of the
 // previous one has run.
+//
+// Threads: setup, icon changes and release run on the processing queue between frames; called
+// from another thread they wait for the frame in flight, called from an observer on the queue
+// they take effect once the current frame is done. The region-editing methods may be called
+// from any thread at any time.
 class IKetrelServiceManage {
  public:
   using LayoutArrays = std::vector<Dictionary>;
@@ -44,7 +50,7 @@ class IKetrelServiceManage {
     MainQueue* main_queue = nullptr;              // required
     const Clock* clock = nullptr;                 // default: the steady clock
     KetrelObjectFactory* engine = nullptr;        // default: the engine's exported functions
-    IDetector* face_detector = nullptr;           // the translated-run detector; none: native only
+    IDetector* face_detector = nullptr;           // the translated-run detector; default: the shared one when translated
     std::filesystem::path resource_folder;        // the icons; default DefaultResourceFolder()
     RegionIdCounter* ids = &g_ordered_rect_id_base;
     LogLine system_log;                           // default: syslog
@@ -55,6 +61,8 @@ class IKetrelServiceManage {
   };
 
   static constexpr const char* kQueueLabel = "com.tarrow.process.queue";
+  // Largest source, small-window and process side accepted by setup.
+  static constexpr int kMaxSourceSide = 16384;
   // Outputs beyond these are refused by reset.
   static constexpr int kMaxOutputWidth = 7680;
   static constexpr int kMaxOutputHeight = 4320;
@@ -62,6 +70,7 @@ class IKetrelServiceManage {
   // <library folder>/../share/corvalle/drovane, absolute.
   static std::filesystem::path DefaultResourceFolder();
 
+  // Throws std::invalid_argument without a main queue: every completion is delivered there.
   explicit IKetrelServiceManage(Dependencies dependencies);
   ~IKetrelServiceManage();
   IKetrelServiceManage(const IKetrelServiceManage&) = delete;
@@ -69,11 +78,15 @@ class IKetrelServiceManage {
 
   // --- Lifecycle ---
   void initManager();
+  // Refuses, with a log line and nothing changed, a source or process size outside
+  // 2..kMaxSourceSide or an odd source size, a small window outside 1..kMaxSourceSide, an output
+  // size reset would refuse, NaN and infinities. A new source size restarts the frame pool.
   void setup(double src_w, double src_h, double dst_w, double dst_h, double control_w, double control_h,
              double process_w, double process_h, bool is_360, const char* db_path);
   // Refuses a size outside 2..kMaxOutput* or an odd one (log line), else applies it at the next frame.
   void reset(double width, double height);
-  // After the frame in flight; then every method does nothing and no observer is called again.
+  // After the frame in flight (from an observer on the queue: after the current frame); then
+  // every method does nothing and no observer is called again.
   void releaseKetrelInst();
 
   // --- Frames ---
@@ -227,12 +240,16 @@ class IKetrelServiceManage {
   int imageCount() const { return img_id; }
   std::string pinIconPath() const;
   const std::vector<int>& allPersonIds() const { return m_all_person_id; }
-  RectManager* rectManager() { return m_rect_manager_inst.get(); }
+  RectManager* rectManager() { return Manager().get(); }
 
  private:
   struct Observers;
   class KetrelDetectCallback;
 
+  void ApplySetup(double src_w, double src_h, double dst_w, double dst_h, double control_w, double control_h,
+                  double process_w, double process_h, bool is_360);
+  // The region manager as a caller thread may use it: setup and release replace it on the queue.
+  std::shared_ptr<RectManager> Manager() const;
   void YUVBufferCopyWithPixelBuffer(const ServicePixelBuffer& frame);
   void processQueuedFrame(Callback complete);
   void detectFrame(bool do_detect, int frame_id);
@@ -262,7 +279,9 @@ class IKetrelServiceManage {
   std::atomic<bool> released_{false};
   std::atomic<bool> frame_in_flight_{false};
 
-  // Engine objects (released through the factory only).
+  // Engine objects (released through the factory only). Methods on a caller's thread use them
+  // under a shared hold of engine_mutex_; release, on the queue, takes it alone.
+  mutable std::shared_mutex engine_mutex_;
   IKETREL_FRAME_MANAGER* m_frame_manager = nullptr;
   IKETREL_DETECTOR* detector_wrapper_inst = nullptr;
   IKETREL_TRACKER* m_tracker_correlation = nullptr;
@@ -270,18 +289,20 @@ class IKetrelServiceManage {
   IKETREL_FACE_RECOGNIZER* recognizer_wapper_inst = nullptr;
   IKETREL_LAYOUT* layout_wrapper_inst = nullptr;
   IKETREL_LAYOUT_SETTING* layout_setting_wrapper_inst = nullptr;
-  std::unique_ptr<RectManager> m_rect_manager_inst;
+  mutable std::mutex manager_mutex_;  // the pointer; written on the queue, read anywhere
+  std::shared_ptr<RectManager> m_rect_manager_inst;
   std::unique_ptr<KetrelDetectCallback> ketrel_detect_callback;
 
   // Sizes and scales.
-  int m_video_width = 0, m_video_height = 0;
+  std::atomic<int> m_video_width{0}, m_video_height{0};  // read by callers, set on the queue
   int m_process_width = 0, m_process_height = 0;
   int m_relayout_width = 0, m_relayout_height = 0;
   std::atomic<int> m_reinit_width{0}, m_reinit_height{0};
   int m_sub_video_width = 0, m_sub_video_height = 0;
   unsigned buffer_size = 0, sub_video_buffer_size = 0, relayout_buffer_size = 0;
-  int m_is_360_fov = 0;
-  float m_process_scale = 1.0f, m_editview_scale_panorama = 1.0f, m_scale = 1.0f, m_scale_panorama = 1.0f;
+  std::atomic<int> m_is_360_fov{0};
+  std::atomic<float> m_editview_scale_panorama{1.0f};
+  float m_process_scale = 1.0f, m_scale = 1.0f, m_scale_panorama = 1.0f;
   std::atomic<bool> m_enable_relayout{false};
   std::atomic<bool> reinit{false};
 
@@ -309,7 +330,7 @@ class IKetrelServiceManage {
   std::vector<std::pair<int, PersonInfo>> tags;
   int drag_icon_target_size = 0, positions = 6;
   unsigned m_auto_fit_rect_width_pixels = 250;
-  int m_min_side_length = 320;
+  std::atomic<int> m_min_side_length{320};
   std::atomic<int> m_tracker_type{1};
   std::atomic<int64_t> current_mode{0};
   std::atomic<bool> m_enable_mirror{false}, draw_sub_video{false}, m_do_face_recognition{false};

@@ -9,8 +9,8 @@ class KetrelPersonInfo {
  public:
   KetrelPersonInfo() = default;
 
-  int16_t person_id() const { return person_id_; }
-  void set_person_id(int16_t value) { person_id_ = value; }
+  int32_t person_id() const { return person_id_; }
+  void set_person_id(int32_t value) { person_id_ = value; }
   int64_t thumbnail_face_id() const { return thumbnail_face_id_; }
   void set_thumbnail_face_id(int64_t value) { thumbnail_face_id_ = value; }
   const std::string& name() const { return name_; }
@@ -23,7 +23,7 @@ class KetrelPersonInfo {
   void set_timestamp(int64_t value) { timestamp_ = value; }
 
  private:
-  int16_t person_id_ = 0;
+  int32_t person_id_ = 0;
   int64_t thumbnail_face_id_ = 0;
   std::string name_;
   std::string company_;

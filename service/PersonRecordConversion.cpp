@@ -27,7 +27,7 @@ std::string Text(const char (&field)[kKetrelTextSize]) { return std::string(fiel
 }  // namespace
 
 void transfer_from_person_info(const PersonInfo& info, KetrelPersonInfo& out) {
-  out.set_person_id(static_cast<int16_t>(info.person_id));
+  out.set_person_id(info.person_id);
   out.set_thumbnail_face_id(info.thumbnail_face_id);
   out.set_name(Text(info.name));
   out.set_company(Text(info.company));
@@ -42,9 +42,9 @@ KetrelPersonInfo convert_to_ketrel_person_info(const PersonInfo& info) {
 }
 
 void transfer_from_face_info(const FaceInfo& info, KetrelFaceInfo& out) {
-  out.set_person_id(static_cast<int16_t>(info.person_id));
-  out.set_face_id(static_cast<int16_t>(info.face_id));
-  out.set_rect_id(static_cast<int16_t>(info.rect_id));
+  out.set_person_id(info.person_id);
+  out.set_face_id(info.face_id);
+  out.set_rect_id(info.rect_id);
   out.set_similarity(info.similarity);
   out.set_width(info.width);
   out.set_height(info.height);

@@ -1,13 +1,16 @@
 #include "FaceRecognizer/FaceRecognitionDatabase.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <opencv2/imgcodecs.hpp>
+#include <utility>
 
 #include "FaceRecognizer/FaceLog.h"
 #include "FaceRecognizer/SqliteStatement.h"
@@ -81,9 +84,17 @@ FaceRecord ReadFaceRow(const SqliteStatement& row) {
 
 FaceRecognitionDatabase::FaceRecognitionDatabase(const std::string& folder)
     : db_path_(folder + "fr.db"), folder_(folder) {
+  // A relative prefix would put the file and the face crops wherever the process happens to run.
+  if (folder.empty() || folder.front() != '/') {
+    KETREL_LOGF(ERROR, "face store folder \"%s\" is refused: it must be an absolute path", folder.c_str());
+    refused_ = true;
+    return;
+  }
   _connect();
   _setup_environment();
-  if (is_open()) remove_all_unknown_person();
+  if (!is_open()) return;
+  log_faces_without_image();
+  remove_all_unknown_person();
 }
 
 FaceRecognitionDatabase::~FaceRecognitionDatabase() {
@@ -91,6 +102,7 @@ FaceRecognitionDatabase::~FaceRecognitionDatabase() {
 }
 
 int FaceRecognitionDatabase::_connect() {
+  if (refused_) return SQLITE_CANTOPEN;
   if (db_ && sqlite3_close(db_) == SQLITE_OK) db_ = nullptr;
   if (db_) return SQLITE_BUSY;
   int rc = sqlite3_open_v2(db_path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -118,6 +130,13 @@ void FaceRecognitionDatabase::_setup_environment() {
   schema_ok_ = false;
   if (!db_) return;
   _execute("PRAGMA foreign_keys = ON;");
+  if (!check_file()) {
+    KETREL_LOGF(ERROR, "face database %s is refused: it is damaged or not a face store", db_path_.c_str());
+    sqlite3_close(db_);
+    db_ = nullptr;
+    refused_ = true;
+    return;
+  }
   // Plain CREATE TABLE: on an existing file these fail, which is expected and not logged.
   _execute_silent(kCreatePersonTable);
   _execute_silent(CreateFaceTableSql());
@@ -125,6 +144,58 @@ void FaceRecognitionDatabase::_setup_environment() {
   schema_ok_ = true;
   _sync_cache_persons();
   _sync_cache_faces();
+}
+
+bool FaceRecognitionDatabase::check_file() {
+  {
+    SqliteStatement check(db_, "PRAGMA quick_check");
+    if (!check.ok() || check.step() != SQLITE_ROW || check.column_text(0) != "ok") {
+      KETREL_LOGF(ERROR, "quick check of %s fails: %s", db_path_.c_str(), check.ok() ? check.column_text(0).c_str() : sqlite3_errmsg(db_));
+      return false;
+    }
+  }
+  using Columns = std::vector<std::pair<std::string, std::string>>;
+  Columns person = {{"id", "INTEGER"},       {"name", "TEXT"},         {"company", "TEXT"}, {"title", "TEXT"},
+                    {"unknown_number", "INTEGER"}, {"timestamp", "INTEGER"}, {"hidden", "INTEGER"}};
+  Columns face = {{"id", "INTEGER"},        {"person_id", "INTEGER"}, {"is_thumbnail", "INTEGER"},
+                  {"timestamp", "INTEGER"}, {"width", "INTEGER"},     {"height", "INTEGER"}};
+  for (int n = 1; n <= kFaceFeatureCount; ++n) face.emplace_back("feature_" + std::to_string(n), "REAL");
+  face.emplace_back("norm_pwr", "REAL");
+  const Columns similarity = {{"face_id_1", "INTEGER"}, {"face_id_2", "INTEGER"}, {"similarity", "REAL"}};
+  return check_table("person", person) && check_table("face", face) && check_table("face_similarity", similarity);
+}
+
+// A missing table is fine (it is created); one that exists must have exactly our columns, since
+// rows are read by position.
+bool FaceRecognitionDatabase::check_table(const std::string& table,
+                                          const std::vector<std::pair<std::string, std::string>>& columns) {
+  SqliteStatement info(db_, "PRAGMA table_info(" + table + ")");
+  if (!info.ok()) return false;
+  size_t n = 0;
+  while (info.step() == SQLITE_ROW) {
+    std::string type = info.column_text(2);
+    for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (n >= columns.size() || info.column_text(1) != columns[n].first || type != columns[n].second) {
+      KETREL_LOGF(ERROR, "table %s column %zu is %s %s, not this store's", table.c_str(), n,
+                  info.column_text(1).c_str(), type.c_str());
+      return false;
+    }
+    ++n;
+  }
+  if (n != 0 && n != columns.size()) {
+    KETREL_LOGF(ERROR, "table %s has %zu columns, not %zu", table.c_str(), n, columns.size());
+    return false;
+  }
+  return true;
+}
+
+void FaceRecognitionDatabase::log_faces_without_image() const {
+  // The row is kept: its features still recognise the person, and the image is only a picture.
+  std::error_code ec;
+  for (const auto& [id, face] : cache_faces_) {
+    const std::string path = get_face_image_path(id);
+    if (!std::filesystem::exists(path, ec)) KETREL_LOGF(WARNING, "face %d has no image file: %s", id, path.c_str());
+  }
 }
 
 int FaceRecognitionDatabase::_execute(const std::string& sql) {
@@ -202,11 +273,19 @@ bool FaceRecognitionDatabase::clear_database() {
   return is_open();
 }
 
-void FaceRecognitionDatabase::begin_transaction() {
-  if (transaction_depth_++ > 0) return;
+bool FaceRecognitionDatabase::begin_transaction() {
+  if (transaction_depth_ > 0) {
+    if (transaction_failed_) return false;
+    ++transaction_depth_;
+    return true;
+  }
+  // Without the lock every later statement would commit on its own.
+  if (_execute("BEGIN IMMEDIATE") != SQLITE_OK) return false;
+  transaction_depth_ = 1;
   transaction_failed_ = false;
   pending_image_removals_.clear();
-  if (_execute("BEGIN IMMEDIATE") != SQLITE_OK) transaction_failed_ = true;
+  written_images_.clear();
+  return true;
 }
 
 void FaceRecognitionDatabase::mark_failed(int rc) {
@@ -221,12 +300,14 @@ bool FaceRecognitionDatabase::end_transaction(bool ok) {
   if (!committed) {
     if (db_ && !sqlite3_get_autocommit(db_)) _execute_silent("ROLLBACK");
     pending_image_removals_.clear();
+    for (const std::string& path : written_images_) remove_image_file(path);
     // Caches were edited along the way; the file is the truth after a rollback.
     _sync_cache_persons();
     _sync_cache_faces();
   }
   for (const std::string& path : pending_image_removals_) remove_image_file(path);
   pending_image_removals_.clear();
+  written_images_.clear();
   transaction_failed_ = false;
   return committed;
 }
@@ -389,7 +470,7 @@ bool FaceRecognitionDatabase::delete_person(int person_id) {
     KETREL_LOGF(WARNING, "delete cache person id %d, but it doesn't exist", person_id);
     return false;
   }
-  begin_transaction();
+  if (!begin_transaction()) return false;
   delete_faces_by_person(person_id);
   SqliteStatement remove(db_, "DELETE FROM person where id = ?");
   remove.bind_int(1, person_id);
@@ -411,7 +492,7 @@ void FaceRecognitionDatabase::remove_all_unknown_person() {
   for (const auto& [id, person] : cache_persons_)
     if (person.unknown_number != -1) unknown.push_back(id);
   if (unknown.empty()) return;
-  begin_transaction();
+  if (!begin_transaction()) return;
   for (int id : unknown) {
     _delete_cache_person(id);
     hidden_persons_.erase(id);
@@ -481,7 +562,7 @@ bool FaceRecognitionDatabase::update_person_thumbnail(int person_id, int face_id
     KETREL_LOGF(WARNING, "thumbnail face %d does not in person %d", face_id, person_id);
     return false;
   }
-  begin_transaction();
+  if (!begin_transaction()) return false;
   SqliteStatement clear(db_, "UPDATE face SET is_thumbnail = 0 WHERE person_id == ?");
   clear.bind_int(1, person_id);
   bool ok = step_done(clear) == SQLITE_DONE;
@@ -533,8 +614,7 @@ bool FaceRecognitionDatabase::delete_face(int face_id, bool force) {
 
 bool FaceRecognitionDatabase::delete_faces(const std::vector<int>& face_ids, bool force) {
   std::vector<int> deleted;
-  if (!face_ids.empty()) {
-    begin_transaction();
+  if (!face_ids.empty() && begin_transaction()) {
     SqliteStatement remove(db_, force ? "DELETE FROM face where id = ?" : "DELETE FROM face where id = ? AND is_thumbnail == 0");
     bool ok = remove.ok();
     for (int id : face_ids) {
@@ -623,6 +703,30 @@ std::string FaceRecognitionDatabase::_save_face_image(int face_id, const cv::Mat
   return path;
 }
 
+// Written under a temporary name and renamed, so the final name only ever holds a whole image.
+bool FaceRecognitionDatabase::write_face_image(int face_id, const cv::Mat& image) {
+  const std::string path = get_face_image_path(face_id);
+  const std::string temporary = folder_ + "face_" + std::to_string(face_id) + ".tmp.png";
+  bool written = false;
+  try {
+    written = cv::imwrite(temporary, image);
+  } catch (const std::exception& e) {
+    KETREL_LOGF(WARNING, "write face image fail, path: %s, error: %s", temporary.c_str(), e.what());
+  }
+  if (!written) {
+    KETREL_LOGF(WARNING, "write face image fail, path: %s", temporary.c_str());
+    std::remove(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    KETREL_LOGF(WARNING, "write face image fail, path: %s, error: %s", path.c_str(), std::strerror(errno));
+    std::remove(temporary.c_str());
+    return false;
+  }
+  if (transaction_depth_ > 0) written_images_.push_back(path);
+  return true;
+}
+
 void FaceRecognitionDatabase::_delete_face_image(int face_id) {
   std::string path = get_face_image_path(face_id);
   if (transaction_depth_ > 0)
@@ -637,6 +741,12 @@ void FaceRecognitionDatabase::remove_image_file(const std::string& path) {
 }
 
 // ---- insertion, similarities and merge ----
+
+bool FaceRecognitionDatabase::IsComparable(std::span<const float> features) {
+  if (features.size() != static_cast<size_t>(kFaceFeatureCount)) return false;
+  const float norm = Norm(features);
+  return norm != 0.0f && std::isfinite(norm);
+}
 
 float FaceRecognitionDatabase::Norm(std::span<const float> v) {
   double sum = 0.0;
@@ -704,6 +814,10 @@ FaceRecognitionDatabase::SimilarFaces FaceRecognitionDatabase::get_similar_face_
     KETREL_LOGF(WARNING, "sq_d_a is not defined whenever one or both input vectors are zero-vectors\n");
     return result;
   }
+  if (!std::isfinite(norm)) {
+    KETREL_LOGF(WARNING, "features hold a value that is not finite: nothing compared");
+    return result;
+  }
   for (const auto& [id, face] : cache_faces_) {
     if (face.norm_pwr == 0.0f) {
       // One bad row must not hide every face stored after it.
@@ -747,6 +861,11 @@ int FaceRecognitionDatabase::insert_face(const cv::Mat& crop, std::span<const fl
     KETREL_LOGF(WARNING, "sq_d_a is not defined whenever one or both input vectors are zero-vectors\n");
     return -1;
   }
+  // SQLite would keep NaN as NULL, a face that matches nothing and makes a new person each time.
+  if (!std::isfinite(norm)) {
+    KETREL_LOGF(WARNING, "insert_face features hold a value that is not finite");
+    return -1;
+  }
   // A face of a person nobody stores could never be listed or removed again.
   if (!cache_persons_.count(person_id)) {
     KETREL_LOGF(WARNING, "insert_face person %d is not stored", person_id);
@@ -759,7 +878,10 @@ int FaceRecognitionDatabase::insert_face(const cv::Mat& crop, std::span<const fl
     return -1;
   }
 
-  begin_transaction();
+  if (!begin_transaction()) {
+    KETREL_LOGF(ERROR, "insert_face error %s\n", db_ ? sqlite3_errmsg(db_) : "no connection");
+    return -1;
+  }
   if (is_thumbnail) {
     SqliteStatement clear(db_, "UPDATE face SET  is_thumbnail = 0  WHERE person_id = ?");
     clear.bind_int(1, person_id);
@@ -799,12 +921,13 @@ int FaceRecognitionDatabase::insert_face(const cv::Mat& crop, std::span<const fl
   int rc = insert.step();
   int face_id = rc == SQLITE_DONE ? static_cast<int>(sqlite3_last_insert_rowid(db_)) : -1;
   if (rc != SQLITE_DONE) KETREL_LOGF(ERROR, "insert_face error %s\n", sqlite3_errmsg(db_));
-  if (!end_transaction(rc == SQLITE_DONE)) {
+  // The image is in place before the row is committed, so a crash never leaves a face without it.
+  const bool ok = rc == SQLITE_DONE && write_face_image(face_id, crop);
+  if (!end_transaction(ok)) {
     if (rc == SQLITE_DONE) KETREL_LOGF(ERROR, "insert_face error %s\n", db_ ? sqlite3_errmsg(db_) : "no connection");
     return -1;
   }
 
-  _save_face_image(face_id, crop);
   FaceRecord record;
   record.id = face_id;
   record.features.assign(features.begin(), features.end());
@@ -859,7 +982,7 @@ bool FaceRecognitionDatabase::merge_person_to_person(int person_id, int target_p
     scores.emplace(score, candidate);
   }
 
-  begin_transaction();
+  if (!begin_transaction()) return false;
   _valid_person_faces(static_cast<int>(all_faces.size()) - kMaxFacesPerPerson, scores, small_faces);
   SqliteStatement clear(db_, "UPDATE face SET  is_thumbnail = 0  WHERE person_id = ?");
   clear.bind_int(1, target_person_id);

@@ -26,7 +26,10 @@ class FaceRecognitionDatabase {
   // Ascending score; equal scores keep every face, so trimming always removes as many as asked.
   using ScoreMap = std::multimap<float, int>;
 
-  // `folder` is a plain prefix: give it with its trailing '/'.
+  // `folder` is a plain prefix: give it with its trailing '/'. It must be absolute: an empty or
+  // relative one is refused with a log line (the store stays closed). A file that is not this
+  // store's (tables with other columns or types) or fails the quick integrity check is refused
+  // without being written to. Face rows whose image is missing are logged and kept.
   explicit FaceRecognitionDatabase(const std::string& folder);
   ~FaceRecognitionDatabase();
   FaceRecognitionDatabase(const FaceRecognitionDatabase&) = delete;
@@ -97,16 +100,27 @@ class FaceRecognitionDatabase {
   void _valid_person_faces(int remove_count, const ScoreMap& scores, const std::set<int>& small_faces);
   bool merge_person_to_person(int person_id, int target_person_id);
 
+  // A vector the store can compare and keep: 128 finite values, not all zero.
+  static bool IsComparable(std::span<const float> features);
+
+  // Several edits as one: nested calls join the outer one. False from begin_transaction when the
+  // write lock cannot be had; nothing may be edited then and end_transaction is not called.
+  // end_transaction(ok) commits when ok and every statement succeeded, else rolls back (caches
+  // reloaded from the file); true when committed.
+  bool begin_transaction();
+  bool end_transaction(bool ok);
+
   // Shared arithmetic: squares and products in float, sums in double, results in float.
   static float Norm(std::span<const float> v);
   static float Dot(std::span<const float> a, std::span<const float> b);
 
  private:
-  // Edits made of several statements run in one transaction; nested calls join the outer one.
   // Cache changes are undone on rollback by reloading from the file, and face images are only
   // removed once the deletion is committed.
-  void begin_transaction();
-  bool end_transaction(bool ok);
+  bool check_file();
+  bool check_table(const std::string& table, const std::vector<std::pair<std::string, std::string>>& columns);
+  void log_faces_without_image() const;
+  bool write_face_image(int face_id, const cv::Mat& image);
   void mark_failed(int rc);
   int step_done(SqliteStatement& statement);
   void remove_image_file(const std::string& path);
@@ -120,7 +134,9 @@ class FaceRecognitionDatabase {
   std::map<int, std::map<int, float>> cache_similarities_;
 
   bool schema_ok_ = false;
+  bool refused_ = false;  // a folder or file the store must not touch: it never connects again
   int transaction_depth_ = 0;
   bool transaction_failed_ = false;
   std::vector<std::string> pending_image_removals_;
+  std::vector<std::string> written_images_;  // this transaction's, removed again on rollback
 };

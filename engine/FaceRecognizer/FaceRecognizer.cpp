@@ -17,9 +17,8 @@ constexpr double kAddFaceLow = 0.7;
 constexpr double kAddFaceHigh = 0.85;
 constexpr double kFeatureScale = 0.00392156862745098;
 
-bool HasFeatureWidth(const std::vector<float>& features) {
-  return features.size() == static_cast<size_t>(kFaceFeatureCount);
-}
+// 128 finite values, not all zero: anything else cannot be matched or stored.
+bool HasFeatureWidth(const std::vector<float>& features) { return FaceRecognitionDatabase::IsComparable(features); }
 
 }  // namespace
 
@@ -75,28 +74,51 @@ size_t FaceRecognizer::queued_job_count() const {
 
 // ---- queueing ----
 
-void FaceRecognizer::Enqueue(FaceRecognizerTask&& task) {
-  queue_.push_back(std::move(task));
-  queue_changed_.notify_all();
-}
-
-bool FaceRecognizer::QueueCropJob(FaceRecognizerTask task, const uint8_t* crop, const char* log_text) {
-  if (!crop || task.width <= 0 || task.height <= 0 || task.width % 2 || task.height % 2 ||
-      task.width > kMaxCropSide || task.height > kMaxCropSide) {
+bool FaceRecognizer::QueueJob(FaceRecognizerTask task, const uint8_t* crop, const char* log_text) {
+  const bool crop_form = task.image_path.empty();
+  if (crop_form && (!crop || task.width <= 0 || task.height <= 0 || task.width % 2 || task.height % 2 ||
+                    task.width > kMaxCropSide || task.height > kMaxCropSide)) {
     KETREL_LOGF(WARNING, "invalid face crop %p, size %d x %d, job dropped", static_cast<const void*>(crop), task.width,
                 task.height);
+    TellRefused(task);
     return false;
   }
-  task.crop = NewAlignedUCHARArray(task.crop_size());
-  if (!task.crop) {
-    KETREL_LOGF(WARNING, "cannot allocate %zu bytes for a face crop, job dropped", task.crop_size());
+  // Its worker has already ended, so a job queued now would only wait for memory to run out.
+  if (state_.load() == kNotStarted) {
+    KETREL_LOGF(WARNING, "face recognizer is not started: job refused");
+    TellRefused(task);
     return false;
   }
-  std::memcpy(task.crop.get(), crop, task.crop_size());
-  std::lock_guard lock(queue_mutex_);
-  KETREL_LOG(VERBOSE) << log_text;
-  Enqueue(std::move(task));
-  return true;
+  if (crop_form) {
+    task.crop = NewAlignedUCHARArray(task.crop_size());
+    if (!task.crop) {
+      KETREL_LOGF(WARNING, "cannot allocate %zu bytes for a face crop, job dropped", task.crop_size());
+      TellRefused(task);
+      return false;
+    }
+    std::memcpy(task.crop.get(), crop, task.crop_size());
+  }
+  const size_t bytes = task.crop ? task.crop_size() : 0;
+  {
+    std::lock_guard lock(queue_mutex_);
+    if (queue_.size() < kMaxQueuedJobs && queued_crop_bytes_ + bytes <= kMaxQueuedCropBytes) {
+      KETREL_LOG(VERBOSE) << log_text;
+      queued_crop_bytes_ += bytes;
+      queue_.push_back(std::move(task));
+      queue_changed_.notify_all();
+      return true;
+    }
+  }
+  KETREL_LOGF(WARNING, "face job queue is full: job refused");
+  TellRefused(task);
+  return false;
+}
+
+void FaceRecognizer::TellRefused(const FaceRecognizerTask& task) {
+  RecognizeCallback* callback = callback_.load();
+  if (!callback) return;
+  if (task.type == FACE_RECOGNIZER_TASK_REGISTER) callback->OnRegisterDone(-1, -1);
+  if (task.type == FACE_RECOGNIZER_TASK_MERGE) callback->OnMergeDone(task.person_id, -1);
 }
 
 void FaceRecognizer::InferenceFace(const uint8_t* crop, int32_t width, int32_t height, int32_t frame_id,
@@ -125,7 +147,7 @@ void FaceRecognizer::InferenceFace(std::vector<float> features, const uint8_t* c
                          has_features ? "InferenceFace face with rect id: %d, frame: %d with %d faces, has input features"
                                       : "InferenceFace face with rect id: %d, frame: %d with %d faces, no input features",
                          rect_id, frame_id, faces_in_frame);
-  QueueCropJob(std::move(task), crop, line);
+  QueueJob(std::move(task), crop, line);
 }
 
 void FaceRecognizer::RegisterFaceAsPerson(const uint8_t* crop, int32_t width, int32_t height,
@@ -149,7 +171,7 @@ void FaceRecognizer::RegisterFaceAsPerson(std::vector<float> features, const uin
                          has_features ? "Register face as new person with input features, name: %s, company: %s, title: %s"
                                       : "Register face as new person with buffer, name: %s, company: %s, title: %s",
                          task.name.c_str(), task.company.c_str(), task.title.c_str());
-  QueueCropJob(std::move(task), crop, line);
+  QueueJob(std::move(task), crop, line);
 }
 
 void FaceRecognizer::RegisterFaceAsPerson(const std::string& image_path, int32_t width, int32_t height,
@@ -162,10 +184,10 @@ void FaceRecognizer::RegisterFaceAsPerson(const std::string& image_path, int32_t
   task.company = ReadText(info.company);
   task.title = ReadText(info.title);
   task.image_path = image_path;
-  std::lock_guard lock(queue_mutex_);
-  KETREL_LOGF(VERBOSE, "Register face as new person with path, name: %s, company: %s, title: %s", task.name.c_str(),
-              task.company.c_str(), task.title.c_str());
-  Enqueue(std::move(task));
+  char line[kLogBufferSize];
+  GenerateDebugLogString(line, kLogBufferSize, "Register face as new person with path, name: %s, company: %s, title: %s",
+                         task.name.c_str(), task.company.c_str(), task.title.c_str());
+  QueueJob(std::move(task), nullptr, line);
 }
 
 void FaceRecognizer::MergeFaceToPerson(const uint8_t* crop, int32_t width, int32_t height, int32_t person_id) {
@@ -185,7 +207,7 @@ void FaceRecognizer::MergeFaceToPerson(std::vector<float> features, const uint8_
   GenerateDebugLogString(line, kLogBufferSize,
                          has_features ? "Merge face to person %d with input features" : "Merge face to person %d with buffer",
                          person_id);
-  QueueCropJob(std::move(task), crop, line);
+  QueueJob(std::move(task), crop, line);
 }
 
 void FaceRecognizer::MergeFaceToPerson(const std::string& image_path, int32_t width, int32_t height,
@@ -196,9 +218,9 @@ void FaceRecognizer::MergeFaceToPerson(const std::string& image_path, int32_t wi
   task.height = height;
   task.person_id = person_id;
   task.image_path = image_path;
-  std::lock_guard lock(queue_mutex_);
-  KETREL_LOGF(VERBOSE, "Merge face to person %d with path", person_id);
-  Enqueue(std::move(task));
+  char line[kLogBufferSize];
+  GenerateDebugLogString(line, kLogBufferSize, "Merge face to person %d with path", person_id);
+  QueueJob(std::move(task), nullptr, line);
 }
 
 // ---- worker ----
@@ -242,6 +264,7 @@ bool FaceRecognizer::TakeJob(FaceRecognizerTask& job, cv::Mat& bgr, cv::Mat& gra
   if (state_.load() != kRunning) return false;
   job = std::move(queue_.front());
   queue_.pop_front();
+  queued_crop_bytes_ -= job.crop ? job.crop_size() : 0;
   try {
     if (job.crop) {
       const cv::Mat nv12(job.height * 3 / 2, job.width, CV_8UC1, job.crop.get());
@@ -280,8 +303,7 @@ FaceRecognizer::Identical FaceRecognizer::FindIdentical(const SimilarFaces& simi
   return identical;
 }
 
-int FaceRecognizer::RemoveIdentical(const Identical& identical) {
-  std::lock_guard lock(store_mutex_);
+int FaceRecognizer::RemoveIdenticalLocked(const Identical& identical) {
   store_->delete_face(identical.face_id, true);
   std::vector<FaceRecord> remaining;
   store_->query_faces_by_person(remaining, identical.person_id);
@@ -294,7 +316,8 @@ void FaceRecognizer::RunRegister(const FaceRecognizerTask& job, const cv::Mat& b
   RecognizeCallback* callback = nullptr;
   if (!HasFeatureWidth(features)) {
     // Without a usable vector nothing can be matched or stored; the caller still hears back.
-    KETREL_LOGF(WARNING, "register task has %zu features, not %d: nothing stored", features.size(), kFaceFeatureCount);
+    KETREL_LOGF(WARNING, "register task features (%zu values) are not %d finite values with a direction: nothing stored",
+                features.size(), kFaceFeatureCount);
     if ((callback = callback_.load())) callback->OnRegisterDone(-1, -1);
     return;
   }
@@ -304,31 +327,35 @@ void FaceRecognizer::RunRegister(const FaceRecognizerTask& job, const cv::Mat& b
     similar = store_->get_similar_face_list(features);
   }
   const Identical identical = FindIdentical(similar);
-  if (identical.face_id != -1) {
-    const int removed = RemoveIdentical(identical);
-    if (removed != -1 && (callback = callback_.load())) callback->OnPersonRemoved(removed);
-  }
+  // One transaction: a face that cannot be stored leaves no person behind, and the identical
+  // face it replaces is kept.
   PersonRecord record;
   int face_id = -1;
+  int removed = -1;
+  bool committed = false;
   {
     std::lock_guard lock(store_mutex_);
-    record = store_->insert_unknown_person();
+    if (store_->begin_transaction()) {
+      if (identical.face_id != -1) removed = RemoveIdenticalLocked(identical);
+      record = store_->insert_unknown_person();
+      face_id = record.id == -1 ? -1 : store_->insert_face(bgr, features, similar, record.id, true);
+      bool ok = face_id != -1;
+      if (ok && !job.name.empty()) {
+        record.name = job.name;
+        record.company = job.company;
+        record.title = job.title;
+        ok = store_->update_person(record);
+      }
+      if (ok) store_->update_person_timestamp(record.id);
+      committed = store_->end_transaction(ok);
+    }
   }
-  {
-    std::lock_guard lock(store_mutex_);
-    face_id = store_->insert_face(bgr, features, similar, record.id, true);
+  if (!committed) {
+    KETREL_LOGF(WARNING, "register task could not be stored: nothing kept");
+    if ((callback = callback_.load())) callback->OnRegisterDone(-1, -1);
+    return;
   }
-  if (!job.name.empty()) {
-    record.name = job.name;
-    record.company = job.company;
-    record.title = job.title;
-    std::lock_guard lock(store_mutex_);
-    store_->update_person(record);
-  }
-  {
-    std::lock_guard lock(store_mutex_);
-    store_->update_person_timestamp(record.id);
-  }
+  if (removed != -1 && (callback = callback_.load())) callback->OnPersonRemoved(removed);
   if ((callback = callback_.load())) callback->OnRegisterDone(record.id, face_id);
 }
 
@@ -336,7 +363,8 @@ void FaceRecognizer::RunMerge(const FaceRecognizerTask& job, const cv::Mat& bgr,
   RecognizeCallback* callback = nullptr;
   const int target = job.person_id;
   if (!HasFeatureWidth(features)) {
-    KETREL_LOGF(WARNING, "merge task has %zu features, not %d: nothing stored", features.size(), kFaceFeatureCount);
+    KETREL_LOGF(WARNING, "merge task features (%zu values) are not %d finite values with a direction: nothing stored",
+                features.size(), kFaceFeatureCount);
     if ((callback = callback_.load())) callback->OnMergeDone(target, -1);
     return;
   }
@@ -345,12 +373,13 @@ void FaceRecognizer::RunMerge(const FaceRecognizerTask& job, const cv::Mat& bgr,
     std::lock_guard lock(store_mutex_);
     similar = store_->get_similar_face_list(features);
   }
+  Identical identical;
   if (!similar.empty() || target == -1) {
     if (similar.empty()) {
       KETREL_LOGF(INFO, "the face has been in person %d, do nothing", target);
       return;
     }
-    const Identical identical = FindIdentical(similar);
+    identical = FindIdentical(similar);
     if (identical.person_id == target) {
       KETREL_LOGF(INFO, "the face has been in person %d, do nothing", target);
       return;
@@ -366,17 +395,20 @@ void FaceRecognizer::RunMerge(const FaceRecognizerTask& job, const cv::Mat& bgr,
       if ((callback = callback_.load())) callback->OnMergeDone(target, -1);
       return;
     }
-    if (identical.face_id != -1) {
-      const int removed = RemoveIdentical(identical);
-      if (removed != -1 && (callback = callback_.load())) callback->OnPersonRemoved(removed);
-    }
   }
+  // One transaction, so a face moved from another person stays there when the target cannot take it.
   int face_id = -1;
+  int removed = -1;
   {
     std::lock_guard lock(store_mutex_);
-    face_id = store_->insert_face(bgr, features, similar, target, true);
-    store_->update_person_timestamp(target);
+    if (store_->begin_transaction()) {
+      if (identical.face_id != -1) removed = RemoveIdenticalLocked(identical);
+      face_id = store_->insert_face(bgr, features, similar, target, true);
+      if (face_id != -1) store_->update_person_timestamp(target);
+      if (!store_->end_transaction(face_id != -1)) face_id = -1, removed = -1;
+    }
   }
+  if (removed != -1 && (callback = callback_.load())) callback->OnPersonRemoved(removed);
   if ((callback = callback_.load())) callback->OnMergeDone(target, face_id);
 }
 
@@ -420,8 +452,8 @@ void FaceRecognizer::MatchFrame(bool recognize_only) {
       similar[i] = store_->get_similar_face_list(batch_features_[i]);
     } else {
       similar[i] = {};
-      KETREL_LOGF(WARNING, "face %d has %zu features, not %d: not matched", i, batch_features_[i].size(),
-                  kFaceFeatureCount);
+      KETREL_LOGF(WARNING, "face %d features (%zu values) are not %d finite values with a direction: not matched", i,
+                  batch_features_[i].size(), kFaceFeatureCount);
     }
     candidates[i] = _calculate_similar_faces(similar[i], i, batch_guessed_[i]);
     const Candidates& mine = candidates[i];
@@ -476,10 +508,14 @@ void FaceRecognizer::MatchFrame(bool recognize_only) {
       bool close_candidate = false;
       for (const auto& [similarity, result] : mine) close_candidate = close_candidate || similarity > kNewPersonCeiling;
       if (!close_candidate) {
+        // Together or not at all: an unknown person without a face could never be matched.
         std::lock_guard lock(store_mutex_);
-        const PersonRecord record = store_->insert_unknown_person();
-        face_id = store_->insert_face(image, batch_features_[i], similar[i], record.id, true);
-        person = record.id;
+        if (store_->begin_transaction()) {
+          const PersonRecord record = store_->insert_unknown_person();
+          face_id = record.id == -1 ? -1 : store_->insert_face(image, batch_features_[i], similar[i], record.id, true);
+          if (store_->end_transaction(face_id != -1)) person = record.id;
+          else face_id = -1;
+        }
       }
     }
     bool hidden = false;

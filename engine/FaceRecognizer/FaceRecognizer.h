@@ -31,6 +31,9 @@ class FaceRecognizer {
   static constexpr float kIdenticalSimilarity = 0.999999f;
   // Largest crop side accepted by the queueing operations.
   static constexpr int32_t kMaxCropSide = 8192;
+  // The queue holds at most this many jobs and crop bytes; a job past either is refused.
+  static constexpr size_t kMaxQueuedJobs = 64;
+  static constexpr size_t kMaxQueuedCropBytes = size_t{256} << 20;
 
   // Ascending similarity to the candidate; persons with exactly equal similarity share a key.
   using Candidates = std::map<float, FaceResult>;
@@ -41,8 +44,9 @@ class FaceRecognizer {
   FaceRecognizer(const FaceRecognizer&) = delete;
   FaceRecognizer& operator=(const FaceRecognizer&) = delete;
 
-  // Opens the store on `folder` (a plain prefix ending with '/') and starts the worker. False when
-  // the store could not be opened; the worker then ends at once and queued jobs wait.
+  // Opens the store on `folder` (an absolute plain prefix ending with '/') and starts the worker.
+  // False when the store could not be opened or was refused; the worker then ends at once, queued
+  // jobs wait for a later Run and new ones are refused until Stop.
   bool Run(const std::string& folder);
   void Stop();
   bool IsRunning() const { return state_.load() == kRunning; }
@@ -96,8 +100,11 @@ class FaceRecognizer {
     int person_id = -1;
   };
 
-  bool QueueCropJob(FaceRecognizerTask task, const uint8_t* crop, const char* log_text);
-  void Enqueue(FaceRecognizerTask&& task);
+  // Queues the job, or refuses it with a log line: a bad crop (crop forms), a recognizer that
+  // could not start, a full queue. A refused register or merge job is told its -1 result at once,
+  // on the caller's thread; a refused inference face is only dropped.
+  bool QueueJob(FaceRecognizerTask task, const uint8_t* crop, const char* log_text);
+  void TellRefused(const FaceRecognizerTask& task);
   void WorkerCycle();
   // Takes the front job and decodes its image; false when the worker is to end.
   bool TakeJob(FaceRecognizerTask& job, cv::Mat& bgr, cv::Mat& gray);
@@ -108,8 +115,8 @@ class FaceRecognizer {
   void MatchFrame(bool recognize_only);
   void ClearBatch();
   Identical FindIdentical(const SimilarFaces& similar) const;
-  // Removes the identical face; the person id that lost its last face, or -1.
-  int RemoveIdentical(const Identical& identical);
+  // Removes the identical face, store lock held; the person id that lost its last face, or -1.
+  int RemoveIdenticalLocked(const Identical& identical);
 
   void ConvertPerson(const PersonRecord& record, PersonInfo& out) const;
   void ConvertFace(const FaceRecord& record, FaceInfo& out) const;
@@ -122,6 +129,7 @@ class FaceRecognizer {
   mutable std::mutex queue_mutex_;
   std::condition_variable queue_changed_;
   std::deque<FaceRecognizerTask> queue_;
+  size_t queued_crop_bytes_ = 0;
   std::mutex store_mutex_;
 
   // Frame batch, worker thread only.

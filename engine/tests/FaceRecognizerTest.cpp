@@ -1,6 +1,7 @@
 // The recognition worker: lifecycle, queued jobs, register and merge jobs against a real store.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -180,10 +181,78 @@ TEST_F(WorkerTest, BadCropsAreRefusedWhenQueued) {
   recognizer_.RegisterFaceAsPerson(nullptr, 80, 80, info);
   recognizer_.RegisterFaceAsPerson(crop_.data(), 81, 80, info);
   recognizer_.RegisterFaceAsPerson(crop_.data(), 0, 80, info);
-  recognizer_.MergeFaceToPerson(crop_.data(), 80, -2, 1);
+  recognizer_.MergeFaceToPerson(crop_.data(), 80, -2, 4);
+  recognizer_.MergeFaceToPerson(crop_.data(), 80, 100000, 5);
   recognizer_.InferenceFace(crop_.data(), 100000, 80, 1, 1, 1, -1, false);
+  recognizer_.InferenceFace(nullptr, 80, 80, 1, 1, 2, -1, false);
   EXPECT_EQ(recognizer_.queued_job_count(), 0u);
   EXPECT_TRUE(sink_.Contains("invalid face crop"));
+  // The register and merge callers still hear back; inference faces are only dropped.
+  EXPECT_EQ(callback_.Events(), (std::vector<Event>{{RecordingCallback::kRegister, -1, -1, 0},
+                                                    {RecordingCallback::kRegister, -1, -1, 0},
+                                                    {RecordingCallback::kRegister, -1, -1, 0},
+                                                    {RecordingCallback::kMerge, 4, -1, 0},
+                                                    {RecordingCallback::kMerge, 5, -1, 0}}));
+}
+
+TEST_F(WorkerTest, QueueIsBoundedAndANotStartedRecognizerRefusesJobs) {
+  const auto v = WithCosineToAxis0(0.6, 1);
+  for (size_t i = 0; i < FaceRecognizer::kMaxQueuedJobs + 3; ++i) Register(v, "Waiting");
+  recognizer_.InferenceFace(v, crop_.data(), 80, 80, 1, 1, 9, -1, false);
+  EXPECT_EQ(recognizer_.queued_job_count(), FaceRecognizer::kMaxQueuedJobs);
+  EXPECT_TRUE(sink_.Contains("face job queue is full"));
+  EXPECT_EQ(callback_.Events(), std::vector<Event>(3, Event{RecordingCallback::kRegister, -1, -1, 0}));
+
+  callback_.Clear();
+  EXPECT_FALSE(recognizer_.Run(folder_.file("missing/")));
+  Merge(v, 3);
+  EXPECT_TRUE(sink_.Contains("face recognizer is not started: job refused"));
+  EXPECT_EQ(callback_.Events(), (std::vector<Event>{{RecordingCallback::kMerge, 3, -1, 0}}));
+  EXPECT_EQ(recognizer_.queued_job_count(), FaceRecognizer::kMaxQueuedJobs);
+  recognizer_.Stop();
+}
+
+TEST_F(WorkerTest, FailedFaceInsertKeepsNoRegisteredPerson) {
+  ASSERT_TRUE(recognizer_.Run(folder_.prefix()));
+  facetest::Sql(folder_.file("fr.db"),
+                "CREATE TRIGGER no_insert BEFORE INSERT ON face BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  Register(WithCosineToAxis0(0.6, 1), "Named");
+  Drain();
+  EXPECT_EQ(EventsBeforeDrain(), (std::vector<Event>{{RecordingCallback::kRegister, -1, -1, 0}}));
+  std::vector<PersonInfo> persons;
+  recognizer_.GetAllPersonInfos(persons);
+  EXPECT_TRUE(persons.empty());
+  EXPECT_EQ(facetest::Sql(folder_.file("fr.db"), "SELECT COUNT(*) FROM person"), "0");
+}
+
+TEST_F(WorkerTest, FeaturesWithoutAFiniteDirectionStoreNothing) {
+  const int person = Seed({WithCosineToAxis0(0.5, 1)})[0];
+  ASSERT_TRUE(recognizer_.Run(folder_.prefix()));
+  std::vector<float> nan = WithCosineToAxis0(0.5, 2), inf = nan;
+  nan[3] = std::numeric_limits<float>::quiet_NaN();
+  inf[3] = std::numeric_limits<float>::infinity();
+  const std::vector<float> zero(128, 0.0f);
+  int rect = 0;
+  for (const auto& bad : {nan, inf, zero}) {
+    Register(bad, "Named");
+    Merge(bad, person);
+    // Twice: each used to make a new unknown person.
+    for (int frame = 0; frame < 2; ++frame)
+      recognizer_.InferenceFace(bad, crop_.data(), 80, 80, 100 + rect, 1, rect, -1, false), ++rect;
+  }
+  Drain();
+  std::vector<Event> expected;
+  for (int k = 0; k < 3; ++k) {
+    expected.push_back({RecordingCallback::kRegister, -1, -1, 0});
+    expected.push_back({RecordingCallback::kMerge, person, -1, 0});
+    expected.push_back({RecordingCallback::kRecognize, 2 * k, -1, -1});
+    expected.push_back({RecordingCallback::kRecognize, 2 * k + 1, -1, -1});
+  }
+  EXPECT_EQ(EventsBeforeDrain(), expected);
+  std::vector<PersonInfo> persons;
+  recognizer_.GetAllPersonInfos(persons);
+  EXPECT_EQ(persons.size(), 1u);
+  EXPECT_EQ(FaceCount(person), 1);
 }
 
 TEST_F(WorkerTest, LifecycleKeepsQueuedJobsForTheNextRun) {

@@ -301,7 +301,7 @@ TEST_F(FacadePersonTest, ClosedStoreAnswersNothing) {
   EXPECT_TRUE(all.empty());
   std::vector<KetrelFaceInfo> faces;
   facade->GetAllFaceInfosContentByPerson(faces, 65537);
-  EXPECT_EQ(engine.recognizer->lookups.back(), 1);  // ids go to the engine in 16 bits
+  EXPECT_EQ(engine.recognizer->lookups.back(), 65537);  // ids go to the engine whole
 }
 
 TEST_F(FacadePersonTest, UpdateKeepsEmptyFieldsAndCutsLongNames) {

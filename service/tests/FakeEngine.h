@@ -44,12 +44,17 @@ class CallLog {
 class FakeFrameManager : public IKETREL_FRAME_MANAGER {
  public:
   explicit FakeFrameManager(CallLog& log) : log_(log) {}
+  // Like the engine's pool: while running it only compares the size it is given.
   bool Initialize(int w, int h, bool, Ketrel_FrameBufferType) override {
     log_.Add("pool.Initialize " + std::to_string(w) + "x" + std::to_string(h));
-    width = w, height = h;
+    if (running) return w == width && h == height;
+    width = w, height = h, running = true;
     return true;
   }
-  void Stop() override {}
+  void Stop() override {
+    log_.Add("pool.Stop");
+    running = false;
+  }
   int AddFrame(const uint8_t* nv12, int w, int h, bool bgr, bool gray) override {
     if (on_add) on_add();
     log_.Add(std::string("pool.AddFrame bgr=") + (bgr ? "1" : "0") + " gray=" + (gray ? "1" : "0"));
@@ -63,6 +68,7 @@ class FakeFrameManager : public IKETREL_FRAME_MANAGER {
   std::function<void()> on_add;  // runs on the processing queue inside AddFrame
   std::vector<uint8_t> last_frame;
   int width = 0, height = 0, next_id = 0;
+  bool running = false;
 
  private:
   CallLog& log_;
@@ -172,9 +178,11 @@ class FakeRecognizer : public IKETREL_FACE_RECOGNIZER {
   void GetAllPersonInfosContent(PersonInfo*, int32_t) override {}
   int32_t GetAllFaceInfosCountByPerson(int32_t* count, int32_t person_id) override {
     lookups.push_back(person_id);
-    return *count = 0;
+    return *count = static_cast<int32_t>(faces.size());
   }
-  void GetAllFaceInfosContentByPerson(FaceInfo*, int32_t) override {}
+  void GetAllFaceInfosContentByPerson(FaceInfo* out, int32_t n) override {
+    for (int32_t i = 0; i < n && i < static_cast<int32_t>(faces.size()); ++i) out[i] = faces[static_cast<size_t>(i)];
+  }
   bool UpdatePersonInfo(int32_t, const PersonInfo& info) override {
     if (!has_person) return false;
     person = info;
@@ -184,14 +192,21 @@ class FakeRecognizer : public IKETREL_FACE_RECOGNIZER {
   bool DeleteFace(int32_t) override { return false; }
   bool DeleteFaces(const int32_t*, int32_t) override { return false; }
   void RemoveUnnamedPerson() override {}
-  bool ChangePersonThumbnailFace(int32_t, int32_t) override { return false; }
-  bool MergePerson(int32_t, int32_t) override { return false; }
+  bool ChangePersonThumbnailFace(int32_t person, int32_t face) override {
+    log_.Add("recognizer.ChangePersonThumbnailFace " + std::to_string(person) + " " + std::to_string(face));
+    return false;
+  }
+  bool MergePerson(int32_t person, int32_t target) override {
+    log_.Add("recognizer.MergePerson " + std::to_string(person) + " " + std::to_string(target));
+    return false;
+  }
   bool CorrectFace(int32_t, int32_t) override { return false; }
   bool SetPersonHidden(int32_t, bool) override { return false; }
   bool ClearDatabase() override { return false; }
 
   bool has_person = false;
   PersonInfo person;
+  std::vector<FaceInfo> faces;  // every person's faces
   std::vector<int> lookups;
 
  private:
