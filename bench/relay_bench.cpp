@@ -25,9 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class NullLog : public RelayLog {
+class NullLog : public SystemLogSink {
  public:
-  void write(const std::string&) override {}
+  void Write(Priority, std::string_view) override {}
 };
 
 double ThreadCpuSeconds(clockid_t clock) {

@@ -28,7 +28,7 @@ bool Watch(int epoll, int fd, std::uint32_t events, int op = EPOLL_CTL_ADD) {
 
 }  // namespace
 
-RelayServer::RelayServer(UniqueFd listening, RelayLog& log, uid_t allowedUid)
+RelayServer::RelayServer(UniqueFd listening, SystemLogSink& log, uid_t allowedUid)
     : log_(log), manager_(log), delegate_(manager_, log, allowedUid), listening_(std::move(listening)) {
   epoll_.reset(::epoll_create1(EPOLL_CLOEXEC));
   wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -132,7 +132,7 @@ void RelayServer::shedConnection() {
   // spinning. Use the spare descriptor to take it and close it at once.
   spare_.reset();
   UniqueFd shed(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-  if (shed) log_.write("[Tarrowin]: out of descriptors, connection refused");
+  if (shed) log_.Write(SystemLogSink::Priority::kWarning, "[Tarrowin]: out of descriptors, connection refused");
   shed.reset();
   spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 }
@@ -150,7 +150,7 @@ void RelayServer::readPeer(Peer& peer) {
         syncCallbackWatch(peer);
         break;
       case ReceiveStatus::Malformed:
-        log_.write("[Tarrowin]: peer " + peer.assistant->peerUUID() + " sent a malformed message (" +
+        log_.Write(SystemLogSink::Priority::kWarning, "[Tarrowin]: peer " + peer.assistant->peerUUID() + " sent a malformed message (" +
                    std::string(WireErrorText(received.error)) + "), connection closed");
         losePeer(fd, nullptr);
         return;
@@ -179,7 +179,7 @@ void RelayServer::handle(Peer& peer, RelayMessage message) {
       break;
     case RelayMessageType::UpdateNewFrame:
       if (!message.frame.fits(message.fd.get())) {
-        log_.write("[Tarrowin]: peer " + assistant.peerUUID() +
+        log_.Write(SystemLogSink::Priority::kWarning, "[Tarrowin]: peer " + assistant.peerUUID() +
                    " sent a frame whose descriptor does not fit its buffer, frame dropped");
         break;
       }
@@ -190,7 +190,7 @@ void RelayServer::handle(Peer& peer, RelayMessage message) {
       break;
     default:
       // Well-formed, but a message the relay sends rather than receives.
-      log_.write("[Tarrowin]: peer " + assistant.peerUUID() + " sent " +
+      log_.Write(SystemLogSink::Priority::kWarning, "[Tarrowin]: peer " + assistant.peerUUID() + " sent " +
                  std::string(RelayMessageTypeName(message.type)) + ", which only the relay sends; dropped");
       break;
   }
@@ -206,7 +206,7 @@ void RelayServer::losePeer(int connection, const char* reason) {
     unwatch(peer->watchedCallback);
     callbacks_.erase(peer->watchedCallback);
   }
-  if (reason != nullptr) log_.write(reason);
+  if (reason != nullptr) log_.Write(SystemLogSink::Priority::kInfo, reason);
   // A peer that went away closed its endpoint too; say so, as a later event would have.
   if (CallbackConnection* callback = peer->assistant->xpcConnection()) {
     pollfd p{callback->fd(), POLLRDHUP, 0};

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "RelayLog.h"
+#include "log/SystemLogSink.h"
 #include "ServiceDelegate.h"
 #include "TarrowinConnectionManager.h"
 #include "ipc/UniqueFd.h"
@@ -28,7 +28,7 @@ class TarrowinAssistant;
 class RelayServer {
  public:
   // Takes a listening SOCK_SEQPACKET socket. Peers whose uid is not `allowedUid` are refused.
-  RelayServer(UniqueFd listening, RelayLog& log, uid_t allowedUid);
+  RelayServer(UniqueFd listening, SystemLogSink& log, uid_t allowedUid);
   ~RelayServer();
   RelayServer(const RelayServer&) = delete;
   RelayServer& operator=(const RelayServer&) = delete;
@@ -63,7 +63,7 @@ class RelayServer {
   void unwatch(int fd);
   void finishIdleWaiters();
 
-  RelayLog& log_;
+  SystemLogSink& log_;
   TarrowinConnectionManager manager_;
   ServiceDelegate delegate_;
   UniqueFd listening_;

@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kAccept = "-[ServiceDelegate listener:shouldAcceptNewConnection:]";
 }
 
-ServiceDelegate::ServiceDelegate(TarrowinConnectionManager& manager, RelayLog& log, uid_t allowedUid)
+ServiceDelegate::ServiceDelegate(TarrowinConnectionManager& manager, SystemLogSink& log, uid_t allowedUid)
     : manager_(manager), log_(log), allowed_uid_(allowedUid) {}
 
 bool ServiceDelegate::acceptsPeer(const uid_t* peerUid) const {
@@ -18,11 +18,11 @@ bool ServiceDelegate::acceptsPeer(const uid_t* peerUid) const {
 std::shared_ptr<TarrowinAssistant> ServiceDelegate::shouldAcceptNewConnection(int connection) {
   const auto uid = PeerUid(connection);
   if (!acceptsPeer(uid ? &*uid : nullptr)) {
-    log_.write(std::string("[Tarrowin]: ") + kAccept + " refused peer of uid " +
+    log_.Write(SystemLogSink::Priority::kWarning, std::string("[Tarrowin]: ") + kAccept + " refused peer of uid " +
                (uid ? std::to_string(*uid) : std::string("unknown")));
     return nullptr;
   }
   std::string peerId = MakePeerId();
-  log_.write(std::string("[Tarrowin]: ") + kAccept + " : " + peerId);
+  log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kAccept + " : " + peerId);
   return std::make_shared<TarrowinAssistant>(manager_, log_, std::move(peerId));
 }

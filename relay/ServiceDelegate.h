@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "RelayLog.h"
+#include "log/SystemLogSink.h"
 
 class TarrowinAssistant;
 class TarrowinConnectionManager;
@@ -13,7 +13,7 @@ class TarrowinConnectionManager;
 // a fresh peer id and its own TarrowinAssistant.
 class ServiceDelegate {
  public:
-  ServiceDelegate(TarrowinConnectionManager& manager, RelayLog& log, uid_t allowedUid);
+  ServiceDelegate(TarrowinConnectionManager& manager, SystemLogSink& log, uid_t allowedUid);
 
   // Null when the peer is refused (logged); the caller then closes the connection.
   std::shared_ptr<TarrowinAssistant> shouldAcceptNewConnection(int connection);
@@ -23,6 +23,6 @@ class ServiceDelegate {
 
  private:
   TarrowinConnectionManager& manager_;
-  RelayLog& log_;
+  SystemLogSink& log_;
   uid_t allowed_uid_;
 };

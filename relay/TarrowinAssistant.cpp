@@ -11,20 +11,20 @@ std::string Line(const char* operation, const std::string& rest) {
 
 }  // namespace
 
-TarrowinAssistant::TarrowinAssistant(TarrowinConnectionManager& manager, RelayLog& log, std::string peerUUID)
+TarrowinAssistant::TarrowinAssistant(TarrowinConnectionManager& manager, SystemLogSink& log, std::string peerUUID)
     : manager_(manager), log_(log), peer_uuid_(std::move(peerUUID)) {}
 
 TarrowinAssistant::~TarrowinAssistant() {
-  log_.write(Line("-[TarrowinAssistant dealloc]", " peerUUID: " + peer_uuid_));
+  log_.Write(SystemLogSink::Priority::kInfo, Line("-[TarrowinAssistant dealloc]", " peerUUID: " + peer_uuid_));
   connectionLost();
 }
 
 bool TarrowinAssistant::registerRole(bool asStudio, UniqueFd endpoint, const char* operation) {
-  log_.write(Line(operation, " peerUUID: " + peer_uuid_));
+  log_.Write(SystemLogSink::Priority::kInfo, Line(operation, " peerUUID: " + peer_uuid_));
   // A connection keeps the role it registered in first: a studio that also took frames, or a
   // camera that could send them, would break the roles' separation.
   if ((asStudio && is_camera_) || (!asStudio && is_studio_)) {
-    log_.write(Line(operation, " refused: peer " + peer_uuid_ + " is already registered as " +
+    log_.Write(SystemLogSink::Priority::kWarning, Line(operation, " refused: peer " + peer_uuid_ + " is already registered as " +
                                    (is_studio_ ? "studio" : "camera")));
     return false;
   }
@@ -42,12 +42,12 @@ void TarrowinAssistant::registerAsStudio(UniqueFd endpoint) {
 }
 
 void TarrowinAssistant::subscribeStreaming() {
-  log_.write(Line("-[TarrowinAssistant subscribeStreaming]", " UUID: " + peer_uuid_));
+  log_.Write(SystemLogSink::Priority::kInfo, Line("-[TarrowinAssistant subscribeStreaming]", " UUID: " + peer_uuid_));
   is_subscribe_ = true;
 }
 
 void TarrowinAssistant::unSubscribeStreaming() {
-  log_.write(Line("-[TarrowinAssistant unSubscribeStreaming]", " UUID: " + peer_uuid_));
+  log_.Write(SystemLogSink::Priority::kInfo, Line("-[TarrowinAssistant unSubscribeStreaming]", " UUID: " + peer_uuid_));
   is_subscribe_ = false;
 }
 
@@ -55,7 +55,7 @@ void TarrowinAssistant::updateNewFrame(const RelayMessage& frame) {
   if (!is_studio_ || !manager_.contains(peer_uuid_)) {
     if (!refused_frame_logged_) {
       refused_frame_logged_ = true;
-      log_.write(Line("-[TarrowinAssistant updateNewFrame:]",
+      log_.Write(SystemLogSink::Priority::kWarning, Line("-[TarrowinAssistant updateNewFrame:]",
                       " refused: peer " + peer_uuid_ + " is not a registered studio"));
     }
     return;
@@ -65,7 +65,7 @@ void TarrowinAssistant::updateNewFrame(const RelayMessage& frame) {
 
 void TarrowinAssistant::changeResolution(std::int32_t width, std::int32_t height) {
   if (!IsAcceptableOutputSize(width, height)) {
-    log_.write(Line("-[TarrowinAssistant changeResolutionWithWidth:height:]",
+    log_.Write(SystemLogSink::Priority::kWarning, Line("-[TarrowinAssistant changeResolutionWithWidth:height:]",
                     " refused: peer " + peer_uuid_ + " asked for " + std::to_string(width) + "x" +
                         std::to_string(height)));
     return;
@@ -102,7 +102,7 @@ void TarrowinAssistant::deviceChangeResolution(std::int32_t width, std::int32_t 
 }
 
 void TarrowinAssistant::stopReceive() {
-  log_.write(Line("-[TarrowinAssistant stopReceive]", " peerUUID: " + peer_uuid_));
+  log_.Write(SystemLogSink::Priority::kInfo, Line("-[TarrowinAssistant stopReceive]", " peerUUID: " + peer_uuid_));
   if (xpc_connection_ == nullptr) return;
   RelayMessage message;
   message.type = RelayMessageType::StopPublish;
@@ -110,17 +110,17 @@ void TarrowinAssistant::stopReceive() {
 }
 
 void TarrowinAssistant::stopBroadcast() {
-  log_.write(Line("-[TarrowinAssistant stopBroadcast]", " peerUUID: " + peer_uuid_));
+  log_.Write(SystemLogSink::Priority::kInfo, Line("-[TarrowinAssistant stopBroadcast]", " peerUUID: " + peer_uuid_));
   manager_.stopBroadcast();
 }
 
 void TarrowinAssistant::connectionInvalid() {
-  log_.write(Line("-[TarrowinAssistant connectionInvalid]", " peerUUID: " + peer_uuid_));
+  log_.Write(SystemLogSink::Priority::kInfo, Line("-[TarrowinAssistant connectionInvalid]", " peerUUID: " + peer_uuid_));
   connectionLost();
 }
 
 void TarrowinAssistant::connectionLost() {
-  log_.write(Line("-[TarrowinAssistant connectionLost]", " peerUUID: " + peer_uuid_));
+  log_.Write(SystemLogSink::Priority::kInfo, Line("-[TarrowinAssistant connectionLost]", " peerUUID: " + peer_uuid_));
   // Acting again later (at destruction) could stop the stream of a studio that registered since.
   if (lost_) return;
   lost_ = true;
@@ -130,6 +130,6 @@ void TarrowinAssistant::connectionLost() {
 
 void TarrowinAssistant::callbackLost() {
   if (xpc_connection_ == nullptr) return;
-  if (is_camera_) log_.write("[Tarrowin]: registerAsCamera CONNECTION INVALID");
+  if (is_camera_) log_.Write(SystemLogSink::Priority::kInfo, "[Tarrowin]: registerAsCamera CONNECTION INVALID");
   xpc_connection_.reset();
 }

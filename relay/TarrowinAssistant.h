@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CallbackConnection.h"
-#include "RelayLog.h"
+#include "log/SystemLogSink.h"
 #include "ipc/RelayMessage.h"
 #include "ipc/UniqueFd.h"
 
@@ -17,7 +17,7 @@ class TarrowinConnectionManager;
 // Threads: the relay's loop thread only.
 class TarrowinAssistant : public std::enable_shared_from_this<TarrowinAssistant> {
  public:
-  TarrowinAssistant(TarrowinConnectionManager& manager, RelayLog& log, std::string peerUUID);
+  TarrowinAssistant(TarrowinConnectionManager& manager, SystemLogSink& log, std::string peerUUID);
   ~TarrowinAssistant();
   TarrowinAssistant(const TarrowinAssistant&) = delete;
   TarrowinAssistant& operator=(const TarrowinAssistant&) = delete;
@@ -54,7 +54,7 @@ class TarrowinAssistant : public std::enable_shared_from_this<TarrowinAssistant>
   bool registerRole(bool asStudio, UniqueFd endpoint, const char* operation);
 
   TarrowinConnectionManager& manager_;
-  RelayLog& log_;
+  SystemLogSink& log_;
   std::string peer_uuid_;
   bool is_studio_ = false;
   bool is_camera_ = false;

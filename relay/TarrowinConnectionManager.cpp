@@ -16,7 +16,7 @@ std::string Flag(bool value) { return value ? "1" : "0"; }
 
 }  // namespace
 
-TarrowinConnectionManager::TarrowinConnectionManager(RelayLog& log) : log_(log) {}
+TarrowinConnectionManager::TarrowinConnectionManager(SystemLogSink& log) : log_(log) {}
 
 TarrowinConnectionManager::~TarrowinConnectionManager() { releaseAll(); }
 
@@ -34,17 +34,17 @@ bool TarrowinConnectionManager::hasStudio() const {
 
 void TarrowinConnectionManager::registerConnection(const std::string& peerId,
                                                    std::shared_ptr<TarrowinAssistant> assistant) {
-  log_.write(std::string("[Tarrowin]: ") + kRegister + " registerConnection: " + peerId);
+  log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kRegister + " registerConnection: " + peerId);
   std::shared_ptr<TarrowinAssistant> replaced;
   auto& slot = current_connection_[peerId];
   replaced = std::move(slot);
   slot = std::move(assistant);
-  log_.write(std::string("[Tarrowin]: ") + kRegister + " current connection count :" +
+  log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kRegister + " current connection count :" +
              std::to_string(current_connection_.size()));
 }
 
 bool TarrowinConnectionManager::unregisterConnection(const std::string& peerId) {
-  log_.write(std::string("[Tarrowin]: ") + kUnregister + " unregisterConnection: " + peerId);
+  log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kUnregister + " unregisterConnection: " + peerId);
   std::shared_ptr<TarrowinAssistant> removed;  // let go after the registry is consistent again
   bool wasStudio = false;
   const auto it = current_connection_.find(peerId);
@@ -52,12 +52,12 @@ bool TarrowinConnectionManager::unregisterConnection(const std::string& peerId) 
     if (it->second->isStudio()) {
       wasStudio = true;
       is_streaming_ = false;
-      log_.write(std::string("[Tarrowin]: ") + kUnregister + " Studio unregisterConnection");
+      log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kUnregister + " Studio unregisterConnection");
     }
     removed = std::move(it->second);
     current_connection_.erase(it);
   }
-  log_.write(std::string("[Tarrowin]: ") + kUnregister + " current connection count :" +
+  log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kUnregister + " current connection count :" +
              std::to_string(current_connection_.size()));
   return wasStudio;
 }
@@ -74,7 +74,7 @@ void TarrowinConnectionManager::broadcastNewFrame(const RelayMessage& frame) {
     delivered = true;
     if (!temp_streaming_) {
       temp_streaming_ = true;
-      log_.write(std::string("[Tarrowin]: ") + kBroadcast + " peer " + peer->peerUUID() +
+      log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kBroadcast + " peer " + peer->peerUUID() +
                  " _tempStreaming , isSubscribe:" + Flag(peer->isSubscribe()) + ", isStudio:" +
                  Flag(peer->isStudio()));
     }
@@ -85,17 +85,17 @@ void TarrowinConnectionManager::broadcastNewFrame(const RelayMessage& frame) {
     return;
   }
 
-  log_.write(std::string("[Tarrowin]: ") + kBroadcast + " Streaming  change , _tempStreaming:" +
+  log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kBroadcast + " Streaming  change , _tempStreaming:" +
              Flag(temp_streaming_) + ", _isStreaming:" + Flag(is_streaming_));
   is_streaming_ = temp_streaming_;
   snapshot.clear();
   for (const auto& [id, assistant] : current_connection_) snapshot.push_back(assistant);
   for (const auto& peer : snapshot) {
-    log_.write(std::string("[Tarrowin]: ") + kBroadcast + " peer " + peer->peerUUID() + " , isSubscribe:" +
+    log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kBroadcast + " peer " + peer->peerUUID() + " , isSubscribe:" +
                Flag(peer->isSubscribe()) + ", isStudio:" + Flag(peer->isStudio()));
     if (peer->isStudio()) {
       peer->streamChange(is_streaming_);
-      log_.write(std::string("[Tarrowin]: ") + kBroadcast + " send to studio _isStreaming: " +
+      log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kBroadcast + " send to studio _isStreaming: " +
                  Flag(is_streaming_) + " ");
     }
   }
@@ -103,7 +103,7 @@ void TarrowinConnectionManager::broadcastNewFrame(const RelayMessage& frame) {
 }
 
 void TarrowinConnectionManager::stopBroadcast() {
-  log_.write(std::string("[Tarrowin]: ") + kStop + "  currentConnection: " +
+  log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kStop + "  currentConnection: " +
              std::to_string(current_connection_.size()));
   std::vector<std::shared_ptr<TarrowinAssistant>> snapshot;
   for (const auto& [id, assistant] : current_connection_) snapshot.push_back(assistant);
@@ -112,7 +112,7 @@ void TarrowinConnectionManager::stopBroadcast() {
 }
 
 void TarrowinConnectionManager::deviceChangeResolution(std::int32_t width, std::int32_t height) {
-  log_.write(std::string("[Tarrowin]: ") + kResolution + " width:" + std::to_string(width) +
+  log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kResolution + " width:" + std::to_string(width) +
              ", height:" + std::to_string(height));
   std::vector<std::shared_ptr<TarrowinAssistant>> snapshot;
   for (const auto& [id, assistant] : current_connection_) snapshot.push_back(assistant);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RelayLog.h"
+#include "log/SystemLogSink.h"
 #include "ipc/RelayMessage.h"
 
 class TarrowinAssistant;
@@ -18,7 +18,7 @@ class TarrowinAssistant;
 // lock would; none blocks (sends to peers never wait).
 class TarrowinConnectionManager {
  public:
-  explicit TarrowinConnectionManager(RelayLog& log);
+  explicit TarrowinConnectionManager(SystemLogSink& log);
   ~TarrowinConnectionManager();
   TarrowinConnectionManager(const TarrowinConnectionManager&) = delete;
   TarrowinConnectionManager& operator=(const TarrowinConnectionManager&) = delete;
@@ -45,7 +45,7 @@ class TarrowinConnectionManager {
   void releaseAll();
 
  private:
-  RelayLog& log_;
+  SystemLogSink& log_;
   bool is_streaming_ = false;
   bool temp_streaming_ = false;
   std::map<std::string, std::shared_ptr<TarrowinAssistant>> current_connection_;

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "RelayServer.h"
-#include "SyslogRelayLog.h"
+#include "log/SyslogSink.h"
 #include "ipc/RelaySocket.h"
 #include "ipc/RelaySocketPath.h"
 
@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  SyslogRelayLog log;
+  SyslogSink log("tarrowin-assistant");
   auto fail = [&log](const std::string& why) {
-    log.write("[Tarrowin]: cannot start: " + why);
+    log.Write(SystemLogSink::Priority::kError, "[Tarrowin]: cannot start: " + why);
     std::fprintf(stderr, "tarrowin-assistant: %s\n", why.c_str());
     return 1;
   };

@@ -56,7 +56,7 @@ MachManager& MachManager::shared() {
 }
 
 void MachManager::log(const std::string& line) const {
-  if (options_.log) options_.log(line);
+  if (options_.log != nullptr) options_.log->Write(SystemLogSink::Priority::kInfo, line);
 }
 
 void MachManager::wake() {

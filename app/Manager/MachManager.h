@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +13,7 @@
 #include "Manager/ReconnectBackoff.h"
 #include "dispatch/Clock.h"
 #include "dispatch/MainQueue.h"
+#include "log/SystemLogSink.h"
 #include "ipc/UniqueFd.h"
 #include "video/PixelBuffer.h"
 #include "video/PixelBufferPool.h"
@@ -35,15 +35,13 @@ class RelayConnection;
 // replaced meanwhile is dropped. Delegate calls run outside the lock.
 class MachManager {
  public:
-  using LogSink = std::function<void(const std::string&)>;
-
   struct Options {
     std::string socketPath;                // empty: the default relay path
     std::int32_t width = 1280;             // the output size at creation
     std::int32_t height = 720;
     MainQueue* mainQueue = nullptr;        // where stream-state changes reach the delegate
     const Clock* clock = nullptr;          // for reconnect delays; null: steady time
-    LogSink log;                           // "[Tarrowin] ..." lines; null: none
+    SystemLogSink* log = nullptr;          // "[Tarrowin] ..." lines; null: none
     ReconnectBackoff backoff;
   };
 

@@ -71,13 +71,11 @@ class RecordingDelegate : public MachManagerDelegate {
   std::vector<std::thread::id> threads;
 };
 
-class CapturedLines {
+class CapturedLines : public SystemLogSink {
  public:
-  MachManager::LogSink sink() {
-    return [this](const std::string& line) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(line);
-    };
+  void Write(Priority, std::string_view line) override {
+    std::lock_guard lock(mutex_);
+    lines_.emplace_back(line);
   }
   std::size_t count(const std::string& text) {
     std::lock_guard lock(mutex_);
@@ -111,7 +109,7 @@ class MachManagerTest : public ::testing::Test {
     options.socketPath = relay.path();
     options.mainQueue = &main;
     options.clock = clock;
-    options.log = lines.sink();
+    options.log = &lines;
     auto manager = std::make_unique<MachManager>(std::move(options));
     manager->setDelegate(delegate);
     return manager;

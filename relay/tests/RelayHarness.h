@@ -17,17 +17,19 @@
 #include <vector>
 
 #include "RelayCameraClient.h"
-#include "RelayLog.h"
+#include "log/SystemLogSink.h"
 #include "RelayServer.h"
+#include "log/SystemLogSink.h"
 #include "ipc/RelayConnection.h"
 #include "ipc/RelaySocket.h"
 #include "video/PixelBuffer.h"
 
-class CapturedRelayLog : public RelayLog {
+// The relay's system log, kept for the test, with a wait for a line to appear.
+class CapturedRelayLog : public SystemLogSink {
  public:
-  void write(const std::string& line) override {
+  void Write(Priority, std::string_view line) override {
     std::lock_guard lock(mutex_);
-    lines_.push_back(line);
+    lines_.emplace_back(line);
     cv_.notify_all();
   }
   std::vector<std::string> lines() const {
