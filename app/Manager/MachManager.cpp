@@ -33,6 +33,7 @@ void CopyPlanes(const PixelBuffer& from, PixelBuffer& to) {
 
 MachManager::MachManager(Options options)
     : options_(std::move(options)),
+      log_(options_.log),
       main_queue_(options_.mainQueue),
       current_width_(options_.width),
       current_height_(options_.height) {
@@ -56,8 +57,10 @@ MachManager& MachManager::shared() {
 }
 
 void MachManager::log(const std::string& line) const {
-  if (options_.log != nullptr) options_.log->Write(SystemLogSink::Priority::kInfo, line);
+  if (SystemLogSink* sink = log_.load()) sink->Write(SystemLogSink::Priority::kInfo, line);
 }
+
+void MachManager::setLogSink(SystemLogSink* log) { log_ = log; }
 
 void MachManager::wake() {
   const std::uint64_t one = 1;

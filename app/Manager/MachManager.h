@@ -71,6 +71,9 @@ class MachManager {
   // Held strongly, as the window holds the client.
   void setDelegate(std::shared_ptr<MachManagerDelegate> delegate);
   void setMainQueue(MainQueue* mainQueue);
+  // Where "[Tarrowin] ..." lines go from now on (null: nowhere); for the shared client, whose
+  // options are the defaults.
+  void setLogSink(SystemLogSink* log);
 
   bool isStreaming() const;
   std::int32_t currentWidth() const;
@@ -90,6 +93,7 @@ class MachManager {
   PushResult send(const PixelBuffer& frame);
 
   Options options_;
+  std::atomic<SystemLogSink*> log_;
   std::unique_ptr<Clock> own_clock_;
   const Clock* clock_;
 
