@@ -178,20 +178,24 @@ bool BufferLayoutHandler::LoadIconBySetter(const std::string& path, const char* 
 }
 
 bool BufferLayoutHandler::SetVoiceIndicatorIcon(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadIconBySetter(path, "Voice Indicator Icon", __func__, ScaledSquare(kVoiceIconBase, edit_scale_),
                           images_.voice_indicator);
 }
 
 bool BufferLayoutHandler::SetIgnoreIcon(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadIconBySetter(path, "Ignore Icon", __func__, ScaledSquare(kIgnoreIconBase, edit_scale_), images_.ignore);
 }
 
 bool BufferLayoutHandler::SetAnchorPointSymbol(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadIconBySetter(path, "Anchor Point Symbol", __func__, ScaledSquare(kAnchorPointBase, edit_scale_),
                           images_.anchor_point);
 }
 
 bool BufferLayoutHandler::SetPinIcon(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   if (!FileExists(path)) {
     LogPathAs(__func__, __LINE__, "[Pin Icon] File does not exist: %s\n", path);
     return false;
@@ -206,6 +210,7 @@ bool BufferLayoutHandler::SetPinIcon(const std::string& path) {
 }
 
 bool BufferLayoutHandler::SetBannerDragIcon(const std::string& path, int width, int height, int value) {
+  std::lock_guard frame_lock(frame_mutex_);
   if (!FileExists(path)) {
     LogPathAs(__func__, __LINE__, "[Banner Drag Icon] File does not exist: %s\n", path);
     return false;
@@ -227,6 +232,7 @@ bool BufferLayoutHandler::SetBannerDragIcon(const std::string& path, int width, 
 }
 
 bool BufferLayoutHandler::SetNameTagBackground(const std::string& path, Ketrel_RectType type) {
+  std::lock_guard frame_lock(frame_mutex_);
   if (!FileExists(path)) {
     LogPathAs(__func__, __LINE__, "[Tag Background] File does not exist: %s\n", path);
     return false;
@@ -286,22 +292,22 @@ bool BufferLayoutHandler::LoadRgbImage(const std::string& path, const char* kind
     return false;
   }
   const int2 size{rgb.cols, rgb.rows};
-  if (slot.empty() || slot.size.x != size.x || slot.size.y != size.y) {
-    AlignedBytes buffer;
-    NewAlignedUCHARArray(buffer, static_cast<size_t>(size.x) * size.y * 3 / 2);
-    if (!buffer) return false;
-    slot.nv12 = std::move(buffer);
-    slot.size = size;
-  }
-  Rgb2NV12_useSSE(rgb.ptr<uint8_t>(), size.x, size.y, slot.nv12.get());
+  LayoutImage built;
+  NewAlignedUCHARArray(built.nv12, static_cast<size_t>(size.x) * size.y * 3 / 2);
+  if (!built.nv12) return false;
+  built.size = size;
+  Rgb2NV12_useSSE(rgb.ptr<uint8_t>(), size.x, size.y, built.nv12.get());
+  slot = std::move(built);
   LogPathAs(function, __LINE__, (prefix + "File loaded: %s\n").c_str(), path);
   return true;
 }
 
 bool BufferLayoutHandler::SetDefaultLogo(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadRgbImage(path, "Default Logo", __func__, images_.default_logo);
 }
 
 bool BufferLayoutHandler::SetLookupFilterTexture(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadRgbImage(path, "Lookup Texture", __func__, images_.lookup_texture);
 }

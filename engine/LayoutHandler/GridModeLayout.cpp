@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/GridOrdering.h"
@@ -199,7 +200,7 @@ void BufferLayoutHandler::GetGridModeDestinationRect(const std::vector<rect>& ce
     if (a.frame_count != L) {
       // Keep the share of the move already done when the length changes.
       const float share = a.frame_count > 0 ? static_cast<float>(L) / static_cast<float>(a.frame_count) : 1.0f;
-      a.frame = static_cast<int>(static_cast<float>(a.frame) * share);
+      a.frame = SaturatingInt(static_cast<float>(a.frame) * share);
       a.frame_count = L;
     }
     a.ids = ids;

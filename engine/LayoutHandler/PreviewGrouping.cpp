@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LogHelper/LogMessage.h"
@@ -191,7 +192,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
   const int base = config_.base_x;
   auto ring_key = [&](const preview_group_info& info) {
     const roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
-    int key = static_cast<int>(g.bbox.x) - base;
+    int key = SaturatingInt(g.bbox.x) - base;
     return key < 0 ? key + W : key;
   };
   InPlaceStableSort(grid_preview_infos_.begin() + pinned_count, grid_preview_infos_.end(),

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr float kMinOccupyFactor = 0.1f;
 float EvenWidth(float share, int total) {
   const float w = share * static_cast<float>(total);
   if (!(w >= 0.0f && w < 2147483648.0f)) return 0.0f;
-  return static_cast<float>(static_cast<int>(w) & ~1);
+  return static_cast<float>(SaturatingInt(w) & ~1);
 }
 
 }  // namespace

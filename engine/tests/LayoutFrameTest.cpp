@@ -110,10 +110,10 @@ TEST_F(LayoutHandlerTest, EveryModeAndPatternRunsAFrame) {
 }
 
 TEST_F(LayoutHandlerTest, RenderClearsTheOutputPictureToBlack) {
-  handler_.Init(true, 64, 16, 8, 4, 8, 2, false);
-  std::vector<uint8_t> out(8 * 4 * 3 / 2, 77);
+  handler_.Init(true, 320, 160, 160, 90, 160, 80, false);
+  std::vector<uint8_t> out(160 * 90 * 3 / 2, 77);
   handler_.DoBufferLayout(nullptr, out.data(), false);
-  for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i < 32 ? 0 : 128) << i;
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i < 160 * 90 ? 0 : 128) << i;
 }
 
 constexpr int kCount = INT32_MIN;

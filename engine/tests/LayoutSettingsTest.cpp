@@ -138,7 +138,12 @@ TEST_F(LayoutHandlerTest, BaseOffsetIsMirroredAtCallTimeAndReducedAtSnapshot) {
   EXPECT_EQ(handler_.render_config().base_x, 50);
   handler_.SetBasePositionSrcXOffset(-50);
   handler_.DoBufferLayout_ROIPairs();
-  EXPECT_EQ(handler_.render_config().base_x, -50);  // remainder keeps the sign
+  EXPECT_EQ(handler_.render_config().base_x, 3790);  // every mode gets a source x inside the panorama
+  handler_.EnableMirror(true);
+  handler_.SetBasePositionSrcXOffset(INT_MIN);  // mirrored: 3840 - INT_MIN must not overflow
+  handler_.DoBufferLayout_ROIPairs();
+  EXPECT_GE(handler_.render_config().base_x, 0);
+  EXPECT_LT(handler_.render_config().base_x, 3840);
 }
 
 TEST_F(LayoutHandlerTest, FixedRectsOnlyForFocusAndPictureInPicture) {
