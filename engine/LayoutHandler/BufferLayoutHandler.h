@@ -468,6 +468,11 @@ class BufferLayoutHandler {
   rect PanoramaSourceRect() const;
   int WrappedBaseX() const;
   rect BlendTowards(const rect& target, const rect& from) const;
+  // The stable-ROI step shared by the modes: `current` within `tolerance` of `shown` (last
+  // frame's) is held at `shown` and the tolerance grows by one up to the maximum; otherwise it
+  // glides one step from `shown` towards where it is now and the tolerance drops to the minimum.
+  // Returns whether it held.
+  bool HoldOrGlide(rect& current, const rect& shown, int& tolerance) const;
   void AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects, const std::vector<bool>& marked) const;
   void CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked);
   roi_group AllRectsGroup();

@@ -134,7 +134,6 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
 
   const int tol_min = config_.stable_tolerance_min;
   const int tol_max = config_.stable_tolerance_max;
-  const float w = config_.update_weight;
   std::vector<std::pair<roi_group, int>>& records = compose_records_;
   records.clear();
   for (int i = 0; i < count; ++i) {
@@ -152,13 +151,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
             break;
           }
         }
-        if (WithinTolerance(box, reference, static_cast<float>(tolerance))) {
-          box = reference;
-          if (tolerance < tol_max) ++tolerance;
-        } else {
-          box = is_360_ ? WeightedRect360(box, reference, w, W) : WeightedRect(box, reference, w);
-          tolerance = tol_min;
-        }
+        HoldOrGlide(box, reference, tolerance);
       }
       group.bbox = box;
       records.emplace_back(group, tolerance);

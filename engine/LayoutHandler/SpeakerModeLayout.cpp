@@ -169,8 +169,7 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
         SpeakerSlideFrame(area, now);
         return;
       }
-      const float w = config_.update_weight;
-      cand = is_360_ ? WeightedRect360(cand, v.shown, w, src_w_) : WeightedRect(cand, v.shown, w);
+      cand = BlendTowards(cand, v.shown);
     }
   }
 

@@ -108,20 +108,12 @@ void BufferLayoutHandler::GridPIPLayout() {
   rect r = focus ? *focus : rects.front();
 
   const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
   if (config_.stable_roi) {
     if (!pip_focus_rects_.empty() && pip_focus_rects_.front().id == r.id) {
       const rect e = pip_focus_rects_.front();
+      // Seam-aware, so that a person crossing the seam does not sweep the window across the room.
       int t = pip_focus_tolerance_;
-      if (WithinTolerance(r, e, static_cast<float>(t))) {
-        r = e;
-        if (t < tol_max) ++t;
-      } else {
-        // Seam-aware, so that a person crossing the seam does not sweep the window across the room.
-        const float w = config_.update_weight;
-        r = is_360_ ? WeightedRect360(r, e, w, src_w_) : WeightedRect(r, e, w);
-        t = tol_min;
-      }
+      HoldOrGlide(r, e, t);
       pip_focus_tolerance_ = t;
     } else {
       pip_focus_tolerance_ = tol_min;
@@ -166,8 +158,6 @@ void BufferLayoutHandler::CustomizeModeLayout_Bottom(const rect& area) {
   const size_t n = std::min(customize_cells_.size(), all_rects_.size());
 
   const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
-  const float w = config_.update_weight;
   grid_records_.clear();
   for (size_t j = 0; j < n; ++j) {
     rect g = all_rects_[j];
@@ -179,13 +169,7 @@ void BufferLayoutHandler::CustomizeModeLayout_Bottom(const rect& area) {
       if (found != customize_prev_rects_.end()) {
         const rect& e = found->first;
         t = found->second;
-        if (WithinTolerance(e, g, static_cast<float>(t))) {
-          g = e;
-          if (t < tol_max) ++t;
-        } else {
-          g = is_360_ ? WeightedRect360(g, e, w, src_w_) : WeightedRect(g, e, w);
-          t = tol_min;
-        }
+        HoldOrGlide(g, e, t);
       }
       grid_records_.emplace_back(g, t);
     }
