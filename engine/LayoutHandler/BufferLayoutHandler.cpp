@@ -1,4 +1,5 @@
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,7 @@ void BufferLayoutHandler::InitParams(bool is_360, int src_w, int src_h, int out_
   output_scale_ = static_cast<float>(out_w) / static_cast<float>(src_w);
   vertical_output_factor_ = static_cast<float>(out_h) / 720.0f;
   edit_scale_ = static_cast<float>(edit_w) / static_cast<float>(src_w);
-  cell_gap_ = static_cast<int>(output_scale_ * 20.0f);
+  cell_gap_ = SaturatingInt(output_scale_ * 20.0f);
   if (cell_gap_ % 2 != 0) cell_gap_ += 1;
   GenerateDebugLogString(buffer, kLogBufferSize, "Inital relayout buffer w = %d, h = %d.\n", out_w, out_h);
   KETREL_LOG(INFO) << buffer;
@@ -156,7 +157,7 @@ void BufferLayoutHandler::UpdateSrcRange() {
 
 int BufferLayoutHandler::GetDiplayBannerHeight() {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(user_.banner_band.height);
+  return SaturatingInt(user_.banner_band.height);
 }
 
 bool BufferLayoutHandler::GetBannerDragIconRect(rect* out, Ketrel_Corner corner) {

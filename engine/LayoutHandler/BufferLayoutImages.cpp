@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/LayoutImageCodec.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
@@ -40,7 +41,7 @@ void LogPathAs(const char* function, int line, const char* format, const std::st
 
 bool FileExists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
 
-int Even(float v) { return static_cast<int>(v) & ~1; }
+int Even(float v) { return SaturatingInt(v) & ~1; }
 int Even(int v) { return v & ~1; }
 
 int2 ScaledSquare(int2 base, float scale) {
@@ -239,14 +240,14 @@ bool BufferLayoutHandler::SetNameTagBackground(const std::string& path, Ketrel_R
   }
   const float e = edit_scale_, o = output_scale_;
   const int2 edit_tag{Even(static_cast<float>(kNameTagBase.x) * e), Even(static_cast<float>(kNameTagBase.y) * e)};
-  const int2 display_tag{Even(2 * static_cast<int>(static_cast<float>(kNameTagBase.x) * o)),
-                         Even(2 * static_cast<int>(static_cast<float>(kNameTagBase.y) * o))};
+  const int2 display_tag{Even(2 * SaturatingInt(static_cast<float>(kNameTagBase.x) * o)),
+                         Even(2 * SaturatingInt(static_cast<float>(kNameTagBase.y) * o))};
   const int2 tall_edit_tag{edit_tag.x, 2 * edit_tag.y};
   const int2 tall_display_tag{display_tag.x, 2 * display_tag.y};
   const int2 edit_canvas{Even(static_cast<float>(kTextCanvasBase.x) * e),
                          Even(static_cast<float>(kTextCanvasBase.y) * e)};
-  const int2 display_canvas{Even(2 * static_cast<int>(static_cast<float>(kTextCanvasBase.x) * o)),
-                            Even(2 * static_cast<int>(static_cast<float>(kTextCanvasBase.y) * o))};
+  const int2 display_canvas{Even(2 * SaturatingInt(static_cast<float>(kTextCanvasBase.x) * o)),
+                            Even(2 * SaturatingInt(static_cast<float>(kTextCanvasBase.y) * o))};
   // A canvas of another size than the tags now need would be written past; renew it instead.
   auto ensure_canvas = [](LayoutPlane& canvas, int2 size) {
     if (!canvas.empty() && canvas.size.x == size.x && canvas.size.y == size.y) return;

@@ -163,7 +163,7 @@ int BufferLayoutHandler::GetFocusCenterX(float width) {
       used[static_cast<size_t>(take_left ? l : r)] = true;
       (take_left ? left : right) = take_left ? l : r;
     }
-    result = static_cast<int>(group.bbox.x + group.bbox.width * 0.5f);
+    result = SaturatingInt(group.bbox.x + group.bbox.width * 0.5f);
     focus_voice_center_x_ = result;
   } else if (focus_voice_center_x_ != -1) {
     result = focus_voice_center_x_;
@@ -172,7 +172,7 @@ int BufferLayoutHandler::GetFocusCenterX(float width) {
   if (focus_center_x_ != -1) {
     const float w = config_.update_weight;
     result = is_360_ ? WeightedValue360(result, focus_center_x_, w, src_w_)
-                     : static_cast<int>((1.0f - w) * static_cast<float>(focus_center_x_) +
+                     : SaturatingInt((1.0f - w) * static_cast<float>(focus_center_x_) +
                                         w * static_cast<float>(result));
   }
   focus_center_x_ = result;

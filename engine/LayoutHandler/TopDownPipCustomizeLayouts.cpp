@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
@@ -93,7 +94,7 @@ void BufferLayoutHandler::GridPIPLayout() {
     rect src = config_.pip_fixed_rect;
     if (is_360_) {
       src.x += static_cast<float>(config_.base_x);
-      if (static_cast<int>(src.x) >= src_w_) src.x -= static_cast<float>(src_w_);
+      if (SaturatingInt(src.x) >= src_w_) src.x -= static_cast<float>(src_w_);
     }
     const float scale = std::min({EnlargeLimit(), OW / src.width, OH / src.height});
     LayoutRect(src, main_dst, kFitFill | kFitCenter, false, scale, 0, -1, 12);
