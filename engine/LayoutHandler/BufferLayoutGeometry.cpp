@@ -1,6 +1,7 @@
 // Geometry helpers that need the panorama: its width and whether it wraps.
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
@@ -16,11 +17,11 @@ bool BufferLayoutHandler::RectIntersected1D(rect a, rect b) const {
 }
 
 bool BufferLayoutHandler::RectIntersected2D(rect a, rect b) const {
-  if (IntersectionX(a, b) * IntersectionY(a, b) > 0) return true;
+  if (int64_t{IntersectionX(a, b)} * IntersectionY(a, b) > 0) return true;
   if (!is_360_) return false;
   if (a.x <= b.x) a.x += static_cast<float>(src_w_);
   else b.x += static_cast<float>(src_w_);
-  return IntersectionX(a, b) * IntersectionY(a, b) > 0;
+  return int64_t{IntersectionX(a, b)} * IntersectionY(a, b) > 0;
 }
 
 int BufferLayoutHandler::RectDistance1D(rect a, rect b) const {

@@ -66,14 +66,17 @@ std::vector<roi_pair> Pairs(Layout_Impl& layout, bool edit, int type) {
   return pairs;
 }
 
-TEST(LayoutFuzz, EveryPublishedPairStaysFinite) {
+class LayoutFuzz : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(LayoutFuzz, EveryPublishedPairStaysFinite) {
   LogMessage::LogToDebug(LS_NONE);
   ManualLayoutClock clock(1000);
   BufferLayoutHandler handler(clock);
   Layout_Impl layout(handler);
   Layout_Setting_Impl settings(handler);
-  Inputs in(20261231);
+  Inputs in(GetParam());
   layout.Initialize(true, 3840, 640, 1920, 1080, 1920, 320, false);
+  std::vector<uint8_t> src, out;
   int laid_out = 0;  // frames that published display pairs: the run must reach the modes
   for (int frame = 0; frame < 600; ++frame) {
     SCOPED_TRACE(frame);
@@ -122,7 +125,14 @@ TEST(LayoutFuzz, EveryPublishedPairStaysFinite) {
     if (in.Chance(10)) settings.SetBeamformingHightlightLimitTime(in.AnyInt());
     clock.Advance(in.Chance(5) ? in.Int(0, 100000) : 33);
 
-    layout.DoBufferLayout_ROIPairs();
+    if (frame % 10 == 0) {
+      // A drawn frame now and then, so the composition runs on what the layout made of it.
+      src.assign(static_cast<size_t>(handler.panorama_width()) * handler.panorama_height() * 3 / 2, 90);
+      out.assign(static_cast<size_t>(handler.output_width()) * handler.output_height() * 3 / 2, 0);
+      layout.DoBufferLayout(src.data(), out.data());
+    } else {
+      layout.DoBufferLayout_ROIPairs();
+    }
     layout.EnableSubwindowRectDisplay(true);
     layout.SetSubwindowRectVisible(~0u);
     layout.SetSrcToSubwindow_ROIPairs(handler.panorama_width(), handler.panorama_height(), handler.edit_width(),
@@ -136,5 +146,7 @@ TEST(LayoutFuzz, EveryPublishedPairStaysFinite) {
   }
   EXPECT_GT(laid_out, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LayoutFuzz, ::testing::Values(20261231u, 7u, 1234567u, 99u, 31337u, 4242u));
 
 }  // namespace
