@@ -370,16 +370,20 @@ TEST_F(TrackerWorkerTest, UnusableRectsInAndOutAreRefused) {
 TEST(CorrelationTrackerEdges, AnObjectLeavingTheImageNeverReadsBackANegativeSize) {
   CorrelationTracker tracker;
   ASSERT_TRUE(tracker.AddTracker({0, 0, 60, 60, -1}, 1));
+  ASSERT_TRUE(tracker.AddTracker({-100, -80, 20, 18, -1}, 2));  // wholly above and left of the image
   const MovingPatch scene(400, 640, false, {60, 60});
   for (int step = 0; step < 12; ++step) {
     ASSERT_TRUE(tracker.UpdateImage(scene.Frame({-10.0f * step, -8.0f * step})));
-    rect r;
-    double confidence = 0;
-    int id = -1;
-    ASSERT_TRUE(tracker.GetTrackingObj(0, r, confidence, id));
-    EXPECT_GT(r.width, 0.0f) << step;
-    EXPECT_GT(r.height, 0.0f) << step;
-    EXPECT_TRUE(std::isfinite(confidence)) << step;
+    for (size_t index = 0; index < 2; ++index) {
+      SCOPED_TRACE(testing::Message() << "object " << index << " step " << step);
+      rect r;
+      double confidence = 0;
+      int id = -1;
+      ASSERT_TRUE(tracker.GetTrackingObj(index, r, confidence, id));
+      EXPECT_GT(r.width, 0.0f);
+      EXPECT_GT(r.height, 0.0f);
+      EXPECT_TRUE(std::isfinite(confidence));
+    }
   }
 }
 
