@@ -78,8 +78,9 @@ TEST(LayoutThreads, ConcurrentSetRectsOnOneLayoutObject) {
   Layout_Impl layout(handler);
   auto caller = [&](int seed) {
     std::vector<rect> rects;
-    for (int i = 0; i < 3000; ++i) {
-      rects.assign(static_cast<size_t>(1 + (i * seed) % 40), rect{10, 10, 100, 100, seed});
+    for (int i = 0; i < 20000; ++i) {
+      // Sizes that keep the shared copies reallocating.
+      rects.assign(static_cast<size_t>(1 + (i * seed) % 400), rect{10, 10, 100, 100, seed});
       layout.SetRects(rects.data(), static_cast<int>(rects.size()), rects.data(), static_cast<int>(rects.size() / 2));
     }
   };
