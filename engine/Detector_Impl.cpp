@@ -14,6 +14,7 @@ Detector_Impl::~Detector_Impl() { object_detector_.Stop(); }
 
 bool Detector_Impl::Initialize(int width, int height, bool is_360, Ketrel_Detect_Model model, float threshold,
                                Ketrel_FrameBufferType type) {
+  std::lock_guard lock(mutex_);
   if (object_detector_.IsRunning()) {
     return width == width_ && height == height_ && is_360 == is_360_ && model == model_ && type == type_;
   }
@@ -29,6 +30,7 @@ void Detector_Impl::SetMinRectSideLength(int length) { object_detector_.SetMinRe
 
 void Detector_Impl::EnableReinforcementDetect(bool enable) { object_detector_.EnableReinforcement(enable); }
 
+// Not under the mutex: a callback still running on the worker may be fetching the result.
 void Detector_Impl::Stop() { object_detector_.Stop(); }
 
 bool Detector_Impl::Detect(int frame_id, bool do_detect) {
@@ -37,6 +39,7 @@ bool Detector_Impl::Detect(int frame_id, bool do_detect) {
 }
 
 int Detector_Impl::GetDetectRectsCount(int* count) {
+  std::lock_guard lock(mutex_);
   if (!object_detector_.IsRunning()) return -1;
   if (count == nullptr) {
     DETECTOR_LOG(ERROR, "parameters are nullptr");
@@ -48,6 +51,7 @@ int Detector_Impl::GetDetectRectsCount(int* count) {
 }
 
 int Detector_Impl::GetDetectRects(rect* detect, rect* adjusted, int count) {
+  std::lock_guard lock(mutex_);
   if (!object_detector_.IsRunning()) return -1;
   if (count != static_cast<int>(fetched_detect_.size()) || count != static_cast<int>(fetched_adjusted_.size())) {
     return -1;

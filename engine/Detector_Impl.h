@@ -1,12 +1,13 @@
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "IKETREL_DETECTOR.h"
 #include "ObjectDetector/ObjectDetector.h"
 
-// The detector behind the exported interface. The fetched copies belong to the caller's thread:
-// GetDetectRectsCount fills them, GetDetectRects copies them out.
+// The detector behind the exported interface. GetDetectRectsCount fills the fetched copies and
+// GetDetectRects copies them out; a mutex keeps those and Initialize safe from any thread.
 class Detector_Impl : public IKETREL_DETECTOR {
  public:
   Detector_Impl();
@@ -29,6 +30,7 @@ class Detector_Impl : public IKETREL_DETECTOR {
 
  private:
   ObjectDetector object_detector_;
+  std::mutex mutex_;
   int width_ = 0;
   int height_ = 0;
   bool is_360_ = false;

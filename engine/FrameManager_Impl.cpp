@@ -7,6 +7,7 @@
 FrameManager_Impl::~FrameManager_Impl() { frame_manager_.Stop(); }
 
 bool FrameManager_Impl::Initialize(int width, int height, bool is_360, Ketrel_FrameBufferType buffer_type) {
+  std::lock_guard lock(mutex_);
   if (frame_manager_.IsRunning())
     return width == width_ && height == height_ && is_360 == is_360_ && buffer_type == buffer_type_;
   width_ = width;
@@ -21,7 +22,10 @@ bool FrameManager_Impl::Initialize(int width, int height, bool is_360, Ketrel_Fr
   }
 }
 
-void FrameManager_Impl::Stop() { frame_manager_.Stop(); }
+void FrameManager_Impl::Stop() {
+  std::lock_guard lock(mutex_);
+  frame_manager_.Stop();
+}
 
 int FrameManager_Impl::AddFrame(const uint8_t* nv12, int width, int height, bool need_bgr, bool need_gray) {
   try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "FrameManager/FrameManager.h"
 #include "IKETREL_FRAME_MANAGER.h"
 
@@ -20,6 +22,8 @@ class FrameManager_Impl : public IKETREL_FRAME_MANAGER {
 
  private:
   FrameManager frame_manager_;
+  // Initialize and Stop from several threads see one consistent set of parameters.
+  std::mutex mutex_;
   int width_ = 0;
   int height_ = 0;
   bool is_360_ = false;

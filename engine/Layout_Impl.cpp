@@ -69,6 +69,7 @@ void Layout_Impl::SetVADAndDOA(bool is_voice, int angle) { handler_.AddVoiceAngl
 
 void Layout_Impl::SetRects(const rect* tracked, int tracked_count, const rect* untracked, int untracked_count) {
   Guarded(__func__, [&] {
+    std::lock_guard lock(rects_mutex_);
     tracked_.clear();
     untracked_.clear();
     if (tracked && tracked_count > 0) tracked_.assign(tracked, tracked + tracked_count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "IKETREL_LAYOUT.h"
@@ -69,6 +70,8 @@ class Layout_Impl : public IKETREL_LAYOUT {
 
  private:
   BufferLayoutHandler& handler_;
+  // The copies SetRects hands over, reused between calls from any thread.
+  std::mutex rects_mutex_;
   std::vector<rect> tracked_;
   std::vector<rect> untracked_;
 };

@@ -1,4 +1,5 @@
 #include "FaceNetwork.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,8 +227,8 @@ void FaceNetwork::WorkingImage(const Nv12Frame& frame, bool is_360) {
 void FaceNetwork::LetterboxTile(const cv::Mat& tile) {
   const double r = std::max(static_cast<double>(tile.cols) / input_image_.cols,
                             static_cast<double>(tile.rows) / input_image_.rows);
-  const int w = std::clamp(static_cast<int>(tile.cols / r), 1, input_image_.cols);
-  const int h = std::clamp(static_cast<int>(tile.rows / r), 1, input_image_.rows);
+  const int w = std::clamp(SaturatingInt(tile.cols / r), 1, input_image_.cols);
+  const int h = std::clamp(SaturatingInt(tile.rows / r), 1, input_image_.rows);
   if (w < input_image_.cols || h < input_image_.rows) input_image_.setTo(cv::Scalar::all(0));
   cv::resize(tile, tile_scaled_, cv::Size(w, h), 0, 0, cv::INTER_LINEAR);
   tile_scaled_.copyTo(input_image_(cv::Rect(0, 0, w, h)));

@@ -1,4 +1,5 @@
 #include "FaceOutputDecoder.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 
@@ -58,7 +59,7 @@ bool FaceOutputDecoder::Decode(const Input& input, std::vector<DetectorRect>& fa
   for (const Bbox& c : candidates_) candidate_scores_.push_back(c.score);
 
   // Back to source pixels before clamping, so the area limit is in source pixels.
-  const int side = static_cast<int>(SquareSide(input.src_width, input.src_height));
+  const int side = SaturatingInt(SquareSide(input.src_width, input.src_height));
   const float s = static_cast<float>(side) / static_cast<float>(kInputSize);
   kept_.clear();
   for (const int i : sortIndicesByScore(candidate_scores_)) {

@@ -1,4 +1,5 @@
 #include "IKetrelServiceManage.h"
+#include "SaturatingCast.h"
 
 #include <dlfcn.h>
 #include <syslog.h>
@@ -39,11 +40,6 @@ std::string Format(const char* format, auto... args) {
   char line[1024];
   std::snprintf(line, sizeof(line), format, args...);
   return line;
-}
-
-int TruncToInt(double value) {
-  if (!std::isfinite(value)) return 0;
-  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
 bool Is16By9(int width, int height) {
@@ -196,14 +192,14 @@ void IKetrelServiceManage::setup(double src_w, double src_h, double dst_w, doubl
 void IKetrelServiceManage::ApplySetup(double src_w, double src_h, double dst_w, double dst_h, double control_w,
                                       double control_h, double process_w, double process_h, bool is_360) {
   if (released_.load()) return;
-  const int w = TruncToInt(src_w);
-  const int h = TruncToInt(src_h);
-  const int pw = TruncToInt(process_w);
-  const int ph = TruncToInt(process_h);
-  const int ow = TruncToInt(dst_w);
-  const int oh = TruncToInt(dst_h);
-  const int cw = TruncToInt(control_w);
-  int ch = TruncToInt(control_h);
+  const int w = SaturatingInt(src_w);
+  const int h = SaturatingInt(src_h);
+  const int pw = SaturatingInt(process_w);
+  const int ph = SaturatingInt(process_h);
+  const int ow = SaturatingInt(dst_w);
+  const int oh = SaturatingInt(dst_h);
+  const int cw = SaturatingInt(control_w);
+  int ch = SaturatingInt(control_h);
   SystemLog(Format("Running with rosetta 1: %d", runningWithRosetta() ? 1 : 0));
 
   m_is_360_fov = is_360 ? 1 : 0;
@@ -329,8 +325,8 @@ void IKetrelServiceManage::ApplySetup(double src_w, double src_h, double dst_w, 
 }
 
 void IKetrelServiceManage::reset(double width, double height) {
-  const int w = TruncToInt(width);
-  const int h = TruncToInt(height);
+  const int w = SaturatingInt(width);
+  const int h = SaturatingInt(height);
   if (w < 2 || h < 2 || w > kMaxOutputWidth || h > kMaxOutputHeight || w % 2 != 0 || h % 2 != 0) {
     SystemLog(Format("reset refused: output size %d x %d is outside 2..%d x 2..%d or odd", w, h, kMaxOutputWidth,
                      kMaxOutputHeight));
@@ -679,7 +675,7 @@ void IKetrelServiceManage::drawLayout() {
     if (enable_beamforming.load()) {
       const float a = m_direction.load();
       if (a > 360.0f) Console(Format("[ketrel] AddVOADirection receives invalid angle = %f.", a));
-      int angle = static_cast<int>((static_cast<int64_t>(TruncToInt(a)) + m_voice_angle_offset.load()) % 360);
+      int angle = static_cast<int>((static_cast<int64_t>(SaturatingInt(a)) + m_voice_angle_offset.load()) % 360);
       // Both sides, so the engine always gets (-180, 180].
       if (angle > 180) angle -= 360;
       if (angle <= -180) angle += 360;
@@ -895,10 +891,10 @@ void IKetrelServiceManage::GetFocusModeManualRect(int* x, int* y, int* width, in
   const int mode = layout_wrapper_inst->GetDisplayMode();
   if (mode != 1 && mode != 7) return;
   const rect& source = mode == 1 ? m_focus_manual_rect : m_pip_manual_rect;
-  *width = TruncToInt(source.width);
-  *height = TruncToInt(source.height);
-  *y = TruncToInt(source.y);
-  int64_t rx = TruncToInt(source.x);
+  *width = SaturatingInt(source.width);
+  *height = SaturatingInt(source.height);
+  *y = SaturatingInt(source.y);
+  int64_t rx = SaturatingInt(source.x);
   if (m_enable_mirror.load()) rx = static_cast<int64_t>(m_video_width) - rx - *width;
   if (rx >= m_video_width) rx = static_cast<int64_t>(m_video_width) - *width;
   if (rx < 0) rx = 0;
@@ -920,10 +916,10 @@ void IKetrelServiceManage::SetPresentRectInitPlace(int x, int y, int width, int 
 void IKetrelServiceManage::GetViewMoveIconRect(int* x, int* y, int* width, int* height) {
   if (!x || !y || !width || !height) return;
   std::lock_guard lock(rect_lock_);
-  *x = TruncToInt(m_180_move_icon_rect.x);
-  *y = TruncToInt(m_180_move_icon_rect.y);
-  *width = TruncToInt(m_180_move_icon_rect.width);
-  *height = TruncToInt(m_180_move_icon_rect.height);
+  *x = SaturatingInt(m_180_move_icon_rect.x);
+  *y = SaturatingInt(m_180_move_icon_rect.y);
+  *width = SaturatingInt(m_180_move_icon_rect.width);
+  *height = SaturatingInt(m_180_move_icon_rect.height);
 }
 
 void IKetrelServiceManage::SetHeightOffsetFor180Video(int offset) {

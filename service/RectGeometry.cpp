@@ -6,13 +6,6 @@
 
 namespace rect_geometry {
 
-int TruncToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(value);
-}
-
 namespace {
 
 int MakeEven(int side) { return (side % 2 != 0 && side < std::numeric_limits<int>::max()) ? side + 1 : side; }
@@ -20,25 +13,25 @@ int MakeEven(int side) { return (side % 2 != 0 && side < std::numeric_limits<int
 }  // namespace
 
 void validateRectSize(rect& r, int W, int H, int min_side, float ratio, bool is_360) {
-  int mw = std::max(TruncToInt(r.width * ratio), min_side);
-  int mh = std::max(TruncToInt(r.height * ratio), min_side);
+  int mw = std::max(SaturatingInt(r.width * ratio), min_side);
+  int mh = std::max(SaturatingInt(r.height * ratio), min_side);
   if (mw >= W) mw = 320;
   if (mh >= W) mh = 320;  // the height minimum is compared with the width, as the layout expects
 
   mh = MakeEven(mh);
   if (static_cast<float>(mh) > r.height) {
-    r.y = static_cast<float>(static_cast<double>(TruncToInt(r.y + r.height * 0.5)) - mh / 2);
+    r.y = static_cast<float>(static_cast<double>(SaturatingInt(r.y + r.height * 0.5)) - mh / 2);
     r.height = static_cast<float>(mh);
   }
   // A region taller than the source would end above its top edge; keep it inside.
   if (H > 0 && r.height > static_cast<float>(H)) r.height = static_cast<float>(H);
   if (r.y < 0) r.y = 0;
   if (r.y + r.height > static_cast<float>(H))
-    r.y = r.y - static_cast<float>(static_cast<double>(TruncToInt(r.y + r.height)) - H);
+    r.y = r.y - static_cast<float>(static_cast<double>(SaturatingInt(r.y + r.height)) - H);
 
   mw = MakeEven(mw);
   if (static_cast<float>(mw) > r.width) {
-    r.x = static_cast<float>(static_cast<double>(TruncToInt(r.x + r.width * 0.5)) - mw / 2);
+    r.x = static_cast<float>(static_cast<double>(SaturatingInt(r.x + r.width * 0.5)) - mw / 2);
     r.width = static_cast<float>(mw);
   }
   if (r.width > static_cast<float>(W)) r.width = static_cast<float>(W);
@@ -46,11 +39,11 @@ void validateRectSize(rect& r, int W, int H, int min_side, float ratio, bool is_
   if (!is_360) {
     if (r.x < 0) r.x = 0;
     if (r.x + r.width > static_cast<float>(W))
-      r.x = r.x - static_cast<float>(static_cast<double>(TruncToInt(r.x + r.width)) - W);
+      r.x = r.x - static_cast<float>(static_cast<double>(SaturatingInt(r.x + r.width)) - W);
   } else if (r.x < 0) {
     r.x = r.x + static_cast<float>(W);
   } else if (r.x >= static_cast<float>(W) && W > 0) {
-    r.x = static_cast<float>(TruncToInt(r.x) % W);
+    r.x = static_cast<float>(SaturatingInt(r.x) % W);
   }
 }
 
@@ -72,8 +65,8 @@ bool ContainsPoint(const rect& g, float px, float py, int W) {
 }
 
 bool CentreLiesIn(const rect& e, const rect& g) {
-  const int dx = TruncToInt(std::fabs((e.x + e.width / 2) - (g.x + g.width / 2)));
-  const int dy = TruncToInt(std::fabs((e.y + e.height / 2) - (g.y + g.height / 2)));
+  const int dx = SaturatingInt(std::fabs((e.x + e.width / 2) - (g.x + g.width / 2)));
+  const int dy = SaturatingInt(std::fabs((e.y + e.height / 2) - (g.y + g.height / 2)));
   return dx < g.width / 2 && dy < g.height / 2;
 }
 

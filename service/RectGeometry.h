@@ -1,13 +1,12 @@
 #pragma once
 
+#include "SaturatingCast.h"
+
 #include "KetrelTypes.h"
 
 // Region arithmetic in source-panorama pixels. W and H are the source size; in a 360-degree
 // source x wraps around, so a rectangle may reach past the right edge and continue at the left.
 namespace rect_geometry {
-
-// Truncates toward zero; NaN gives 0 and values beyond the int range give its ends.
-int TruncToInt(double value);
 
 // Enlarges r about its centre by ratio (0: min_side alone), to at least min_side on each side
 // and an even size, then moves it inside the source (wrapping x when is_360). Keeps the id.

@@ -7,7 +7,6 @@
 
 #include "RectGeometry.h"
 
-using rect_geometry::TruncToInt;
 using rect_geometry::validateRectSize;
 
 namespace {
@@ -196,8 +195,8 @@ void RectManager::SetTrackedRects(std::vector<rect> tracked) {
     Extended_Rect* region = RegionById(t.id);
     if (region == nullptr) continue;
     const rect& shown = region->display_rect;
-    const double dx = TruncToInt(std::fabs(Centre(t.x, t.width) - Centre(shown.x, shown.width)));
-    const double dy = TruncToInt(std::fabs(Centre(t.y, t.height) - Centre(shown.y, shown.height)));
+    const double dx = SaturatingInt(std::fabs(Centre(t.x, t.width) - Centre(shown.x, shown.width)));
+    const double dy = SaturatingInt(std::fabs(Centre(t.y, t.height) - Centre(shown.y, shown.height)));
     const double dist = std::sqrt(dx * dx + dy * dy);
     region->track_rect = t;
     if (dist > kTrackDeadBand || region->display_rect.id < 0) {
@@ -396,7 +395,7 @@ float RectManager::DisplayRectXToSource(float x, float width) const {
   const int offset = m_base_position_offset.load();
   const bool mirror = m_mirror.load();
   const int64_t k = mirror ? int64_t{W} - offset : offset;
-  float source = static_cast<float>(Mod(TruncToInt(static_cast<double>(k) + x), W));
+  float source = static_cast<float>(Mod(SaturatingInt(static_cast<double>(k) + x), W));
   if (mirror) source = static_cast<float>(W) - source - width;
   return source;
 }
@@ -409,7 +408,7 @@ float RectManager::DisplayPointXToSource(int x) const {
 
 int RectManager::WrapDraggedX(int64_t v, float width) const {
   const int W = m_video_width;
-  if (v >= W) v = m_is_360 ? Mod(v, W) : TruncToInt(static_cast<double>(W) - width);
+  if (v >= W) v = m_is_360 ? Mod(v, W) : SaturatingInt(static_cast<double>(W) - width);
   if (v < 0) v = m_is_360 ? v + W : 0;
   return ClampToInt(v);
 }
@@ -423,8 +422,8 @@ int RectManager::DraggedXToSource(int x, int width) const {
 
 int RectManager::DraggedXToDisplay(float x, float width) const {
   const int W = m_video_width;
-  int64_t v = TruncToInt(static_cast<double>(x) - m_base_position_offset.load());
-  if (m_mirror.load()) v = TruncToInt(static_cast<double>(W - v) - width);
+  int64_t v = SaturatingInt(static_cast<double>(x) - m_base_position_offset.load());
+  if (m_mirror.load()) v = SaturatingInt(static_cast<double>(W - v) - width);
   return WrapDraggedX(v, width);
 }
 
@@ -577,9 +576,9 @@ void RectManager::SetTransformingRect(int x, int y, int width, int height) {
 void RectManager::GetTransformingRect(int& x, int& y, int& width, int& height) {
   std::lock_guard transform_lock(m_transform_mutex);
   x = DraggedXToDisplay(m_transform_rect.x, m_transform_rect.width);
-  y = TruncToInt(m_transform_rect.y);
-  width = TruncToInt(m_transform_rect.width);
-  height = TruncToInt(m_transform_rect.height);
+  y = SaturatingInt(m_transform_rect.y);
+  width = SaturatingInt(m_transform_rect.width);
+  height = SaturatingInt(m_transform_rect.height);
 }
 
 void RectManager::EndTransformRect() {

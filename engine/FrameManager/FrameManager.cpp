@@ -58,6 +58,7 @@ bool FrameManager::Run(int width, int height, bool is_360, Ketrel_FrameBufferTyp
   }
   const cv::Size working = _calculate_frame_size(width, height, is_360);
   std::vector<uint8_t> nv12(static_cast<size_t>(working.width) * working.height * 3 / 2);
+  std::lock_guard fill_lock(fill_mutex_);
   if (working != cv::Size(width, height) && !scaler_.allocate(height, working.width, working.height)) return false;
   if (working == cv::Size(width, height)) scaler_.deallocate();
   {
@@ -236,7 +237,9 @@ void FrameManager::FillFrame(const uint8_t* nv12, bool need_bgr, bool write_gray
 }
 
 int FrameManager::AddFrame(const uint8_t* nv12, int width, int height, bool need_bgr, bool need_gray) {
-  if (!IsRunning() || nv12 == nullptr || width != input_width_ || height != input_height_) return -1;
+  if (nv12 == nullptr) return -1;
+  std::lock_guard fill_lock(fill_mutex_);
+  if (!IsRunning() || width != input_width_ || height != input_height_) return -1;
   bool detection_pending = false;
   const std::shared_ptr<VideoFrame> frame = ChooseFrame(detection_pending);
   FillFrame(nv12, need_bgr, need_gray || detection_pending, *frame);
@@ -266,6 +269,7 @@ bool FrameManager::_enlarge_buffer(uint8_t* dst, int dst_pitch, const uint8_t* s
 }
 
 bool FrameManager::_set_bgr_buffer(const uint8_t* bgr, const std::shared_ptr<VideoFrame>& frame) {
+  std::lock_guard fill_lock(fill_mutex_);
   if (bgr == nullptr || !frame || frame->width() != working_width_ || frame->height() != working_height_)
     return false;
   const int row_length = working_width_ * 3;

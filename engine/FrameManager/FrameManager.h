@@ -14,8 +14,9 @@
 // it under an id so that the detector and tracker threads can pick it up later. Frames are
 // reference-counted by uses and recycled; bursts are trimmed back after a long idle spell.
 //
-// AddFrame is called from one thread at a time; every other operation may run on any thread.
-// One mutex guards the list of frames and every change of a frame's use count or flags.
+// Every operation may run on any thread. One mutex guards the list of frames and every change of
+// a frame's use count or flags; a second one keeps a restart with a new size (Run) from changing
+// the geometry and the conversion buffers while AddFrame fills a frame with them.
 class FrameManager {
  public:
   static constexpr int kMaxWorkingHeight = 1024;
@@ -49,12 +50,12 @@ class FrameManager {
   bool ObtainFrame(const std::shared_ptr<VideoFrame>& frame);
   bool ReleaseFrame(const std::shared_ptr<VideoFrame>& frame);
 
-  int input_width() const { return input_width_; }
-  int input_height() const { return input_height_; }
-  int working_width() const { return working_width_; }
-  int working_height() const { return working_height_; }
-  bool is_360() const { return is_360_; }
-  Ketrel_FrameBufferType buffer_type() const { return buffer_type_; }
+  int input_width() const { return input_width_.load(); }
+  int input_height() const { return input_height_.load(); }
+  int working_width() const { return working_width_.load(); }
+  int working_height() const { return working_height_.load(); }
+  bool is_360() const { return is_360_.load(); }
+  Ketrel_FrameBufferType buffer_type() const { return buffer_type_.load(); }
   size_t pool_size() const;
   // Uses held on the frames in the pool, summed: 0 once every holder has given its uses back.
   int total_use_count() const;
@@ -91,12 +92,15 @@ class FrameManager {
   std::vector<std::shared_ptr<VideoFrame>> pool_;
   std::atomic<int> state_{kStopped};
   int frame_counter_ = 0;
-  int input_width_ = 0;
-  int input_height_ = 0;
-  int working_width_ = 0;
-  int working_height_ = 0;
-  bool is_360_ = false;
-  Ketrel_FrameBufferType buffer_type_ = 0;
+  // Held by AddFrame throughout and by Run while it changes what follows; the sizes are atomic
+  // only so that the accessors may read them from any thread.
+  std::mutex fill_mutex_;
+  std::atomic<int> input_width_{0};
+  std::atomic<int> input_height_{0};
+  std::atomic<int> working_width_{0};
+  std::atomic<int> working_height_{0};
+  std::atomic<bool> is_360_{false};
+  std::atomic<Ketrel_FrameBufferType> buffer_type_{0};
   std::vector<uint8_t> nv12_buffer_;
   NV12Scaler scaler_;
 };

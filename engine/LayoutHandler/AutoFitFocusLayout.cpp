@@ -42,6 +42,17 @@ rect BufferLayoutHandler::BlendTowards(const rect& target, const rect& from) con
   return is_360_ ? WeightedRect360(target, from, w, src_w_) : WeightedRect(target, from, w);
 }
 
+bool BufferLayoutHandler::HoldOrGlide(rect& current, const rect& shown, int& tolerance) const {
+  if (WithinTolerance(current, shown, static_cast<float>(tolerance))) {
+    current = shown;
+    if (tolerance < config_.stable_tolerance_max) ++tolerance;
+    return true;
+  }
+  current = BlendTowards(current, shown);
+  tolerance = config_.stable_tolerance_min;
+  return false;
+}
+
 roi_group BufferLayoutHandler::GetPanoramaGroup() const {
   roi_group g;
   AddToGroup(g, PanoramaSourceRect());
@@ -160,13 +171,8 @@ void BufferLayoutHandler::HoldFitGroup(roi_group& group, std::vector<std::pair<r
   int tolerance = config_.stable_tolerance_min;
   if (!history.empty()) {
     const auto& [held, held_tolerance] = history.front();
-    if (WithinTolerance(group.bbox, held.bbox, static_cast<float>(held_tolerance))) {
-      group.bbox = held.bbox;
-      tolerance = held_tolerance < config_.stable_tolerance_max ? held_tolerance + 1 : held_tolerance;
-    } else {
-      group.bbox = BlendTowards(group.bbox, held.bbox);
-      if (!reset_tolerance_on_glide) tolerance = held_tolerance;
-    }
+    tolerance = held_tolerance;
+    if (!HoldOrGlide(group.bbox, held.bbox, tolerance) && !reset_tolerance_on_glide) tolerance = held_tolerance;
   }
   history.assign(1, {group, tolerance});
 }

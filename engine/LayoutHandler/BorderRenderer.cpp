@@ -1,4 +1,5 @@
 #include "LayoutHandler/BorderRenderer.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +9,6 @@
 using pixel_math::EvenTowardZero;
 using pixel_math::LowByte;
 using pixel_math::PlaneSize;
-using pixel_math::ToInt;
 
 namespace {
 
@@ -82,12 +82,12 @@ void BorderRenderer::RenderRectBorderWithValidRange(uint8_t* buf, const int& wid
   // NV12 pictures have even sides; an odd one has no well-defined last chroma row.
   if (buf == nullptr || rects.empty() || W < 2 || H < 2 || (W | H) & 1) return;
   // A line never gets wider than the picture.
-  const int lw = std::min((ToInt(static_cast<float>(kLineWidthBase) * scale) + 1) & ~1, W & ~1);
+  const int lw = std::min((SaturatingInt(static_cast<float>(kLineWidthBase) * scale) + 1) & ~1, W & ~1);
   if (lw <= 0) return;
-  const int period = std::max(ToInt(static_cast<float>(kDashPeriodBase) * scale), 2);
-  const int on = std::max(std::min(ToInt(static_cast<float>(kDashLengthBase) * scale), period), 1);
-  const int range_top = std::max(EvenTowardZero(ToInt(valid.y)), 0);
-  const int range_bottom = std::min(EvenTowardZero(ToInt(valid.y + valid.height)), H);
+  const int period = std::max(SaturatingInt(static_cast<float>(kDashPeriodBase) * scale), 2);
+  const int on = std::max(std::min(SaturatingInt(static_cast<float>(kDashLengthBase) * scale), period), 1);
+  const int range_top = std::max(EvenTowardZero(SaturatingInt(valid.y)), 0);
+  const int range_bottom = std::min(EvenTowardZero(SaturatingInt(valid.y + valid.height)), H);
 
   uint8_t* const y_plane = buf;
   uint8_t* const uv_plane = buf + PlaneSize(W, H);
@@ -110,10 +110,10 @@ void BorderRenderer::RenderRectBorderWithValidRange(uint8_t* buf, const int& wid
   };
 
   for (const rect& r : rects) {
-    const int top = EvenTowardZero(ToInt(r.y));
-    const int bottom = EvenTowardZero(ToInt(r.y + r.height + 1.0f));
-    const int raw_left = ToInt(r.x);
-    const int raw_right = ToInt(r.x + r.width + 1.0f);
+    const int top = EvenTowardZero(SaturatingInt(r.y));
+    const int bottom = EvenTowardZero(SaturatingInt(r.y + r.height + 1.0f));
+    const int raw_left = SaturatingInt(r.x);
+    const int raw_right = SaturatingInt(r.x + r.width + 1.0f);
     int left = EvenTowardZero(raw_left);
     int right = EvenTowardZero(raw_right);
     if (is_360_) {

@@ -6,26 +6,20 @@
 #include <limits>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
 
 namespace {
 
-// Truncation toward zero that stays defined for NaN and out-of-range values (a degenerate pair
-// then fails the crop's checks instead of converting garbage).
-int Trunc(float v) {
-  if (!(v > -2147483648.0f && v < 2147483648.0f)) return v > 0.0f ? INT_MAX : INT_MIN;
-  return static_cast<int>(v);
-}
-
-int EvenDown(float v) { return Trunc(v) & ~1; }
+int EvenDown(float v) { return SaturatingInt(v) & ~1; }
 
 // x of a rect mirrored about the panorama's vertical axis, wrapped into [0, width).
 float MirroredX(float x, float w, int width) {
   const float period = static_cast<float>(width);
   float v = period - x - w;
   if (v < period) v = v + period;
-  return static_cast<float>(Trunc(v) % width);
+  return static_cast<float>(SaturatingInt(v) % width);
 }
 
 // The fit chain on a set, in place.
@@ -126,7 +120,7 @@ void BufferLayoutHandler::FillUpDstRect(render_set& set, bool reduce_height) con
       new_h = h + top + bottom;
     }
     float new_x = x - left;
-    if (is_360_ && Trunc(x - left) < 0) new_x = new_x + W;
+    if (is_360_ && SaturatingInt(x - left) < 0) new_x = new_x + W;
     r.x = new_x;
     r.y = y - top;
     r.width = w + left + right;
@@ -159,7 +153,7 @@ void BufferLayoutHandler::EnlargeToRemoveEmptyArea(render_set& set) const {
     // out by half the missing size would show the wrong part of the panorama.
     const float shift_x = std::max(0.0f, (r.width - d.width / s) / 2.0f);
     const float shift_y = std::max(0.0f, (r.height - d.height / s) / 2.0f);
-    const int x = Trunc(std::max(0.0f, r.x + shift_x));
+    const int x = SaturatingInt(std::max(0.0f, r.x + shift_x));
     r.x = static_cast<float>(set.src_width > 0 ? x % set.src_width : x);
     r.y = std::max(0.0f, r.y + shift_y);
   }
@@ -207,7 +201,7 @@ void BufferLayoutHandler::CropAndResizeRenderSet(render_set& set) const {
     if (static_cast<float>(sy0) + ch > static_cast<float>(H)) ch = static_cast<float>(H - sy0);
     const float dh = static_cast<float>(dy0) + d.height > static_cast<float>(PH) ? static_cast<float>(PH - dy0)
                                                                                : d.height;
-    if (Trunc(cw) < 1 || Trunc(ch) < 1) {
+    if (SaturatingInt(cw) < 1 || SaturatingInt(ch) < 1) {
       KETREL_LOG(INFO) << "Skip roi due to invalid src rect.\n";
       GenerateDebugLogString(buffer, kLogBufferSize,
                              "src crop range(%f, %f)\tid = %d\tsrc_rect(%f, %f, %f, %f)\tdst_rect(%f, %f, %f, %f)\n", cw,
@@ -226,10 +220,10 @@ void BufferLayoutHandler::CropAndResizeRenderSet(render_set& set) const {
       width_f = cw * scale_y + 0.5f;
       height_f = dh;
     }
-    int height = Trunc(height_f);
+    int height = SaturatingInt(height_f);
     if (static_cast<int64_t>(height) + dy0 > PH) height = PH - dy0;
     height &= ~1;
-    int width = Trunc(width_f);
+    int width = SaturatingInt(width_f);
     if (static_cast<int64_t>(width) + dx0 > PW) width = PW - dx0;
     width &= ~1;
     p.scale = std::min(scale_x, scale_y);
@@ -273,9 +267,9 @@ roi_pair BufferLayoutHandler::PreviewRectLayout_MinHeight(rect src, rect dst, in
                                                           float scale) const {
   const float min_scale = config_.min_src_height_scale;
   const float H = static_cast<float>(src_h_);
-  const int m = Trunc(min_scale * H);
+  const int m = SaturatingInt(min_scale * H);
   roi_pair p = PreviewRectLayout(src, dst, fit_flags, false, scale);
-  if (Trunc(p.src_rect.height) >= m) return p;
+  if (SaturatingInt(p.src_rect.height) >= m) return p;
   const float limit = EnlargeLimit();
   if (src_h_ < m) {
     const rect full_height{p.src_rect.x, p.src_rect.y, p.src_rect.width, H, p.src_rect.id};
@@ -298,8 +292,8 @@ roi_pair BufferLayoutHandler::PreviewRectLayout_MinHeight(rect src, rect dst, in
 void BufferLayoutHandler::EnlargeRectWidth(rect& r, int extend) const {
   const int64_t W = src_w_;
   // 64-bit so that absurd rects cannot overflow.
-  const int64_t x = Trunc(r.x);
-  const int64_t w = Trunc(r.width);
+  const int64_t x = SaturatingInt(r.x);
+  const int64_t w = SaturatingInt(r.width);
   const int64_t e = extend;
   int64_t nx, nw;
   if (is_360_) {
@@ -334,7 +328,7 @@ void BufferLayoutHandler::ScaleRectWidth(std::vector<rect>& rects, float factor)
     const float w = std::min(W, r.width * factor);
     float x = r.x - (w - r.width) / 2.0f;
     if (is_360_) {
-      if (Trunc(x) < 0) x = x + W;
+      if (SaturatingInt(x) < 0) x = x + W;
       r.x = x;
       r.width = w;
     } else {

@@ -24,6 +24,7 @@ void LogInfoAs(const char* function, int line, const char* text) {
 void BufferLayoutHandler::DoBufferLayout_ROIPairs() { DoBufferLayout(nullptr, nullptr, false); }
 
 void BufferLayoutHandler::DoBufferLayout(const uint8_t* in, uint8_t* out, bool draw) {
+  std::lock_guard frame_lock(frame_mutex_);
   if (!initialized_) {
     KETREL_LOG(INFO) << "[BufferLayoutHandler] Not initialized.\n";
     return;
@@ -127,7 +128,7 @@ void BufferLayoutHandler::UpdateRenderConfig() {
   user_.dragging_id = -1;
   user_.manual_id = -1;
   user_.hover_id = -1;
-  config_.base_x = src_w_ > 0 ? config_.base_x_offset % src_w_ : 0;
+  config_.base_x = src_w_ > 0 ? ((config_.base_x_offset % src_w_) + src_w_) % src_w_ : 0;
   config_.seam_join_distance = src_w_ / 20;
 
   if (config_.beamforming != previous_beamforming) {

@@ -1,9 +1,11 @@
 // Geometry helpers that need the panorama: its width and whether it wraps.
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
 bool BufferLayoutHandler::RectIntersected1D(rect a, rect b) const {
@@ -15,38 +17,28 @@ bool BufferLayoutHandler::RectIntersected1D(rect a, rect b) const {
 }
 
 bool BufferLayoutHandler::RectIntersected2D(rect a, rect b) const {
-  if (IntersectionX(a, b) * IntersectionY(a, b) > 0) return true;
+  if (int64_t{IntersectionX(a, b)} * IntersectionY(a, b) > 0) return true;
   if (!is_360_) return false;
   if (a.x <= b.x) a.x += static_cast<float>(src_w_);
   else b.x += static_cast<float>(src_w_);
-  return IntersectionX(a, b) * IntersectionY(a, b) > 0;
+  return int64_t{IntersectionX(a, b)} * IntersectionY(a, b) > 0;
 }
-
-namespace {
-
-int TruncOrMin(float v) {
-  if (!(v >= static_cast<float>(INT_MIN) && v < static_cast<float>(INT_MAX))) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-}  // namespace
 
 int BufferLayoutHandler::RectDistance1D(rect a, rect b) const {
   if (RectIntersected1D(a, b)) return 0;
-  const int d = a.x < b.x ? TruncOrMin(b.x - (a.x + a.width)) : TruncOrMin(a.x - (b.x + b.width));
+  const int d = a.x < b.x ? SaturatingInt(b.x - (a.x + a.width)) : SaturatingInt(a.x - (b.x + b.width));
   if (!is_360_) return d;
   if (a.x < b.x) a.x += static_cast<float>(src_w_);
   else b.x += static_cast<float>(src_w_);
   const rect& left = a.x < b.x ? a : b;
-  const int d2 = TruncOrMin(std::fmax(a.x, b.x) - (left.x + left.width));
-  if (d == INT_MIN || d2 == INT_MIN) return INT_MIN;
+  const int d2 = SaturatingInt(std::fmax(a.x, b.x) - (left.x + left.width));
   return d < d2 ? d : d2;
 }
 
 bool BufferLayoutHandler::CheckVoiceAndRectIntersected(const int2& range, const rect& r) const {
   const int a = range.x, b = range.y;
-  const int c0 = static_cast<int>(r.x);
-  const int c1 = static_cast<int>(r.x + r.width - 1.0f);
+  const int c0 = SaturatingInt(r.x);
+  const int c1 = SaturatingInt(r.x + r.width - 1.0f);
   const int W = src_w_;
   if (is_360_) {
     if (a < 0) {
@@ -64,11 +56,11 @@ bool BufferLayoutHandler::CheckVoiceAndRectIntersected(const int2& range, const 
 
 int BufferLayoutHandler::AnglePosToX(int angle) const {
   const float W = static_cast<float>(src_w_);
-  if (is_360_) return static_cast<int>(W * (1.0f - static_cast<float>(angle + 180) / 360.0f));
-  return static_cast<int>(W * (1.0f - static_cast<float>(angle + 90) / 180.0f));
+  if (is_360_) return SaturatingInt(W * (1.0f - static_cast<float>(angle + 180) / 360.0f));
+  return SaturatingInt(W * (1.0f - static_cast<float>(angle + 90) / 180.0f));
 }
 
 int BufferLayoutHandler::AngleRangeToX(int degrees) const {
   const float W = static_cast<float>(src_w_);
-  return static_cast<int>(static_cast<float>(degrees) * (W / (is_360_ ? 360.0f : 180.0f)));
+  return SaturatingInt(static_cast<float>(degrees) * (W / (is_360_ ? 360.0f : 180.0f)));
 }

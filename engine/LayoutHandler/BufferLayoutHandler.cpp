@@ -1,4 +1,5 @@
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,38 @@ namespace {
 
 // Values the setters would later divide by must stay finite and positive.
 bool IsPositiveFinite(float v) { return std::isfinite(v) && v > 0.0f; }
+
+// Drawing a tag costs more than linearly in its length; no tag line fits more than this anyway.
+std::string BoundedTagText(const std::string& text) {
+  constexpr size_t kMax = BufferLayoutHandler::kMaxNameTagBytes;
+  if (text.size() <= kMax) return text;
+  size_t end = kMax;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // whole UTF-8 characters
+  KETREL_LOG(WARNING) << "[Layout] Name tag text cut to " << end << " bytes.\n";
+  return text.substr(0, end);
+}
+
+int PositiveMod(int64_t v, int period) {
+  if (period <= 0) return 0;
+  const int64_t m = v % period;
+  return static_cast<int>(m < 0 ? m + period : m);
+}
+
+void LogRefusedRects(const char* function, const char* what, size_t refused) {
+  char buffer[kLogBufferSize];
+  GenerateDebugLogString(buffer, kLogBufferSize, "[Layout] %d %s refused: not finite or out of range.\n",
+                         static_cast<int>(refused), what);
+  LogMessage(__FILE__, function, __LINE__, LS_WARNING).stream() << buffer;
+}
+
+// Copies the usable rects of a caller's list; the rest are logged and left out.
+void AssignUsableRects(std::vector<rect>& to, const rect* from, size_t count, const char* function,
+                       const char* what) {
+  to.clear();
+  for (size_t i = 0; i < count; ++i)
+    if (BufferLayoutHandler::IsUsableCallerRect(from[i])) to.push_back(from[i]);
+  if (to.size() != count) LogRefusedRects(function, what, count - to.size());
+}
 
 }  // namespace
 
@@ -46,12 +79,14 @@ void BufferLayoutHandler::Images::reset() {
 
 void BufferLayoutHandler::Init(bool is_360, int src_w, int src_h, int out_w, int out_h, int edit_w, int edit_h,
                                bool) {
+  std::lock_guard frame_lock(frame_mutex_);
   std::lock_guard lock(mutex_);
   InitParams(is_360, src_w, src_h, out_w, out_h, edit_w, edit_h);
 }
 
 void BufferLayoutHandler::ReInit(bool is_360, int src_w, int src_h, int out_w, int out_h, int edit_w,
                                  int edit_h, bool) {
+  std::lock_guard frame_lock(frame_mutex_);
   std::lock_guard lock(mutex_);
   images_.reset();
   InitParams(is_360, src_w, src_h, out_w, out_h, edit_w, edit_h);
@@ -60,8 +95,12 @@ void BufferLayoutHandler::ReInit(bool is_360, int src_w, int src_h, int out_w, i
 void BufferLayoutHandler::InitParams(bool is_360, int src_w, int src_h, int out_w, int out_h, int edit_w,
                                      int edit_h) {
   char buffer[kLogBufferSize];
-  // Every scale divides by the panorama width; a frame with such sizes could not be laid out.
-  if (src_w <= 0 || src_h <= 0 || out_w < 0 || out_h < 0 || edit_w < 0 || edit_h < 0) {
+  // Every scale divides by the panorama width, and the modes need room for their cells and
+  // gaps; a frame with other sizes could not be laid out.
+  const auto within = [](int v, int min, int max) { return v >= min && v <= max; };
+  if (!within(src_w, kMinLayoutWidth, kMaxLayoutWidth) || !within(src_h, kMinLayoutHeight, kMaxLayoutHeight) ||
+      !within(out_w, kMinLayoutWidth, kMaxLayoutWidth) || !within(out_h, kMinLayoutHeight, kMaxLayoutHeight) ||
+      !within(edit_w, 0, kMaxLayoutWidth) || !within(edit_h, 0, kMaxLayoutHeight)) {
     GenerateDebugLogString(buffer, kLogBufferSize,
                            "[BufferLayoutHandler] Invalid size: src (%d, %d), out (%d, %d), edit (%d, %d).\n", src_w,
                            src_h, out_w, out_h, edit_w, edit_h);
@@ -78,7 +117,7 @@ void BufferLayoutHandler::InitParams(bool is_360, int src_w, int src_h, int out_
   output_scale_ = static_cast<float>(out_w) / static_cast<float>(src_w);
   vertical_output_factor_ = static_cast<float>(out_h) / 720.0f;
   edit_scale_ = static_cast<float>(edit_w) / static_cast<float>(src_w);
-  cell_gap_ = static_cast<int>(output_scale_ * 20.0f);
+  cell_gap_ = SaturatingInt(output_scale_ * 20.0f);
   if (cell_gap_ % 2 != 0) cell_gap_ += 1;
   GenerateDebugLogString(buffer, kLogBufferSize, "Inital relayout buffer w = %d, h = %d.\n", out_w, out_h);
   KETREL_LOG(INFO) << buffer;
@@ -111,18 +150,18 @@ void BufferLayoutHandler::UpdateSrcRange() {
     s.banner_band = {0.0f, 0.0f, static_cast<float>(src_w_), static_cast<float>(src_h_), -1};
     return;
   }
-  if (s.src_y_offset + band_h > src_h_) s.src_y_offset = src_h_ - band_h;
-  if (s.src_y_offset < 0) s.src_y_offset = 0;
+  s.src_y_offset = std::clamp(s.src_y_offset, 0, src_h_ - band_h);
   s.banner_band = {0.0f, static_cast<float>(s.src_y_offset), static_cast<float>(src_w_), static_cast<float>(band_h),
                    -1};
 }
 
 int BufferLayoutHandler::GetDiplayBannerHeight() {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(user_.banner_band.height);
+  return SaturatingInt(user_.banner_band.height);
 }
 
 bool BufferLayoutHandler::GetBannerDragIconRect(rect* out, Ketrel_Corner corner) {
+  std::lock_guard frame_lock(frame_mutex_);
   std::lock_guard lock(mutex_);
   if (!out) {
     KETREL_LOG(INFO) << "[Banner Drag Icon] Null pointer.\n";
@@ -294,7 +333,8 @@ void BufferLayoutHandler::SetFocusModeROIExtendPixel(unsigned pixels) {
 
 void BufferLayoutHandler::SetBasePositionSrcXOffset(int offset) {
   std::lock_guard lock(mutex_);
-  user_.base_x_offset = mirror_ ? src_w_ - offset : offset;
+  // Kept inside the panorama once, here, so that no mode sees a negative or overflowing source x.
+  user_.base_x_offset = PositiveMod(mirror_ ? int64_t{src_w_} - offset : int64_t{offset}, src_w_);
 }
 
 void BufferLayoutHandler::SetSrcYOffset(int offset) {
@@ -312,10 +352,15 @@ void BufferLayoutHandler::SetPinIds(int count, const int* ids) {
   user_.pin_ids.assign(ids, ids + count);
 }
 
+bool BufferLayoutHandler::IsUsableCallerRect(const rect& r) {
+  const auto usable = [](float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCallerCoordinate; };
+  return usable(r.x) && usable(r.y) && usable(r.width) && usable(r.height);
+}
+
 void BufferLayoutHandler::SetRects(const std::vector<rect>& tracked, const std::vector<rect>& untracked) {
   std::lock_guard lock(mutex_);
-  user_tracked_ = tracked;
-  user_untracked_ = untracked;
+  AssignUsableRects(user_tracked_, tracked.data(), tracked.size(), __func__, "tracked rects");
+  AssignUsableRects(user_untracked_, untracked.data(), untracked.size(), __func__, "untracked rects");
 }
 
 void BufferLayoutHandler::SetObstacleRects(const rect* rects, int count) {
@@ -324,11 +369,15 @@ void BufferLayoutHandler::SetObstacleRects(const rect* rects, int count) {
     user_.obstacle_rects.clear();
     return;
   }
-  user_.obstacle_rects.assign(rects, rects + count);
+  AssignUsableRects(user_.obstacle_rects, rects, static_cast<size_t>(count), __func__, "obstacle rects");
 }
 
 void BufferLayoutHandler::SetFixedRect(Ketrel_DisplayMode mode, rect r) {
   std::lock_guard lock(mutex_);
+  if (!IsUsableCallerRect(r)) {
+    LogRefusedRects(__func__, "fixed rects", 1);
+    return;
+  }
   if (mode == 1) {
     user_.focus_fixed_rect = r;
     user_.has_focus_fixed_rect = true;
@@ -392,7 +441,8 @@ void BufferLayoutHandler::DisplayViewShowExtraTag(bool enable) {
 void BufferLayoutHandler::AddNameTag(int id, const std::string& name, const std::string& company,
                                      const std::string& title) {
   std::lock_guard lock(mutex_);
-  user_name_tags_.emplace_back(id, std::vector<std::string>{name, company, title});
+  user_name_tags_.emplace_back(id, std::vector<std::string>{BoundedTagText(name), BoundedTagText(company),
+                                                            BoundedTagText(title)});
 }
 
 void BufferLayoutHandler::RemoveNameTag(int id) {

@@ -44,7 +44,9 @@ using RecentSpeakerIds = InlineVector<int, 3>;
 
 // The one layout engine of the process behind every layout and layout-setting object: user
 // settings under one mutex, a per-frame snapshot, the display-mode layouts and the published
-// pair lists. Layout frames run on the caller's thread and must not overlap.
+// pair lists. Every public call may come from any thread: layout frames, the edit view,
+// geometry changes and image loads are serialised by a second (frame) mutex, taken before the
+// settings mutex whenever both are held.
 class BufferLayoutHandler {
  public:
   using ViewType = LayoutViewType;
@@ -115,7 +117,7 @@ class BufferLayoutHandler {
   void SetEffectType(int type);
   void SetEffectDefaultFilter(FilterType type, float value);
 
-  // ---- Images (no lock: never run while a frame is drawn) ----
+  // ---- Images (under the frame mutex; a load builds aside and replaces a slot only on success) ----
   bool SetDefaultLogo(const std::string& path);
   bool SetLookupFilterTexture(const std::string& path);
   bool SetVoiceIndicatorIcon(const std::string& path);
@@ -336,6 +338,18 @@ class BufferLayoutHandler {
   const Images& images() const { return images_; }
   int2 banner_drag_icon_given_size() const { return banner_drag_given_size_; }
 
+  // Sizes Init accepts for the panorama and the output (the edit view may also be 0 x 0).
+  static constexpr int kMinLayoutWidth = 160;
+  static constexpr int kMinLayoutHeight = 90;
+  static constexpr int kMaxLayoutWidth = 16384;
+  static constexpr int kMaxLayoutHeight = 8192;
+  // Caller rects, fixed rects and obstacles must be finite and within this many pixels of 0 in
+  // every field; others are refused with a log line at the setter.
+  static constexpr float kMaxCallerCoordinate = 65536.0f;
+  static bool IsUsableCallerRect(const rect& r);
+  // Longest name, company or title a name tag keeps (longer ones are cut at a UTF-8 boundary).
+  static constexpr size_t kMaxNameTagBytes = 256;
+
   // Image size limit of a loaded file.
   static constexpr int kMaxImageWidth = 1920;
   static constexpr int kMaxImageHeight = 1080;
@@ -454,6 +468,11 @@ class BufferLayoutHandler {
   rect PanoramaSourceRect() const;
   int WrappedBaseX() const;
   rect BlendTowards(const rect& target, const rect& from) const;
+  // The stable-ROI step shared by the modes: `current` within `tolerance` of `shown` (last
+  // frame's) is held at `shown` and the tolerance grows by one up to the maximum; otherwise it
+  // glides one step from `shown` towards where it is now and the tolerance drops to the minimum.
+  // Returns whether it held.
+  bool HoldOrGlide(rect& current, const rect& shown, int& tolerance) const;
   void AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects, const std::vector<bool>& marked) const;
   void CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked);
   roi_group AllRectsGroup();
@@ -470,6 +489,9 @@ class BufferLayoutHandler {
 
   const LayoutClock& clock_;
   std::mutex mutex_;
+  // Recursive: a frame draws through the public DrawLayout, and the edit view's pair-only call
+  // runs the drawing one.
+  std::recursive_mutex frame_mutex_;
 
   // Geometry from Init.
   bool is_360_ = false;

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/LayoutImageCodec.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
@@ -40,7 +41,7 @@ void LogPathAs(const char* function, int line, const char* format, const std::st
 
 bool FileExists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
 
-int Even(float v) { return static_cast<int>(v) & ~1; }
+int Even(float v) { return SaturatingInt(v) & ~1; }
 int Even(int v) { return v & ~1; }
 
 int2 ScaledSquare(int2 base, float scale) {
@@ -178,20 +179,24 @@ bool BufferLayoutHandler::LoadIconBySetter(const std::string& path, const char* 
 }
 
 bool BufferLayoutHandler::SetVoiceIndicatorIcon(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadIconBySetter(path, "Voice Indicator Icon", __func__, ScaledSquare(kVoiceIconBase, edit_scale_),
                           images_.voice_indicator);
 }
 
 bool BufferLayoutHandler::SetIgnoreIcon(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadIconBySetter(path, "Ignore Icon", __func__, ScaledSquare(kIgnoreIconBase, edit_scale_), images_.ignore);
 }
 
 bool BufferLayoutHandler::SetAnchorPointSymbol(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadIconBySetter(path, "Anchor Point Symbol", __func__, ScaledSquare(kAnchorPointBase, edit_scale_),
                           images_.anchor_point);
 }
 
 bool BufferLayoutHandler::SetPinIcon(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   if (!FileExists(path)) {
     LogPathAs(__func__, __LINE__, "[Pin Icon] File does not exist: %s\n", path);
     return false;
@@ -206,6 +211,7 @@ bool BufferLayoutHandler::SetPinIcon(const std::string& path) {
 }
 
 bool BufferLayoutHandler::SetBannerDragIcon(const std::string& path, int width, int height, int value) {
+  std::lock_guard frame_lock(frame_mutex_);
   if (!FileExists(path)) {
     LogPathAs(__func__, __LINE__, "[Banner Drag Icon] File does not exist: %s\n", path);
     return false;
@@ -227,20 +233,21 @@ bool BufferLayoutHandler::SetBannerDragIcon(const std::string& path, int width, 
 }
 
 bool BufferLayoutHandler::SetNameTagBackground(const std::string& path, Ketrel_RectType type) {
+  std::lock_guard frame_lock(frame_mutex_);
   if (!FileExists(path)) {
     LogPathAs(__func__, __LINE__, "[Tag Background] File does not exist: %s\n", path);
     return false;
   }
   const float e = edit_scale_, o = output_scale_;
   const int2 edit_tag{Even(static_cast<float>(kNameTagBase.x) * e), Even(static_cast<float>(kNameTagBase.y) * e)};
-  const int2 display_tag{Even(2 * static_cast<int>(static_cast<float>(kNameTagBase.x) * o)),
-                         Even(2 * static_cast<int>(static_cast<float>(kNameTagBase.y) * o))};
+  const int2 display_tag{Even(2 * SaturatingInt(static_cast<float>(kNameTagBase.x) * o)),
+                         Even(2 * SaturatingInt(static_cast<float>(kNameTagBase.y) * o))};
   const int2 tall_edit_tag{edit_tag.x, 2 * edit_tag.y};
   const int2 tall_display_tag{display_tag.x, 2 * display_tag.y};
   const int2 edit_canvas{Even(static_cast<float>(kTextCanvasBase.x) * e),
                          Even(static_cast<float>(kTextCanvasBase.y) * e)};
-  const int2 display_canvas{Even(2 * static_cast<int>(static_cast<float>(kTextCanvasBase.x) * o)),
-                            Even(2 * static_cast<int>(static_cast<float>(kTextCanvasBase.y) * o))};
+  const int2 display_canvas{Even(2 * SaturatingInt(static_cast<float>(kTextCanvasBase.x) * o)),
+                            Even(2 * SaturatingInt(static_cast<float>(kTextCanvasBase.y) * o))};
   // A canvas of another size than the tags now need would be written past; renew it instead.
   auto ensure_canvas = [](LayoutPlane& canvas, int2 size) {
     if (!canvas.empty() && canvas.size.x == size.x && canvas.size.y == size.y) return;
@@ -286,22 +293,22 @@ bool BufferLayoutHandler::LoadRgbImage(const std::string& path, const char* kind
     return false;
   }
   const int2 size{rgb.cols, rgb.rows};
-  if (slot.empty() || slot.size.x != size.x || slot.size.y != size.y) {
-    AlignedBytes buffer;
-    NewAlignedUCHARArray(buffer, static_cast<size_t>(size.x) * size.y * 3 / 2);
-    if (!buffer) return false;
-    slot.nv12 = std::move(buffer);
-    slot.size = size;
-  }
-  Rgb2NV12_useSSE(rgb.ptr<uint8_t>(), size.x, size.y, slot.nv12.get());
+  LayoutImage built;
+  NewAlignedUCHARArray(built.nv12, static_cast<size_t>(size.x) * size.y * 3 / 2);
+  if (!built.nv12) return false;
+  built.size = size;
+  Rgb2NV12_useSSE(rgb.ptr<uint8_t>(), size.x, size.y, built.nv12.get());
+  slot = std::move(built);
   LogPathAs(function, __LINE__, (prefix + "File loaded: %s\n").c_str(), path);
   return true;
 }
 
 bool BufferLayoutHandler::SetDefaultLogo(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadRgbImage(path, "Default Logo", __func__, images_.default_logo);
 }
 
 bool BufferLayoutHandler::SetLookupFilterTexture(const std::string& path) {
+  std::lock_guard frame_lock(frame_mutex_);
   return LoadRgbImage(path, "Lookup Texture", __func__, images_.lookup_texture);
 }

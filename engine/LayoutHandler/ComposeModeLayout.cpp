@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
@@ -114,7 +115,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
 
   const int base = config_.base_x;
   auto ring_key = [&](const roi_group& g) {
-    int key = static_cast<int>(g.bbox.x) - base;
+    int key = SaturatingInt(g.bbox.x) - base;
     return key < 0 ? key + W : key;
   };
   InPlaceStableSort(compose_groups_.begin(), compose_groups_.end(),
@@ -122,7 +123,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
   // A group that reaches past the end of the ring stays where it was shown last frame.
   if (is_360_ && compose_groups_.size() >= 2 && !compose_previous_.empty()) {
     const roi_group& last = compose_groups_.back();
-    if (static_cast<int>(last.bbox.x + last.bbox.width) - base > W &&
+    if (SaturatingInt(last.bbox.x + last.bbox.width) - base > W &&
         RectIntersected1D(last.bbox, compose_previous_.front().bbox))
       std::rotate(compose_groups_.begin(), compose_groups_.end() - 1, compose_groups_.end());
   }
@@ -133,7 +134,6 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
 
   const int tol_min = config_.stable_tolerance_min;
   const int tol_max = config_.stable_tolerance_max;
-  const float w = config_.update_weight;
   std::vector<std::pair<roi_group, int>>& records = compose_records_;
   records.clear();
   for (int i = 0; i < count; ++i) {
@@ -151,13 +151,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
             break;
           }
         }
-        if (WithinTolerance(box, reference, static_cast<float>(tolerance))) {
-          box = reference;
-          if (tolerance < tol_max) ++tolerance;
-        } else {
-          box = is_360_ ? WeightedRect360(box, reference, w, W) : WeightedRect(box, reference, w);
-          tolerance = tol_min;
-        }
+        HoldOrGlide(box, reference, tolerance);
       }
       group.bbox = box;
       records.emplace_back(group, tolerance);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LogHelper/LogMessage.h"
 
 namespace {
@@ -38,12 +39,14 @@ rect Scaled(rect r, float e) {
 }  // namespace
 
 void BufferLayoutHandler::SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int edit_w, int edit_h) {
+  std::lock_guard frame_lock(frame_mutex_);
   SetSrcToSubwindow(nullptr, src_w, src_h, nullptr, edit_w, edit_h, false);
   UpdateUserQueryData();
 }
 
 void BufferLayoutHandler::SetSrcToSubwindow(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w,
                                             int dst_h, bool draw) {
+  std::lock_guard frame_lock(frame_mutex_);
   if (dst_w != edit_w_ || dst_h != edit_h_) {
     KETREL_LOG(INFO) << "[Layout] Editview resolution is different from init value.\n";
     return;
@@ -194,7 +197,7 @@ void BufferLayoutHandler::PushToBorderLayoutBuffer_DisplayView(uint8_t*, int, in
 void BufferLayoutHandler::ConvertSrcRectToSubwindowRect(rect& r, int width) const {
   if (is_360_) {
     r.x -= static_cast<float>(config_.base_x);
-    if (static_cast<int>(r.x) < 0) r.x += static_cast<float>(width);
+    if (SaturatingInt(r.x) < 0) r.x += static_cast<float>(width);
   }
   r = Scaled(r, edit_scale_);
 }
@@ -208,5 +211,5 @@ void BufferLayoutHandler::ConvertFixedRectToSubwindowRect(rect& r) const { r = S
 void BufferLayoutHandler::ConvertFixedRectToDrawLayout(rect& r, int width) const {
   if (!is_360_) return;
   r.x += static_cast<float>(config_.base_x);
-  if (static_cast<int>(r.x) >= width) r.x -= static_cast<float>(width);
+  if (SaturatingInt(r.x) >= width) r.x -= static_cast<float>(width);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 // Rect type of the focus region's pair.
 constexpr Ketrel_RectType kFocusRectType = 11;
-
-// Truncation that stays defined for a NaN or huge coordinate from the caller.
-int Trunc(float v) {
-  if (!(v > -2147483648.0f && v < 2147483648.0f)) return v > 0.0f ? INT_MAX : INT_MIN;
-  return static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -51,8 +46,8 @@ void BufferLayoutHandler::FocusModeLayout() {
     // The rect is relative to the base position; bring it back into [0, W).
     const float period = static_cast<float>(src_w_);
     r.x += static_cast<float>(WrappedBaseX());
-    if (Trunc(r.x) >= src_w_) r.x -= period;
-    else if (Trunc(r.x) < 0) r.x += period;
+    if (SaturatingInt(r.x) >= src_w_) r.x -= period;
+    else if (SaturatingInt(r.x) < 0) r.x += period;
   }
   FocusModeLayout_OneRect(r);
 }
@@ -101,7 +96,7 @@ void BufferLayoutHandler::FocusModeLayout_CenterPosition() {
 
   const int cx = GetFocusCenterX(cw);
   float x = static_cast<float>(cx) - 0.5f * cw;
-  if (is_360_ && Trunc(x) < 0) {
+  if (is_360_ && SaturatingInt(x) < 0) {
     x += pw;
   } else {
     x = std::max(0.0f, x);
@@ -168,7 +163,7 @@ int BufferLayoutHandler::GetFocusCenterX(float width) {
       used[static_cast<size_t>(take_left ? l : r)] = true;
       (take_left ? left : right) = take_left ? l : r;
     }
-    result = static_cast<int>(group.bbox.x + group.bbox.width * 0.5f);
+    result = SaturatingInt(group.bbox.x + group.bbox.width * 0.5f);
     focus_voice_center_x_ = result;
   } else if (focus_voice_center_x_ != -1) {
     result = focus_voice_center_x_;
@@ -177,7 +172,7 @@ int BufferLayoutHandler::GetFocusCenterX(float width) {
   if (focus_center_x_ != -1) {
     const float w = config_.update_weight;
     result = is_360_ ? WeightedValue360(result, focus_center_x_, w, src_w_)
-                     : static_cast<int>((1.0f - w) * static_cast<float>(focus_center_x_) +
+                     : SaturatingInt((1.0f - w) * static_cast<float>(focus_center_x_) +
                                         w * static_cast<float>(result));
   }
   focus_center_x_ = result;

@@ -264,7 +264,6 @@ void BufferLayoutHandler::GridModeLayout_GroupByDistance() {
 
   const int tol_min = config_.stable_tolerance_min;
   const int tol_max = config_.stable_tolerance_max;
-  const float w = config_.update_weight;
   grid_group_records_.clear();
   for (int i = 0; i < laid_out && static_cast<size_t>(i) < grid_destinations_.size(); ++i) {
     const group_info& info = grid_infos_[static_cast<size_t>(i)];
@@ -280,13 +279,8 @@ void BufferLayoutHandler::GridModeLayout_GroupByDistance() {
           tol = previous_tolerance;
           break;
         }
-      if (WithinTolerance(reference, g.bbox, static_cast<float>(tol))) {
-        g.bbox = reference;
-        tolerance = tol < tol_max ? tol + 1 : tol;
-      } else {
-        g.bbox = is_360_ ? WeightedRect360(g.bbox, reference, w, src_w_) : WeightedRect(g.bbox, reference, w);
-        tolerance = tol_min;
-      }
+      HoldOrGlide(g.bbox, reference, tol);
+      tolerance = tol;
     }
     grid_group_records_.emplace_back(g, tolerance);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/GridOrdering.h"
@@ -199,7 +200,7 @@ void BufferLayoutHandler::GetGridModeDestinationRect(const std::vector<rect>& ce
     if (a.frame_count != L) {
       // Keep the share of the move already done when the length changes.
       const float share = a.frame_count > 0 ? static_cast<float>(L) / static_cast<float>(a.frame_count) : 1.0f;
-      a.frame = static_cast<int>(static_cast<float>(a.frame) * share);
+      a.frame = SaturatingInt(static_cast<float>(a.frame) * share);
       a.frame_count = L;
     }
     a.ids = ids;
@@ -247,8 +248,6 @@ void BufferLayoutHandler::GridModeLayout() {
   GetGridModeDestinationRect(grid_cells_, grid_contents_, grid_destinations_);
 
   const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
-  const float w = config_.update_weight;
   grid_records_.clear();
   for (int i = 0; i < s && static_cast<size_t>(i) < grid_destinations_.size(); ++i) {
     const rect r = all_rects_[static_cast<size_t>(grid_ids_[static_cast<size_t>(i)])];
@@ -262,14 +261,8 @@ void BufferLayoutHandler::GridModeLayout() {
       if (found != prev_grid_cells_.end()) {
         const rect& p = found->first;
         int& k = found->second;
-        if (WithinTolerance(r, p, static_cast<float>(k))) {
-          shown = p;
-          if (k < tol_max) ++k;
-          tolerance = k;
-        } else {
-          shown = is_360_ ? WeightedRect360(r, p, w, src_w_) : WeightedRect(r, p, w);
-          k = tol_min;
-        }
+        HoldOrGlide(shown, p, k);
+        tolerance = k;
       }
     }
     grid_records_.emplace_back(shown, tolerance);

@@ -1,4 +1,5 @@
 #include "LayoutHandler/IconRenderer.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 
@@ -7,7 +8,6 @@
 using pixel_math::Blend;
 using pixel_math::ClearBit0;
 using pixel_math::PlaneSize;
-using pixel_math::ToInt;
 
 namespace {
 
@@ -107,7 +107,7 @@ void IconRenderer::RenderAnchorPointsEditView(uint8_t* buf, int width, int heigh
   const float mid_x = r.x + 0.5f * r.width, mid_y = r.y + 0.5f * r.height;
   const float points[8][2] = {{right, top},    {left, top},     {right, bottom}, {left, bottom},
                               {mid_x, top},    {mid_x, bottom}, {right, mid_y},  {left, mid_y}};
-  for (const auto& p : points) RenderAnchorPointSymbolEditView(buf, width, height, {ToInt(p[0]), ToInt(p[1])});
+  for (const auto& p : points) RenderAnchorPointSymbolEditView(buf, width, height, {SaturatingInt(p[0]), SaturatingInt(p[1])});
 }
 
 void IconRenderer::RenderAnchorPointSymbolEditView(uint8_t* buf, int width, int height, int2 pos) const {
@@ -137,5 +137,5 @@ void IconRenderer::RenderPinIconDisplayView(uint8_t* buf, int width, int height,
 }
 
 void IconRenderer::AddIgnoreIconToRects(uint8_t* buf, int width, int height, const std::vector<rect>& rects) const {
-  for (const rect& r : rects) RenderIgnoreIconEditView(buf, width, height, {ToInt(r.x + r.width), ToInt(r.y)});
+  for (const rect& r : rects) RenderIgnoreIconEditView(buf, width, height, {SaturatingInt(r.x + r.width), SaturatingInt(r.y)});
 }

@@ -1,4 +1,5 @@
 #include "LayoutHandler/LayoutGeometry.h"
+#include "SaturatingCast.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,8 +15,8 @@ rect WeightedRect(const rect& a, const rect& b, float w) {
 }
 
 rect WeightedRect360(rect a, rect b, float w, int period) {
-  const int ca = static_cast<int>(a.x + a.width / 2.0f);
-  const int cb = static_cast<int>(b.x + b.width / 2.0f);
+  const int ca = SaturatingInt(a.x + a.width / 2.0f);
+  const int cb = SaturatingInt(b.x + b.width / 2.0f);
   const int d = std::abs(ca - cb);
   if (period - d < d) {
     if (ca < cb) a.x += static_cast<float>(period);
@@ -28,7 +29,7 @@ rect WeightedRect360(rect a, rect b, float w, int period) {
 }
 
 int WeightedValue(int a, int b, float w) {
-  return static_cast<int>((1.0f - w) * static_cast<float>(b) + w * static_cast<float>(a));
+  return SaturatingInt((1.0f - w) * static_cast<float>(b) + w * static_cast<float>(a));
 }
 
 float WeightedValue(float a, float b, float w) { return w * a + (1.0f - w) * b; }
@@ -39,7 +40,7 @@ int WeightedValue360(int a, int b, float w, int period) {
     if (a < b) a += period;
     else b += period;
   }
-  int e = static_cast<int>((1.0f - w) * static_cast<float>(b) + w * static_cast<float>(a));
+  int e = SaturatingInt((1.0f - w) * static_cast<float>(b) + w * static_cast<float>(a));
   if (e >= period) e -= period;
   return e;
 }
@@ -60,8 +61,8 @@ namespace {
 int Overlap(float a0, float aw, float b0, float bw) {
   const float a1 = a0 + aw, b1 = b0 + bw;
   const float end = b1 < a1 ? b1 : a1;
-  if (a0 <= b0 && b0 <= a1) return static_cast<int>(std::fmax(0.0f, end - b0));
-  if (b0 <= a0 && a0 <= b1) return static_cast<int>(std::fmax(0.0f, end - a0));
+  if (a0 <= b0 && b0 <= a1) return SaturatingInt(std::fmax(0.0f, end - b0));
+  if (b0 <= a0 && a0 <= b1) return SaturatingInt(std::fmax(0.0f, end - a0));
   return 0;
 }
 

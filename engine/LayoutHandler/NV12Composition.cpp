@@ -40,6 +40,7 @@ void BufferLayoutHandler::PrepareDrawing() {
 }
 
 void BufferLayoutHandler::DrawLayout(ViewType view, Ketrel_ROIPairType type) {
+  std::lock_guard frame_lock(frame_mutex_);
   const std::vector<roi_pair>* pairs = nullptr;
   if (view == kDisplayView) {
     if (type == 1) pairs = &display_image_pairs_;

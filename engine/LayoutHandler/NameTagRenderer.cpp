@@ -1,4 +1,5 @@
 #include "LayoutHandler/NameTagRenderer.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +11,6 @@
 using pixel_math::Blend;
 using pixel_math::ClearBit0;
 using pixel_math::PlaneSize;
-using pixel_math::ToInt;
 
 namespace {
 
@@ -52,8 +52,8 @@ int NameTagRenderer::DrawTextCanvas(const std::vector<std::string>& lines, int r
   const bool edit = view == kEditView;
   const float scale = edit ? edit_scale_ : output_scale_;
   const TextStyle style{
-      ToInt(static_cast<float>(TextBase(edit ? kEditThicknessBase : kDisplayThicknessBase)) * scale),
-      ToInt(static_cast<float>(TextBase(edit ? kEditMarginBase : kDisplayMarginBase)) * scale),
+      SaturatingInt(static_cast<float>(TextBase(edit ? kEditThicknessBase : kDisplayThicknessBase)) * scale),
+      SaturatingInt(static_cast<float>(TextBase(edit ? kEditMarginBase : kDisplayMarginBase)) * scale),
       static_cast<double>((edit ? kEditFontScaleBase : kDisplayFontScaleBase) * scale)};
   const TextCanvas& canvas = edit ? images_.edit_canvas : images_.display_canvas;
   if (canvas.empty() || lines.size() > 2 || rows <= 0 || style.thickness < 0) return 0;
@@ -106,13 +106,13 @@ void NameTagRenderer::RenderIconWithText(uint8_t* buf, int width, int height, co
   if (is_360_ && left > W) left %= W;
 
   top = ClearBit0(top);
-  if (top < ToInt(valid.y)) {
-    top = ToInt(dst.y + dst.height);
-    if (top + h > ToInt(valid.y + valid.height)) top = ToInt(dst.y);
+  if (top < SaturatingInt(valid.y)) {
+    top = SaturatingInt(dst.y + dst.height);
+    if (top + h > SaturatingInt(valid.y + valid.height)) top = SaturatingInt(dst.y);
   }
   left = ClearBit0(left);
-  const int valid_right = ToInt(valid.x + valid.width);
-  if (left < ToInt(valid.x))
+  const int valid_right = SaturatingInt(valid.x + valid.width);
+  if (left < SaturatingInt(valid.x))
     left = 0;
   else if (left + stretch + w > valid_right)
     left = std::max(valid_right - w - stretch, 0);
@@ -169,11 +169,11 @@ void NameTagRenderer::RenderNameTagDisplayView(uint8_t* buf, int width, int heig
   if (buf == nullptr || lines.empty() || canvas.empty() || dst.width <= 0 || dst.height <= 0) return;
   if (W <= 0 || H <= 0 || (W | H) & 1) return;
   const float s = vertical_output_factor_;
-  const TextStyle style{ToInt(static_cast<float>(kDisplayThicknessBase) * s),
-                        ToInt(static_cast<float>(kDisplayMarginBase) * s),
+  const TextStyle style{SaturatingInt(static_cast<float>(kDisplayThicknessBase) * s),
+                        SaturatingInt(static_cast<float>(kDisplayMarginBase) * s),
                         static_cast<double>(kDisplayFontScaleBase * s)};
   if (style.thickness < 0) return;
-  const int dst_w = ToInt(dst.width);
+  const int dst_w = SaturatingInt(dst.width);
 
   shortened_ = lines[0];
   cv::Size text_size = TextSize(shortened_, style);
@@ -193,11 +193,11 @@ void NameTagRenderer::RenderNameTagDisplayView(uint8_t* buf, int width, int heig
   cv::Mat band(bh, bw, CV_8UC1, canvas.data);
   PutText(band, shortened_, {style.margin, bh / 2 + text_size.height / 2}, style);
 
-  const int dst_bottom = ToInt(dst.y + dst.height);
-  const int top = std::max(ToInt(dst.y + dst.height - static_cast<float>(bh)), ToInt(dst.y));
+  const int dst_bottom = SaturatingInt(dst.y + dst.height);
+  const int top = std::max(SaturatingInt(dst.y + dst.height - static_cast<float>(bh)), SaturatingInt(dst.y));
   const int rows = std::min(bh, dst_bottom - top);
-  const int left = ToInt(dst.x);
-  const int cols = std::min(bw, ToInt(dst.x + dst.width) - left);
+  const int left = SaturatingInt(dst.x);
+  const int cols = std::min(bw, SaturatingInt(dst.x + dst.width) - left);
   const int row_begin = std::max(0, -top), row_end = std::min(rows, H - top);
   const int col_begin = std::max(0, -left), col_end = std::min(cols, W - left);
 

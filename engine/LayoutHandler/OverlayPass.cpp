@@ -1,4 +1,5 @@
 #include "LayoutHandler/OverlayPass.h"
+#include "SaturatingCast.h"
 
 #include <exception>
 
@@ -6,7 +7,6 @@
 #include "LogHelper/LogUtilities.h"
 #include "LayoutHandler/PixelMath.h"
 
-using pixel_math::ToInt;
 
 namespace {
 
@@ -75,18 +75,18 @@ void OverlayPass::DrawEditPair(const render_set& set, const roi_pair& pair, cons
     tag_lines_.EditViewLines(pair.tag_id, settings_.hover_id, lines_);
     for (int kind = 0; kind < 3; ++kind)
       if (pair.icon_flags & (1u << (kIconNameTagOutsideShift + kind)))
-        tags_.RenderNameTagEditView(buf, W, H, {ToInt(dst.x), ToInt(dst.y)}, lines_, kind, dst, valid);
+        tags_.RenderNameTagEditView(buf, W, H, {SaturatingInt(dst.x), SaturatingInt(dst.y)}, lines_, kind, dst, valid);
   }
   if (pair.icon_flags & kIconAnchorPoint) icons_.RenderAnchorPointsEditView(buf, W, H, dst);
   if (pair.icon_flags & kBannerDragDrawn) {
     const int2 size = images_.banner_drag.size;
     icons_.RenderBannerDragIconEditView(
         buf, W, H,
-        {ToInt(dst.x + dst.width - static_cast<float>(size.x)), ToInt(dst.y + dst.height - static_cast<float>(size.y))});
+        {SaturatingInt(dst.x + dst.width - static_cast<float>(size.x)), SaturatingInt(dst.y + dst.height - static_cast<float>(size.y))});
   }
   if (pair.icon_flags & kIconVoiceIndicator)
-    icons_.RenderVoiceIndicatorIconEditView(buf, W, H, {ToInt(dst.x), ToInt(dst.y)});
-  const int2 top_right{ToInt(dst.x + dst.width), ToInt(dst.y)};
+    icons_.RenderVoiceIndicatorIconEditView(buf, W, H, {SaturatingInt(dst.x), SaturatingInt(dst.y)});
+  const int2 top_right{SaturatingInt(dst.x + dst.width), SaturatingInt(dst.y)};
   if (pair.icon_flags & kIconIgnore) icons_.RenderIgnoreIconEditView(buf, W, H, top_right);
   if (pair.icon_flags & kIconPin) icons_.RenderPinIconEditView(buf, W, H, top_right);
 }
@@ -107,5 +107,5 @@ void OverlayPass::DrawDisplayPair(const render_set& set, const roi_pair& pair, c
                                             pair.edge_flags);
   }
   if (pair.icon_flags & kIconPin)
-    icons_.RenderPinIconDisplayView(buf, W, H, {ToInt(dst.x + dst.width), ToInt(dst.y)});
+    icons_.RenderPinIconDisplayView(buf, W, H, {SaturatingInt(dst.x + dst.width), SaturatingInt(dst.y)});
 }

@@ -1,4 +1,5 @@
 #include "LayoutHandler/PictureEffects.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,7 +8,6 @@
 
 using pixel_math::ClearBit0;
 using pixel_math::PlaneSize;
-using pixel_math::ToInt;
 
 namespace {
 
@@ -17,9 +17,9 @@ struct AreaSpan {
 };
 
 AreaSpan Span(int width, int height, const rect& area) {
-  const int x0 = ClearBit0(ToInt(area.x)), y0 = ClearBit0(ToInt(area.y));
-  const int64_t x1 = static_cast<int64_t>(x0) + ToInt(area.width);
-  const int64_t y1 = static_cast<int64_t>(y0) + ToInt(area.height);
+  const int x0 = ClearBit0(SaturatingInt(area.x)), y0 = ClearBit0(SaturatingInt(area.y));
+  const int64_t x1 = static_cast<int64_t>(x0) + SaturatingInt(area.width);
+  const int64_t y1 = static_cast<int64_t>(y0) + SaturatingInt(area.height);
   return {std::max(y0, 0), static_cast<int>(std::min<int64_t>(y1, height)), std::max(x0, 0),
           static_cast<int>(std::min<int64_t>(x1, width))};
 }

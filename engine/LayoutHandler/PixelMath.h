@@ -4,19 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Arithmetic shared by the NV12 drawing code: float-to-int conversion truncates toward zero,
-// and positions in NV12 pictures are kept even.
+// Arithmetic shared by the NV12 drawing code (float-to-int conversion: SaturatingCast.h);
+// positions in NV12 pictures are kept even.
 namespace pixel_math {
-
-// Truncates toward zero like a plain cast, but saturates far outside any picture instead of
-// overflowing (and maps NaN to 0), so geometry from a caller can never reach undefined casts.
-inline int ToInt(float v) {
-  constexpr float kLimit = 1 << 29;
-  if (!(v == v)) return 0;
-  if (v >= kLimit) return 1 << 29;
-  if (v <= -kLimit) return -(1 << 29);
-  return static_cast<int>(v);
-}
 
 // Rounds toward zero to a multiple of two (-3 becomes -2).
 inline int EvenTowardZero(int n) { return n - n % 2; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LogHelper/LogMessage.h"
@@ -144,8 +145,6 @@ void BufferLayoutHandler::GridModeLayout_GroupByPreview() {
                                  static_cast<int>(grid_cells_.size())});
 
   const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
-  const float w = config_.update_weight;
   grid_group_records_.clear();
   for (int i = 0; i < laid_out; ++i) {
     const preview_group_info& info = grid_preview_infos_[static_cast<size_t>(i)];
@@ -154,13 +153,7 @@ void BufferLayoutHandler::GridModeLayout_GroupByPreview() {
     if (config_.stable_roi && static_cast<size_t>(i) < prev_grid_groups_.size()) {
       auto& [previous, previous_tolerance] = prev_grid_groups_[static_cast<size_t>(i)];
       if (RectIntersected2D(previous.bbox, g.bbox)) {
-        if (WithinTolerance(previous.bbox, g.bbox, static_cast<float>(previous_tolerance))) {
-          g.bbox = previous.bbox;
-          if (previous_tolerance < tol_max) ++previous_tolerance;
-        } else {
-          g.bbox = is_360_ ? WeightedRect360(g.bbox, previous.bbox, w, src_w_) : WeightedRect(g.bbox, previous.bbox, w);
-          previous_tolerance = tol_min;
-        }
+        HoldOrGlide(g.bbox, previous.bbox, previous_tolerance);
         tolerance = previous_tolerance;
       }
     }
@@ -191,7 +184,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
   const int base = config_.base_x;
   auto ring_key = [&](const preview_group_info& info) {
     const roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
-    int key = static_cast<int>(g.bbox.x) - base;
+    int key = SaturatingInt(g.bbox.x) - base;
     return key < 0 ? key + W : key;
   };
   InPlaceStableSort(grid_preview_infos_.begin() + pinned_count, grid_preview_infos_.end(),
@@ -202,8 +195,6 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
   GetDisplayRects_Full(compose_cells_, count, cell_gap_, area);
 
   const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
-  const float w = config_.update_weight;
   std::vector<std::pair<roi_group, int>>& records = compose_records_;
   records.clear();
   for (size_t j = 0; j < compose_cells_.size() && j < grid_preview_infos_.size(); ++j) {
@@ -213,12 +204,10 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
     int tolerance = tol_min;
     if (config_.stable_roi && j < prev_compose_groups_.size()) {
       const rect& reference = prev_compose_groups_[j].first.bbox;
-      const int previous_tolerance = prev_compose_groups_[j].second;
-      if (WithinTolerance(box, reference, static_cast<float>(previous_tolerance))) {
-        box = reference;
-        tolerance = previous_tolerance < tol_max ? previous_tolerance + 1 : previous_tolerance;
-      } else if (RectIntersected2D(box, reference)) {
-        box = is_360_ ? WeightedRect360(box, reference, w, W) : WeightedRect(box, reference, w);
+      // A box that moved off last frame's neither holds nor glides: it jumps.
+      int held_tolerance = prev_compose_groups_[j].second;
+      if (WithinTolerance(box, reference, static_cast<float>(held_tolerance)) || RectIntersected2D(box, reference)) {
+        if (HoldOrGlide(box, reference, held_tolerance)) tolerance = held_tolerance;
       }
     }
     g.bbox = box;

@@ -6,13 +6,19 @@
 #include <cstdlib>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/InlineVector.h"
 
 namespace {
 
-int Trunc(float v) { return static_cast<int>(v); }
 float Right(const rect& r) { return r.x + r.width; }
+
+struct IdValue {
+  int id;
+  int value;
+  friend bool operator<(const IdValue& a, const IdValue& b) { return a.id != b.id ? a.id < b.id : a.value < b.value; }
+};
 
 void SortByBoxX(std::vector<roi_group>& groups) {
   InPlaceStableSort(groups.begin(), groups.end(),
@@ -33,9 +39,9 @@ FrameList<group_distance> GapsWidestFirst(const std::vector<roi_group>& g, bool 
   FrameList<group_distance> gaps;
   const size_t n = g.size();
   for (size_t i = 0; i + 1 < n; ++i)
-    gaps.push_back({static_cast<int>(i), Trunc(g[i + 1].bbox.x - Right(g[i].bbox))});
+    gaps.push_back({static_cast<int>(i), SaturatingInt(g[i + 1].bbox.x - Right(g[i].bbox))});
   if (is_360 && n > 0)
-    gaps.push_back({static_cast<int>(n - 1), Trunc(static_cast<float>(W) - Right(g[n - 1].bbox) + g[0].bbox.x)});
+    gaps.push_back({static_cast<int>(n - 1), SaturatingInt(static_cast<float>(W) - Right(g[n - 1].bbox) + g[0].bbox.x)});
   InPlaceStableSort(gaps.begin(), gaps.end(),
                     [](const group_distance& a, const group_distance& b) { return a.distance > b.distance; });
   return gaps;
@@ -68,49 +74,66 @@ void BufferLayoutHandler::GroupRects_TwoThreshold(std::vector<roi_group>& out, c
   const int thr1 = config_.group_threshold_first;
   const int thr2 = config_.group_threshold_second;
 
+  // Which of last frame's groups each rect was in (the first one holding its id, -1: none), and
+  // the same for a member of a new group, which answers for the last copy of a repeated id.
+  // Lookups go through sorted id tables so that grouping stays n log n however many rects come.
+  FrameList<IdValue> previous_of_id;  // (id, group index); sorted, the lowest index leads per id
+  for (size_t k = 0; k < previous.size(); ++k)
+    for (const rect& m : previous[k].rects) previous_of_id.push_back({m.id, static_cast<int>(k)});
+  std::sort(previous_of_id.begin(), previous_of_id.end());
+  auto first_previous = [&](int id) {
+    const auto it = std::lower_bound(previous_of_id.begin(), previous_of_id.end(), IdValue{id, INT_MIN});
+    return it != previous_of_id.end() && it->id == id ? it->value : -1;
+  };
   FrameList<int> prev(sorted.size(), -1);
+  FrameList<IdValue> member_previous;  // (id, sorted index), then (id, prev of that copy)
   for (size_t i = 0; i < sorted.size(); ++i) {
-    for (size_t k = 0; k < previous.size() && prev[i] < 0; ++k)
-      for (const rect& m : previous[k].rects)
-        if (m.id == sorted[i].id) {
-          prev[i] = static_cast<int>(k);
-          break;
-        }
+    prev[i] = first_previous(sorted[i].id);
+    member_previous.push_back({sorted[i].id, static_cast<int>(i)});
   }
-  // Members all come from sorted; a repeated id answers for its last copy.
+  // Sorted, the last entry of an id's run is its last copy in sorted.
+  std::sort(member_previous.begin(), member_previous.end());
+  for (IdValue& entry : member_previous) entry.value = prev[static_cast<size_t>(entry.value)];
   auto prev_of = [&](const rect& m) {
-    size_t i = sorted.size();
-    while (i > 0 && sorted[i - 1].id != m.id) --i;
-    return i > 0 ? prev[i - 1] : -1;
+    const auto it = std::upper_bound(member_previous.begin(), member_previous.end(), IdValue{m.id, INT_MAX});
+    return it != member_previous.begin() && (it - 1)->id == m.id ? (it - 1)->value : -1;
+  };
+  // The previous groups the current group's members came from, stamped with the group number.
+  FrameList<int> stamp(previous.size(), -1);
+  int group_number = 0;
+  auto add_member = [&](roi_group& group, const rect& r) {
+    AddToGroup(group, r);
+    const int k = prev_of(r);
+    if (k >= 0) stamp[static_cast<size_t>(k)] = group_number;
   };
 
   roi_group g;
-  AddToGroup(g, sorted[0]);
+  add_member(g, sorted[0]);
   for (size_t i = 1; i < sorted.size(); ++i) {
     const rect& s = sorted[i];
-    bool was_together = false;
-    if (prev[i] >= 0)
-      for (const rect& m : g.rects)
-        if (prev_of(m) == prev[i]) was_together = true;
+    const bool was_together = prev[i] >= 0 && stamp[static_cast<size_t>(prev[i])] == group_number;
     const int threshold = was_together ? thr2 : thr1;
-    const int gap = Trunc(s.x - Right(g.bbox));
+    const int gap = SaturatingInt(s.x - Right(g.bbox));
     if (gap < threshold) {
-      AddToGroup(g, s);
+      add_member(g, s);
     } else {
       out.push_back(std::move(g));
       g = roi_group();
-      AddToGroup(g, s);
+      ++group_number;
+      add_member(g, s);
     }
   }
 
   if (is_360_ && !out.empty()) {
     // Here two newcomers (both -1) count as having been together.
+    FrameList<int> front_previous;
+    for (const rect& a : out.front().rects) front_previous.push_back(prev_of(a));
+    std::sort(front_previous.begin(), front_previous.end());
     bool was_together = false;
-    for (const rect& a : out.front().rects)
-      for (const rect& b : g.rects)
-        if (prev_of(a) == prev_of(b)) was_together = true;
+    for (const rect& b : g.rects)
+      if (std::binary_search(front_previous.begin(), front_previous.end(), prev_of(b))) was_together = true;
     const int threshold = was_together ? thr2 : thr1;
-    const int wrap = Trunc(out.front().bbox.x) + W - Trunc(Right(g.bbox));
+    const int wrap = SaturatingInt(out.front().bbox.x) + W - SaturatingInt(Right(g.bbox));
     if (wrap < threshold) out.front().merge(g, W, true);
     else out.push_back(std::move(g));
   } else {
@@ -127,7 +150,7 @@ void BufferLayoutHandler::GroupRects(std::vector<roi_group>& out, const std::vec
   roi_group g;
   AddToGroup(g, sorted[0]);
   for (size_t i = 1; i < sorted.size(); ++i) {
-    if (Trunc(sorted[i].x - Right(g.bbox)) < thr1) {
+    if (SaturatingInt(sorted[i].x - Right(g.bbox)) < thr1) {
       AddToGroup(g, sorted[i]);
     } else {
       out.push_back(std::move(g));
@@ -135,7 +158,7 @@ void BufferLayoutHandler::GroupRects(std::vector<roi_group>& out, const std::vec
       AddToGroup(g, sorted[i]);
     }
   }
-  if (is_360_ && !out.empty() && Trunc(out.front().bbox.x) + W - Trunc(Right(g.bbox)) < thr1)
+  if (is_360_ && !out.empty() && SaturatingInt(out.front().bbox.x) + W - SaturatingInt(Right(g.bbox)) < thr1)
     out.front().merge(g, W, true);
   else
     out.push_back(std::move(g));
@@ -157,9 +180,9 @@ void BufferLayoutHandler::GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups
     int i = (o + 1) % n;
     int t = h == 0 ? n - 1 : h - 1;
     for (int step = 0; step < n - 2; ++step) {
-      const int wA = Trunc(Right(A.bbox) + (t >= h ? static_cast<float>(W) : 0.0f) - g[t].bbox.x);
-      const int wB = i > o ? Trunc(Right(g[i].bbox)) - Trunc(B.bbox.x)
-                           : Trunc(Right(g[i].bbox)) + Trunc(static_cast<float>(W) - B.bbox.x);
+      const int wA = SaturatingInt(Right(A.bbox) + (t >= h ? static_cast<float>(W) : 0.0f) - g[t].bbox.x);
+      const int wB = i > o ? SaturatingInt(Right(g[i].bbox)) - SaturatingInt(B.bbox.x)
+                           : SaturatingInt(Right(g[i].bbox)) + SaturatingInt(static_cast<float>(W) - B.bbox.x);
       if (wA < wB) {
         A.merge(g[t], W, t >= h);
         t = t == 0 ? n - 1 : t - 1;
@@ -173,7 +196,7 @@ void BufferLayoutHandler::GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups
     B = g[n - 1];
     int i = 1, j = n - 2;
     while (i <= j) {
-      if (Trunc(Right(g[i].bbox) - A.bbox.x) < Trunc(Right(B.bbox) - g[j].bbox.x)) {
+      if (SaturatingInt(Right(g[i].bbox) - A.bbox.x) < SaturatingInt(Right(B.bbox) - g[j].bbox.x)) {
         A.merge(g[i], W, false);
         ++i;
       } else {
@@ -249,23 +272,23 @@ roi_group BufferLayoutHandler::MergeIntoOneGroup360(std::vector<rect>& rects) {
   g.add_rect(sorted[0]);
   for (size_t i = 1; i < sorted.size(); ++i) {
     const rect& s = sorted[i];
-    const int gap = Trunc(s.x - Right(g.bbox));
+    const int gap = SaturatingInt(s.x - Right(g.bbox));
     if (gap <= 0) {
       g.add_rect(s);
       continue;
     }
-    consider(gap, Trunc(Right(g.bbox)), Trunc(s.x) - 1, static_cast<int>(runs.size()));
+    consider(gap, SaturatingInt(Right(g.bbox)), SaturatingInt(s.x) - 1, static_cast<int>(runs.size()));
     runs.push_back(std::move(g));
     g = roi_group();
     g.add_rect(s);
   }
   if (runs.empty()) return g;
 
-  const int wrap = Trunc(static_cast<float>(W) + runs.front().bbox.x - Right(g.bbox));
+  const int wrap = SaturatingInt(static_cast<float>(W) + runs.front().bbox.x - Right(g.bbox));
   if (wrap <= 0) {
     runs.front().merge(g, W, true);
   } else {
-    consider(wrap, Trunc(Right(g.bbox)), Trunc(static_cast<float>(W) + runs.front().bbox.x - 1.0f),
+    consider(wrap, SaturatingInt(Right(g.bbox)), SaturatingInt(static_cast<float>(W) + runs.front().bbox.x - 1.0f),
              static_cast<int>(runs.size()));
     runs.push_back(std::move(g));
   }
@@ -277,8 +300,8 @@ roi_group BufferLayoutHandler::MergeIntoOneGroup360(std::vector<rect>& rects) {
   const int cut = keep ? best_index : max_index;
   const int cut_width = keep ? best_gap : max_gap;
   const float edge = Right(runs[static_cast<size_t>(cut)].bbox);
-  seam_cut_left_ = Trunc(edge);
-  seam_cut_right_ = Trunc(edge + static_cast<float>(cut_width) - 1.0f);
+  seam_cut_left_ = SaturatingInt(edge);
+  seam_cut_right_ = SaturatingInt(edge + static_cast<float>(cut_width) - 1.0f);
   if (seam_cut_left_ > W) {
     seam_cut_left_ -= W;
     seam_cut_right_ -= W;
@@ -302,8 +325,8 @@ bool BufferLayoutHandler::GetNameTagIdAndTypeOfGroup(const roi_group& g, int& ta
   const float centre = g.bbox.x + g.bbox.width * 0.5f;
   for (size_t e = 0; e < n; ++e) {
     const rect& m = g.rects[e];
-    areas.push_back({e, Trunc(m.width * m.height)});
-    dist[e] = Trunc(std::abs(centre - (m.x + m.width * 0.5f)));
+    areas.push_back({e, SaturatingInt(m.width * m.height)});
+    dist[e] = SaturatingInt(std::abs(centre - (m.x + m.width * 0.5f)));
     if (IsHighlightedSpeaker(m.id) && name_lines_.count(m.id)) {
       tag_id = m.id;
       type = kIconTypeSpeaking;

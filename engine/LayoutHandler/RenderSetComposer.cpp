@@ -1,4 +1,5 @@
 #include "LayoutHandler/RenderSetComposer.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 #include <exception>
@@ -12,7 +13,6 @@
 
 using pixel_math::ClearBit0;
 using pixel_math::PlaneSize;
-using pixel_math::ToInt;
 
 namespace {
 
@@ -23,9 +23,9 @@ constexpr int kMinDestinationSide = 2;
 bool Drawable(const render_set& set, const roi_pair& p) {
   const rect& s = p.src_rect;
   const rect& d = p.dst_rect;
-  const int dx = ToInt(d.x), dy = ToInt(d.y), sx = ToInt(s.x), sy = ToInt(s.y);
+  const int dx = SaturatingInt(d.x), dy = SaturatingInt(d.y), sx = SaturatingInt(s.x), sy = SaturatingInt(s.y);
   return dx >= 0 && dx < set.dst_width && dy >= 0 && dy < set.dst_height && sx >= 0 && sx < set.src_width &&
-         sy >= 0 && sy < set.src_height && ToInt(s.width) >= 1 && ToInt(s.height) >= 1;
+         sy >= 0 && sy < set.src_height && SaturatingInt(s.width) >= 1 && SaturatingInt(s.height) >= 1;
 }
 
 roi_pair Piece(const roi_pair& pair, rect src, rect dst) {
@@ -57,10 +57,10 @@ bool FitSpan(Span& s, int source_limit, int destination_limit) {
     s.length = per_pixel * static_cast<float>(s.size);
   }
   const float source_end = std::min(s.start + s.length, static_cast<float>(source_limit));
-  if (ToInt(s.start) + ToInt(s.length) > source_limit) s.length = source_end - static_cast<float>(ToInt(s.start));
-  if (ToInt(s.length) < kMinSourceSide) {
+  if (SaturatingInt(s.start) + SaturatingInt(s.length) > source_limit) s.length = source_end - static_cast<float>(SaturatingInt(s.start));
+  if (SaturatingInt(s.length) < kMinSourceSide) {
     if (source_limit < kMinSourceSide) return false;
-    s.start = static_cast<float>(std::min(ToInt(s.start), source_limit - kMinSourceSide));
+    s.start = static_cast<float>(std::min(SaturatingInt(s.start), source_limit - kMinSourceSide));
     s.length = static_cast<float>(kMinSourceSide);
   }
   return s.size >= kMinDestinationSide;
@@ -104,22 +104,22 @@ void RenderSetComposer::SplitCrossingRect(const render_set& set, std::vector<roi
     if (!Drawable(set, p)) continue;
     const rect& s = p.src_rect;
     const rect& d = p.dst_rect;
-    const int dx = ToInt(d.x);
-    if (ToInt(s.x + s.width) > SW) {
+    const int dx = SaturatingInt(d.x);
+    if (SaturatingInt(s.x + s.width) > SW) {
       const float left_part = static_cast<float>(SW) - s.x;
-      int t = ToInt(left_part * p.scale);
+      int t = SaturatingInt(left_part * p.scale);
       if (static_cast<float>(t) + d.x > static_cast<float>(DW)) t = DW - dx;
       t = ClearBit0(t);
       pieces.push_back(Piece(p, {s.x, s.y, left_part, s.height, -1},
-                             {d.x, d.y, static_cast<float>(t), static_cast<float>(ToInt(d.height)), -1}));
+                             {d.x, d.y, static_cast<float>(t), static_cast<float>(SaturatingInt(d.height)), -1}));
       const int second_width =
-          ClearBit0(dx + ToInt(d.width) > DW ? DW - (dx + t) : ToInt(d.width) - t);
+          ClearBit0(dx + SaturatingInt(d.width) > DW ? DW - (dx + t) : SaturatingInt(d.width) - t);
       pieces.push_back(Piece(p, {0.0f, s.y, s.width - left_part, s.height, -1},
                              {static_cast<float>(dx + t), d.y, static_cast<float>(second_width),
-                              static_cast<float>(ToInt(d.height)), -1}));
+                              static_cast<float>(SaturatingInt(d.height)), -1}));
     } else {
       pieces.push_back(Piece(p, s,
-                             {d.x, d.y, static_cast<float>(ToInt(d.width)), static_cast<float>(ToInt(d.height)),
+                             {d.x, d.y, static_cast<float>(SaturatingInt(d.width)), static_cast<float>(SaturatingInt(d.height)),
                               -1}));
     }
   }
@@ -131,12 +131,12 @@ void RenderSetComposer::DrawRenderSet(const render_set& set, bool show_scale) {
   UpdateScalarBuffer(set.src_height, set.dst_width, set.dst_height);
   try {
     for (const roi_pair& piece : pieces_) {
-      if (!Drawable(set, piece) || ToInt(piece.src_rect.x + piece.src_rect.width) > set.src_width) continue;
+      if (!Drawable(set, piece) || SaturatingInt(piece.src_rect.x + piece.src_rect.width) > set.src_width) continue;
       ScalePiece(set, piece);
       if (!show_scale) continue;
       cv::Mat whole(set.dst_height * 3 / 2, set.dst_width, CV_8UC1, set.dst);
       cv::putText(whole, "x" + std::to_string(piece.scale),
-                  cv::Point(ToInt(piece.dst_rect.x + 15.0f), ToInt(piece.dst_rect.y + 25.0f)),
+                  cv::Point(SaturatingInt(piece.dst_rect.x + 15.0f), SaturatingInt(piece.dst_rect.y + 25.0f)),
                   cv::FONT_HERSHEY_SIMPLEX, 1.0, cv::Scalar(0), 2, cv::LINE_8);
     }
   } catch (const std::exception& e) {
@@ -149,12 +149,12 @@ void RenderSetComposer::DrawRenderSet(const render_set& set, bool show_scale) {
 void RenderSetComposer::ScalePiece(const render_set& set, const roi_pair& piece) {
   const rect& s = piece.src_rect;
   const rect& d = piece.dst_rect;
-  Span x{s.x, s.width, ToInt(d.x), ToInt(d.width)};
-  Span y{s.y, s.height, ToInt(d.y), ToInt(d.height)};
+  Span x{s.x, s.width, SaturatingInt(d.x), SaturatingInt(d.width)};
+  Span y{s.y, s.height, SaturatingInt(d.y), SaturatingInt(d.height)};
   if (!FitSpan(x, set.src_width, set.dst_width) || !FitSpan(y, set.src_height, set.dst_height)) return;
 
   const int SW = set.src_width, SH = set.src_height, DW = set.dst_width, DH = set.dst_height;
-  const int sx = ToInt(x.start), sy = ToInt(y.start), sw = ToInt(x.length), sh = ToInt(y.length);
+  const int sx = SaturatingInt(x.start), sy = SaturatingInt(y.start), sw = SaturatingInt(x.length), sh = SaturatingInt(y.length);
   const uint8_t* const src_y = set.src + static_cast<ptrdiff_t>(sy) * SW + sx;
   uint8_t* const dst_y = set.dst + static_cast<ptrdiff_t>(y.to) * DW + x.to;
   scaler_.bilinear_y(src_y, sw, sh, SW, dst_y, x.size, y.size, DW);

@@ -1,13 +1,12 @@
 #include "LayoutHandler/RoiGroup.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 
 namespace {
 
-int Trunc(float v) { return static_cast<int>(v); }
-
 rect WrapX(rect r, int W) {
-  if (W > 0 && Trunc(r.x) >= W) r.x = static_cast<float>(Trunc(r.x) % W);
+  if (W > 0 && SaturatingInt(r.x) >= W) r.x = static_cast<float>(SaturatingInt(r.x) % W);
   return r;
 }
 
@@ -17,10 +16,10 @@ rect roi_group::merge_rect(const rect& a, const rect& b) {
   const bool a_valid = IsValid(a), b_valid = IsValid(b);
   if (a_valid && !b_valid) return a;
   if (b_valid && !a_valid) return b;
-  const int left = std::max(0, std::min(Trunc(a.x), Trunc(b.x)));
-  const int top = std::max(0, std::min(Trunc(a.y), Trunc(b.y)));
-  const int right = std::max(Trunc(a.x + a.width), Trunc(b.x + b.width));
-  const int bottom = std::max(Trunc(a.y + a.height), Trunc(b.y + b.height));
+  const int left = std::max(0, std::min(SaturatingInt(a.x), SaturatingInt(b.x)));
+  const int top = std::max(0, std::min(SaturatingInt(a.y), SaturatingInt(b.y)));
+  const int right = std::max(SaturatingInt(a.x + a.width), SaturatingInt(b.x + b.width));
+  const int bottom = std::max(SaturatingInt(a.y + a.height), SaturatingInt(b.y + b.height));
   return rect{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
               static_cast<float>(bottom - top), -1};
 }
@@ -37,7 +36,7 @@ rect roi_group::estimated_bb_add_rect_360(rect& r, int W) const {
   if (r.x > bbox.x) shifted_box.x = bbox.x + static_cast<float>(W);
   else r.x = r.x + static_cast<float>(W);
   const rect wrapped = WrapX(merge_rect(shifted_box, r), W);
-  if (Trunc(direct.width) > W && Trunc(wrapped.width) > W) {
+  if (SaturatingInt(direct.width) > W && SaturatingInt(wrapped.width) > W) {
     direct.width = static_cast<float>(W);
     return direct;
   }

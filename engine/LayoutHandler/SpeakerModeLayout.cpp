@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
@@ -55,7 +56,7 @@ void BufferLayoutHandler::SpeakerModeLayout(bool with_banner) {
                         ? rect{0.0f, 0.0f, static_cast<float>(out_w_), banner_y - static_cast<float>(cell_gap_), -1}
                         : rect{0.0f, 0.0f, static_cast<float>(out_w_), static_cast<float>(out_h_), -1};
   SpeakerModeLayout_Top(area);
-  if (with_banner) LayoutSourceRange(static_cast<int>(banner_y));
+  if (with_banner) LayoutSourceRange(SaturatingInt(banner_y));
 }
 
 void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
@@ -169,8 +170,7 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
         SpeakerSlideFrame(area, now);
         return;
       }
-      const float w = config_.update_weight;
-      cand = is_360_ ? WeightedRect360(cand, v.shown, w, src_w_) : WeightedRect(cand, v.shown, w);
+      cand = BlendTowards(cand, v.shown);
     }
   }
 

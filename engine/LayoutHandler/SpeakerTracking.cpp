@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LogHelper/LogMessage.h"
 
@@ -76,12 +77,12 @@ rect BufferLayoutHandler::GetRectFromVoicePositionWithLowPriorityId(int angle, c
   const float width = static_cast<float>(W);
   const float degrees = is_360_ ? 360.0f : 180.0f;
   const float a = static_cast<float>(NormalizedAngle(angle));
-  const int x = is_360_ ? static_cast<int>((1.0f - (a + 180.0f) / 360.0f) * width)
-                        : static_cast<int>((1.0f - (a + 90.0f) / 180.0f) * width);
+  const int x = is_360_ ? SaturatingInt((1.0f - (a + 180.0f) / 360.0f) * width)
+                        : SaturatingInt((1.0f - (a + 90.0f) / 180.0f) * width);
   const float per_degree = width / degrees;
   const int t = config_.angle_tolerance;
-  const int outer = static_cast<int>(static_cast<float>(t) * per_degree);
-  const int inner = static_cast<int>(static_cast<float>(std::min(t, kInnerAngleTolerance)) * per_degree);
+  const int outer = SaturatingInt(static_cast<float>(t) * per_degree);
+  const int inner = SaturatingInt(static_cast<float>(std::min(t, kInnerAngleTolerance)) * per_degree);
   const int2 outer_window{x - outer, x + outer};
   const int2 inner_window{x - inner, x + inner};
 
@@ -95,7 +96,7 @@ rect BufferLayoutHandler::GetRectFromVoicePositionWithLowPriorityId(int angle, c
       continue;
     }
     if (CheckVoiceAndRectIntersected(inner_window, r) && r.id == last_speaker_id_) return r;
-    const int c = static_cast<int>(r.x + r.width * 0.5f);
+    const int c = SaturatingInt(r.x + r.width * 0.5f);
     int d = std::abs(c - x);
     // Around the ring; a centre past the seam must not make the distance negative.
     if (is_360_ && W > 0) {
@@ -112,7 +113,7 @@ rect BufferLayoutHandler::GetRectFromVoicePositionWithLowPriorityId(int angle, c
 
   rect window{static_cast<float>(x - outer), 0.0f, static_cast<float>(2 * outer), static_cast<float>(src_h_), -1};
   if (is_360_) {
-    if (static_cast<int>(window.x) < 0) window.x += width;
+    if (SaturatingInt(window.x) < 0) window.x += width;
   } else {
     if (window.x < 0.0f) {
       window.width += window.x;

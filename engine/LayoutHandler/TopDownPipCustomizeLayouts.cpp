@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
@@ -93,7 +94,7 @@ void BufferLayoutHandler::GridPIPLayout() {
     rect src = config_.pip_fixed_rect;
     if (is_360_) {
       src.x += static_cast<float>(config_.base_x);
-      if (static_cast<int>(src.x) >= src_w_) src.x -= static_cast<float>(src_w_);
+      if (SaturatingInt(src.x) >= src_w_) src.x -= static_cast<float>(src_w_);
     }
     const float scale = std::min({EnlargeLimit(), OW / src.width, OH / src.height});
     LayoutRect(src, main_dst, kFitFill | kFitCenter, false, scale, 0, -1, 12);
@@ -108,20 +109,12 @@ void BufferLayoutHandler::GridPIPLayout() {
   rect r = focus ? *focus : rects.front();
 
   const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
   if (config_.stable_roi) {
     if (!pip_focus_rects_.empty() && pip_focus_rects_.front().id == r.id) {
       const rect e = pip_focus_rects_.front();
+      // Seam-aware, so that a person crossing the seam does not sweep the window across the room.
       int t = pip_focus_tolerance_;
-      if (WithinTolerance(r, e, static_cast<float>(t))) {
-        r = e;
-        if (t < tol_max) ++t;
-      } else {
-        // Seam-aware, so that a person crossing the seam does not sweep the window across the room.
-        const float w = config_.update_weight;
-        r = is_360_ ? WeightedRect360(r, e, w, src_w_) : WeightedRect(r, e, w);
-        t = tol_min;
-      }
+      HoldOrGlide(r, e, t);
       pip_focus_tolerance_ = t;
     } else {
       pip_focus_tolerance_ = tol_min;
@@ -166,8 +159,6 @@ void BufferLayoutHandler::CustomizeModeLayout_Bottom(const rect& area) {
   const size_t n = std::min(customize_cells_.size(), all_rects_.size());
 
   const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
-  const float w = config_.update_weight;
   grid_records_.clear();
   for (size_t j = 0; j < n; ++j) {
     rect g = all_rects_[j];
@@ -179,13 +170,7 @@ void BufferLayoutHandler::CustomizeModeLayout_Bottom(const rect& area) {
       if (found != customize_prev_rects_.end()) {
         const rect& e = found->first;
         t = found->second;
-        if (WithinTolerance(e, g, static_cast<float>(t))) {
-          g = e;
-          if (t < tol_max) ++t;
-        } else {
-          g = is_360_ ? WeightedRect360(g, e, w, src_w_) : WeightedRect(g, e, w);
-          t = tol_min;
-        }
+        HoldOrGlide(g, e, t);
       }
       grid_records_.emplace_back(g, t);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr float kMinOccupyFactor = 0.1f;
 float EvenWidth(float share, int total) {
   const float w = share * static_cast<float>(total);
   if (!(w >= 0.0f && w < 2147483648.0f)) return 0.0f;
-  return static_cast<float>(static_cast<int>(w) & ~1);
+  return static_cast<float>(SaturatingInt(w) & ~1);
 }
 
 }  // namespace
@@ -50,7 +51,6 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
     return;
   }
 
-  const int W = src_w_;
   const float w = config_.update_weight;
   two_group_previous_.clear();
   for (const auto& [group, tolerance] : prev_two_groups_) two_group_previous_.push_back(group);
@@ -60,7 +60,6 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
 
   if (config_.stable_roi) {
     const int tol_min = config_.stable_tolerance_min;
-    const int tol_max = config_.stable_tolerance_max;
     const size_t n = std::min(prev_two_groups_.size(), two_groups_.size());
     std::vector<std::pair<roi_group, int>>& records = two_group_records_;
     records.clear();
@@ -69,13 +68,8 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
       int tolerance = tol_min;
       if (i < n) {
         const auto& [previous, previous_tolerance] = prev_two_groups_[i];
-        const rect& p = previous.bbox;
-        if (WithinTolerance(group.bbox, p, static_cast<float>(previous_tolerance))) {
-          group.bbox = p;
-          tolerance = previous_tolerance < tol_max ? previous_tolerance + 1 : previous_tolerance;
-        } else {
-          group.bbox = is_360_ ? WeightedRect360(group.bbox, p, w, W) : WeightedRect(group.bbox, p, w);
-        }
+        tolerance = previous_tolerance;
+        HoldOrGlide(group.bbox, previous.bbox, tolerance);
       }
       records.emplace_back(group, tolerance);
     }
@@ -111,7 +105,7 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
   for (size_t i = 0; i < smoothed; ++i) {
     roi_pair& p = pairs[i];
     const roi_pair& q = prev_two_group_pairs_[i];
-    p.src_rect = is_360_ ? WeightedRect360(p.src_rect, q.src_rect, w, W) : WeightedRect(p.src_rect, q.src_rect, w);
+    p.src_rect = BlendTowards(p.src_rect, q.src_rect);
     const rect dst = WeightedRect(p.dst_rect, q.dst_rect, w);
     p.dst_rect = rect{dst.x, dst.y, dst.width, dst.height, p.dst_rect.id};
     // Packed behind the previous cell as it is after its own smoothing.

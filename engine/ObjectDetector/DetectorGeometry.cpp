@@ -1,4 +1,5 @@
 #include "ObjectDetector/DetectorGeometry.h"
+#include "SaturatingCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +8,13 @@
 
 float _calc_intersection_percent(const rect& a, const rect& b) {
   if (b.x > a.x + a.width || b.y > a.y + a.height || a.x > b.x + b.width || a.y > b.y + b.height) return 0.0f;
-  const int left = static_cast<int>(std::max(a.x, b.x));
-  const int top = static_cast<int>(std::max(a.y, b.y));
-  const int right = static_cast<int>(std::min(a.x + a.width, b.x + b.width));
-  const int bottom = static_cast<int>(std::min(a.y + a.height, b.y + b.height));
+  const int left = SaturatingInt(std::max(a.x, b.x));
+  const int top = SaturatingInt(std::max(a.y, b.y));
+  const int right = SaturatingInt(std::min(a.x + a.width, b.x + b.width));
+  const int bottom = SaturatingInt(std::min(a.y + a.height, b.y + b.height));
   const int intersection = (bottom - top) * (right - left);
-  const int area_a = static_cast<int>(a.width * a.height);
-  const int area_b = static_cast<int>(b.width * b.height);
+  const int area_a = SaturatingInt(a.width * a.height);
+  const int area_b = SaturatingInt(b.width * b.height);
   // A rect without area cannot duplicate another (and must not divide by zero).
   if (area_a <= 0 || area_b <= 0) return 0.0f;
   return std::max(static_cast<float>(intersection) / static_cast<float>(area_a),
@@ -37,8 +38,8 @@ void _remove_redundant_rect(std::vector<rect>& rects) {
       DETECTOR_LOG(VERBOSE, "large: %d, small: %d, percentage: %f", ketrel::decoding::kWorkingWidthFlat,
                    kSeamWorkingWidth, p);
       if ((a.x >= kSeamWorkingWidth || b.x >= kSeamWorkingWidth) && p > 0.0f) {
-        const int area_a = static_cast<int>(rects[i].width * rects[i].height);
-        const int area_b = static_cast<int>(rects[j].width * rects[j].height);
+        const int area_a = SaturatingInt(rects[i].width * rects[i].height);
+        const int area_b = SaturatingInt(rects[j].width * rects[j].height);
         removed[area_b < area_a ? j : i] = true;
       }
     }

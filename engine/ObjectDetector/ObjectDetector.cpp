@@ -1,6 +1,8 @@
 #include "ObjectDetector/ObjectDetector.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "FrameManager/FrameManager.h"
 #include "FrameManager/VideoFrame.h"
@@ -53,6 +55,10 @@ bool ObjectDetector::Run(int width, int height, bool is_360, Ketrel_Detect_Model
                          Ketrel_FrameBufferType type) {
   DETECTOR_LOG(INFO, "ObjectDetector run with width: %d, height: %d, is_360: %d", width, height, is_360 ? 1 : 0);
   if (width <= 0 || height <= 0) return false;
+  if (!(threshold >= 0.0f && threshold <= 1.0f)) {
+    DETECTOR_LOG(ERROR, "detector threshold %f is not within [0, 1]", static_cast<double>(threshold));
+    return false;
+  }
   const int current = state_.load();
   if (current == kRunning || current == kStarting) return false;
   JoinWorker();
@@ -64,6 +70,8 @@ bool ObjectDetector::Run(int width, int height, bool is_360, Ketrel_Detect_Model
   if (divisor == 1.0) DETECTOR_LOG(INFO, "no need to scale");
   scale_ = static_cast<float>(1.0 / divisor);
   inverse_scale_ = 1.0f / scale_;
+  working_width_.store(is_360 ? 1920.0f : static_cast<float>(width) * scale_);
+  working_height_.store(static_cast<float>(height) * scale_);
   state_.store(kStarting);
   try {
     worker_ = std::thread(&ObjectDetector::_object_detecting_thread, this);
@@ -75,7 +83,7 @@ bool ObjectDetector::Run(int width, int height, bool is_360, Ketrel_Detect_Model
   // Callers may Detect right after Initialize: wait until the worker has left "starting".
   std::unique_lock lock(state_mutex_);
   state_changed_.wait(lock, [this] { return state_.load() != kStarting; });
-  return true;
+  return state_.load() == kRunning;
 }
 
 void ObjectDetector::JoinWorker() {
@@ -129,7 +137,10 @@ bool ObjectDetector::Detect(int frame_id, bool do_detect) {
     detect_frame_ = HeldFrame{frame_id, frame};
     DETECTOR_LOG(VERBOSE, "Detector get detect frame %d", frame_id);
     DETECTOR_LOG(VERBOSE, "Detector obtain accumulate track frame %d", frame_id);
-    if (pool->ObtainFrame(frame)) frame_queue_.push_back(HeldFrame{frame_id, frame});
+    if (pool->ObtainFrame(frame)) {
+      ThinQueueLocked();
+      frame_queue_.push_back(HeldFrame{frame_id, frame});
+    }
     lock.unlock();
     wake_.notify_all();
     return true;
@@ -137,16 +148,47 @@ bool ObjectDetector::Detect(int frame_id, bool do_detect) {
   if (do_detect) DETECTOR_LOG(VERBOSE, "previous detect is still processing, skip this detect frame");
   if (detecting_) {
     DETECTOR_LOG(VERBOSE, "Detector obtain accumulate track frame %d", frame_id);
-    if (std::shared_ptr<VideoFrame> frame = pool->GetFrame(frame_id)) frame_queue_.push_back(HeldFrame{frame_id, frame});
+    if (std::shared_ptr<VideoFrame> frame = pool->GetFrame(frame_id)) {
+      ThinQueueLocked();
+      frame_queue_.push_back(HeldFrame{frame_id, frame});
+    }
   }
   return detect_frame_.frame != nullptr;
 }
 
+void ObjectDetector::ThinQueueLocked() {
+  if (frame_queue_.size() < kMaxQueuedFrames) return;
+  // Every second frame after the first goes (the newest is appended next), keeping the sample
+  // spread over the whole wait.
+  std::vector<HeldFrame> kept;
+  kept.reserve(kMaxQueuedFrames);
+  for (size_t i = 0; i < frame_queue_.size(); ++i) {
+    if (i == 0 || i % 2 == 0) kept.push_back(std::move(frame_queue_[i]));
+    else Release(frame_queue_[i].frame);
+  }
+  frame_queue_.swap(kept);
+}
+
 void ObjectDetector::SetDetectRects(const rect* rects, int count) {
   if (!IsRunning() || count < 0 || (count > 0 && rects == nullptr)) return;
+  const float W = working_width_.load(), H = working_height_.load();
+  // Finite, not empty, no larger than the working frame and touching it.
+  const auto usable = [W, H](const rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) &&
+           r.width > 0.0f && r.height > 0.0f && r.width <= W && r.height <= H && r.x > -r.width && r.x < W &&
+           r.y > -r.height && r.y < H;
+  };
   {
     std::lock_guard lock(caller_rects_mutex_);
-    caller_rects_.assign(rects, rects + count);
+    caller_rects_.clear();
+    int refused = 0;
+    for (int i = 0; i < count; ++i) {
+      if (!usable(rects[i])) ++refused;
+      else if (caller_rects_.size() < kRectRoom) caller_rects_.push_back(rects[i]);
+    }
+    if (refused > 0) DETECTOR_LOG(WARNING, "%d caller rects refused: not finite, empty or off the frame", refused);
+    if (count - refused > static_cast<int>(kRectRoom))
+      DETECTOR_LOG(WARNING, "caller rects beyond %d left out", static_cast<int>(kRectRoom));
   }
   awaiting_caller_rects_.store(false);
   wake_.notify_all();
@@ -203,9 +245,18 @@ void ObjectDetector::_object_detecting_thread() {
     set_state(kStarting, kFailed);
     return;
   }
+  tracker->SetCancelCheck([this] { return state_.load() != kRunning; });
+  // The network back-end is set up now, whatever the mode, so that a missing or unusable model
+  // fails the start instead of the first detection.
+  std::unique_ptr<DetectorImp> network_backend = MakeBackend(true);
+  if (!network_backend) {
+    DETECTOR_LOG(ERROR, "detector back-end cannot be set up, mode: %d", 1);
+    set_state(kStarting, kFailed);
+    return;
+  }
   set_state(kStarting, kRunning);
 
-  // Built at the first detection, from the mode in force then: setting the mode before or
+  // Chosen at the first detection, from the mode in force then: setting the mode before or
   // after Initialize gives the same back-end.
   std::unique_ptr<DetectorImp> backend;
   while (state_.load() == kRunning) {
@@ -220,7 +271,8 @@ void ObjectDetector::_object_detecting_thread() {
       detect_frame = detect_frame_;
     }
     if (!backend) {
-      backend = MakeBackend(mode_.load());
+      backend = mode_.load() ? std::move(network_backend) : MakeBackend(false);
+      network_backend.reset();
       if (!backend) {
         DETECTOR_LOG(ERROR, "detector back-end cannot be set up, mode: %d", mode_.load() ? 1 : 0);
         {
@@ -247,6 +299,7 @@ void ObjectDetector::_object_detecting_thread() {
     RunCycle(*backend, *tracker, detect_frame);
   }
   backend.reset();
+  network_backend.reset();
   tracker.reset();
 }
 
@@ -305,6 +358,7 @@ void ObjectDetector::Refine(CorrelationTracker& tracker, const std::vector<rect>
   for (const int position : _extract_frame_vector(static_cast<int>(queue.size()), cap)) {
     const int id = queue[position].id;
     // A frame the pool has trimmed meanwhile is skipped.
+    if (state_.load() != kRunning) break;  // a Stop does not wait for the rest of the sample
     std::shared_ptr<VideoFrame> frame = pool != nullptr ? pool->GetFrame(id) : nullptr;
     if (!frame) continue;
     tracker.UpdateFrame(frame, nullptr, is_360_);
@@ -320,7 +374,8 @@ void ObjectDetector::Refine(CorrelationTracker& tracker, const std::vector<rect>
     DETECTOR_LOG(VERBOSE, "adjusted result rect[%d]: %f, %f, %f, %f", static_cast<int>(i), r.x, r.y, r.width, r.height);
     adjusted.push_back(Scaled(r, inverse_scale_));
   }
-  for (size_t i = 0; i < results.size(); ++i) tracker.RemoveTracker(static_cast<int>(i));
+  // Newest first: each removal then takes the last filter, and none of the others moves.
+  for (size_t i = results.size(); i-- > 0;) tracker.RemoveTracker(static_cast<int>(i));
   ReleaseQueue(sampled, true);
 }
 

@@ -28,18 +28,25 @@ class ObjectDetector {
   static constexpr int kNetworkSampleCap = 5;
   static constexpr int kCallerSampleCap = 30;
   static constexpr size_t kRectRoom = 1000;
+  // Frames queued for the refinement while one detection runs; past this the queue is thinned
+  // evenly (the detect frame and the newest stay), as the refinement samples at most 30 anyway.
+  static constexpr size_t kMaxQueuedFrames = 64;
 
   ObjectDetector();
   ~ObjectDetector();
   ObjectDetector(const ObjectDetector&) = delete;
   ObjectDetector& operator=(const ObjectDetector&) = delete;
 
-  // Starts the worker; returns once it runs (or failed to set up).
+  // Starts the worker; returns once it runs (true) or failed to set up (false, state failed):
+  // a threshold outside [0, 1] or a network model that cannot be loaded fails here, not at the
+  // first detection.
   bool Run(int width, int height, bool is_360, Ketrel_Detect_Model model, float threshold,
            Ketrel_FrameBufferType type);
   // Joins the worker, gives back every held frame use and empties the published lists.
   void Stop();
   bool Detect(int frame_id, bool do_detect);
+  // Rects in working pixels. Non-finite, empty or off-frame rects are left out with a log line,
+  // and at most kRectRoom are kept.
   void SetDetectRects(const rect* rects, int count);
   // Copies a result published since the last call into the two lists and returns its frame id;
   // -1 (lists untouched) when there is none.
@@ -83,6 +90,8 @@ class ObjectDetector {
   bool HasPlanes(const VideoFrame& frame, bool network) const;
   std::unique_ptr<DetectorImp> MakeBackend(bool network);
   void JoinWorker();
+  // With queue_mutex_ held: room for one more queued frame.
+  void ThinQueueLocked();
   void Idle(std::unique_lock<std::mutex>& lock, int milliseconds);
 
   std::thread worker_;
@@ -119,6 +128,9 @@ class ObjectDetector {
 
   float scale_ = 1.0f;
   float inverse_scale_ = 1.0f;
+  // The working frame (the pool's size rule, 360-degree strip included) the caller rects must meet.
+  std::atomic<float> working_width_{0.0f};
+  std::atomic<float> working_height_{0.0f};
   float threshold_ = 0.6f;
   bool is_360_ = true;
   Ketrel_Detect_Model model_ = kKetrelDefaultDetectModel;

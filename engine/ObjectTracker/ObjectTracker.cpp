@@ -11,6 +11,7 @@
 #include "ObjectTracker/Imp/CorrelationTracker.h"
 #include "ObjectTracker/Imp/OpticalFlowTracker.h"
 #include "ObjectTracker/Imp/TrackerImp.h"
+#include "SaturatingCast.h"
 
 namespace {
 
@@ -235,7 +236,8 @@ void ObjectTracker::tracking_thread() {
       if (current.pool != nullptr && current.pool->ObtainFrame(current.frame))
         previous_frame_ = current;
       KETREL_LOGF(VERBOSE, "m_frame: %d track done", current_id);
-      Publish(*backend, *current.frame);
+      // Rects set while the update ran replace the ones it followed: its result is stale.
+      if (!rects_changed_) Publish(*backend, *current.frame);
     }
     KETREL_LOGF(VERBOSE, "Tracker release track frame %d", current_id);
     m_frame.Release();
@@ -247,16 +249,19 @@ void ObjectTracker::tracking_thread() {
 void ObjectTracker::Rebuild(TrackerImp& backend, std::vector<int>& added_ids) {
   for (int id : added_ids) backend.RemoveTracker(id);
   added_ids.clear();
+  const float W = static_cast<float>(m_frame.frame->width());
+  const float H = static_cast<float>(m_frame.frame->height());
   for (const rect& user : user_rects_) {
     const rect scaled{user.x * scale_, user.y * scale_, user.width * scale_, user.height * scale_,
                       -1};
     // Under one working pixel there is nothing to track, and the optical-flow quotas would
-    // divide by the truncated width.
-    if (!(scaled.width >= 1.0f) || !(scaled.height >= 1.0f) || !std::isfinite(scaled.x) ||
-        !std::isfinite(scaled.y)) {
+    // divide by the truncated width; a rect larger than the frame or far off it (a position
+    // one panorama width across the seam still counts) cannot be followed either.
+    if (!(scaled.width >= 1.0f && scaled.width <= W) || !(scaled.height >= 1.0f && scaled.height <= H) ||
+        !(std::fabs(scaled.x) <= 2.0f * W) || !(std::fabs(scaled.y) <= H)) {
       char buffer[kLogBufferSize];
       GenerateDebugLogString(buffer, sizeof(buffer), "rect id %d has invalid size: %d, %d", user.id,
-                             static_cast<int>(user.width), static_cast<int>(user.height));
+                             SaturatingInt(user.width), SaturatingInt(user.height));
       // Part of the worker's cycle, and logged as such.
       LogMessage(__FILE__, "tracking_thread", __LINE__, LS_WARNING).stream() << buffer;
       continue;
@@ -276,6 +281,11 @@ void ObjectTracker::Publish(TrackerImp& backend, const VideoFrame& current) {
     double confidence = 0.0;
     int id = -1;
     backend.GetTrackingObj(i, r, confidence, id);
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !(r.width > 0.0f && r.width <= W) ||
+        !(r.height > 0.0f && r.height <= static_cast<float>(current.height())) || !std::isfinite(confidence)) {
+      KETREL_LOGF(WARNING, "tracked rect id %d is unusable, not published", id);
+      continue;
+    }
     if (r.x + r.width > W) r.x = is_360_ ? r.x - W : W - r.width;
     if (r.x < 0.0f) r.x = is_360_ ? r.x + W : 0.0f;
     published_.rects.push_back(rect{r.x * inverse_scale_, r.y * inverse_scale_,

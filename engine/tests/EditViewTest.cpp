@@ -1,5 +1,7 @@
 // Edit view: the panorama image pair and one border-and-icon pair per visible rect.
 
+#include <climits>
+#include <cmath>
 #include <vector>
 
 #include "LayoutTestSupport.h"
@@ -172,6 +174,37 @@ TEST_F(EditViewTest, BannerBandOfACameraWithoutTheFullCircle) {
   handler_.DoBufferLayout_ROIPairs();
   handler_.SetSrcToSubwindow_ROIPairs(1920, 1080, 960, 540);
   EXPECT_EQ(EditPairs(3).size(), 1u);
+}
+
+// Rects that are not finite never reach the edit view (they are refused where they come in),
+// and a base offset past the panorama, mirrored or negative, still gives the image pair and the
+// banner a source x inside it.
+TEST_F(EditViewTest, UnusableRectsAndOffsetsAreRefusedOrNormalisedAtIntake) {
+  const float nan = std::nanf("");
+  const rect obstacles[] = {{nan, 10, 100, 50, 8}, {2000, 10, 100, 50, 9}};
+  handler_.SetObstacleRects(obstacles, 2);
+  const auto borders = Frame({{nan, 40, 100, 200, 1}, {1200, 40, 100, 200, 2}}, {{500, 20, INFINITY, 300, 3}});
+  ASSERT_EQ(borders.size(), 2u);  // rect 2 and obstacle 9
+  for (const roi_pair& p : borders) EXPECT_TRUE(std::isfinite(p.dst_rect.x) && std::isfinite(p.dst_rect.width));
+  EXPECT_TRUE(sink_.Contains("tracked rects refused"));
+
+  struct Case {
+    bool mirror;
+    int offset;
+  };
+  for (const Case c : {Case{false, -500}, Case{true, 5000}, Case{true, INT_MIN}, Case{false, INT_MAX}}) {
+    SCOPED_TRACE(c.offset);
+    handler_.EnableMirror(c.mirror);
+    handler_.SetBasePositionSrcXOffset(c.offset);
+    handler_.SetDisplayMode(0);
+    Frame({{1200, 40, 100, 200, 2}}, {});
+    const float x = EditPairs(1).at(0).src_rect.x;
+    EXPECT_GE(x, 0.0f);
+    EXPECT_LT(x, 3840.0f);
+    const auto banner = DisplayPairs(1).at(0);
+    EXPECT_GE(banner.src_rect.x, 0.0f);
+    EXPECT_LT(banner.src_rect.x, 3840.0f);
+  }
 }
 
 TEST_F(EditViewTest, WrongEditSizeIsRefusedButTheFrameIsStillPublished) {

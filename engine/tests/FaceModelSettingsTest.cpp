@@ -62,6 +62,9 @@ TEST_F(ModelFolder, MalformedSettingsAreRefusedWithTheReason) {
                        Case{"%YAML:1.0\nmodel: m.onnx\nlayout: yolo\n", "unknown layout yolo"},
                        Case{"%YAML:1.0\nmodel: m.onnx\nmean: [1, 2]\n", "three values"},
                        Case{"%YAML:1.0\nmodel: m.onnx\ntile_size: 64\ntile_overlap: 64\n", "out of range"},
+                       Case{"%YAML:1.0\nmodel: m.onnx\ntile_size: 1\n", "out of range"},
+                       Case{"%YAML:1.0\nmodel: m.onnx\ntile_size: 64\ntile_overlap: 40\n", "out of range"},
+                       Case{"%YAML:1.0\nmodel: m.onnx\ninput_width: 100000\n", "out of range"},
                        Case{"%YAML:1.0\nmodel: [\n", ""}}) {
     WriteSettings(c.text);
     std::string error;

@@ -123,11 +123,18 @@ TEST_F(FocusModeTest, FixedRectIsRelativeToTheBasePosition) {
 
 TEST_F(FocusModeTest, DegenerateFixedRectsAreRefusedByTheFitChain) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const rect& r : std::vector<rect>{{nan, 100, 960, 540, 7}, {1e30f, 100, 960, 540, 7}, {100, 100, -50, 540, 7}}) {
-    handler_.SetFixedRect(1, r);
-    const int before = CountLines("Skip roi");
-    Frame(1);
-    EXPECT_GT(CountLines("Skip roi"), before);
+  struct Case {
+    rect r;
+    const char* line;  // the setter refuses what is not finite or far out; the fit chain the rest
+  };
+  for (const Case& c : {Case{{nan, 100, 960, 540, 7}, "fixed rects refused"},
+                        Case{{1e30f, 100, 960, 540, 7}, "fixed rects refused"},
+                        Case{{100, 100, -50, 540, 7}, "Skip roi"}}) {
+    SCOPED_TRACE(c.line);
+    const int before = CountLines(c.line);
+    handler_.SetFixedRect(1, c.r);
+    for (const roi_pair& p : Frame(1)) EXPECT_TRUE(std::isfinite(p.src_rect.x) && std::isfinite(p.src_rect.width));
+    EXPECT_GT(CountLines(c.line), before);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FrameManager/FrameManager.h"
+#include "FrameManager_Impl.h"
 #include "Nv12Fixture.h"
 
 namespace {
@@ -77,6 +78,48 @@ TEST(FrameManagerThreads, HoldersAlwaysSeeTheirOwnFilledFrame) {
   EXPECT_GT(seen.load(), 0);
   EXPECT_EQ(pool.total_use_count(), 0);
   EXPECT_LE(pool.pool_size(), size_t(3 + 2 * kWorkers + 1));
+}
+
+// A restart with another size while frames keep arriving: every added frame is converted with
+// one geometry from start to end, never with buffers a restart is swapping underneath.
+TEST(FrameManagerThreads, RestartsWithNewSizesWhileFramesArrive) {
+  struct Geometry {
+    int width, height;
+  };
+  const Geometry sizes[] = {{3840, 1920}, {640, 320}};  // one scaled, one not
+  Nv12Image inputs[] = {Nv12Noise(3840, 1920), Nv12Noise(640, 320)};
+  FrameManager_Impl pool;
+  ASSERT_TRUE(pool.Initialize(3840, 1920, true, 0));
+  FrameManager& frames = *pool.GetInternelInstance();
+  std::atomic<bool> done{false};
+  std::atomic<int> added{0};
+  std::atomic<int> wrong{0};
+
+  std::thread adder([&] {
+    for (int n = 0; !done.load(); ++n) {
+      const int k = n % 2;
+      const int id = pool.AddFrame(inputs[k].data.data(), sizes[k].width, sizes[k].height, n % 3 != 0, true);
+      if (id < 0) continue;
+      added.fetch_add(1);
+      if (const auto frame = frames.GetFrame(id)) {
+        const cv::Size working = FrameManager::_calculate_frame_size(sizes[k].width, sizes[k].height, true);
+        if (frame->width() != working.width || frame->height() != working.height) wrong.fetch_add(1);
+        frames.ReleaseFrame(frame);
+      }
+    }
+  });
+  for (int restart = 0; restart < 200; ++restart) {
+    const int before = added.load();
+    // Let a frame or two through with each size, however the machine schedules the adder.
+    while (added.load() == before) std::this_thread::yield();
+    pool.Stop();
+    const Geometry g = sizes[restart % 2 == 0 ? 1 : 0];
+    ASSERT_TRUE(pool.Initialize(g.width, g.height, true, 0));
+  }
+  done.store(true);
+  adder.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(frames.total_use_count(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The per-frame pipeline: intake, duplicate report, name tags, dispatch and the queries.
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -109,11 +110,73 @@ TEST_F(LayoutHandlerTest, EveryModeAndPatternRunsAFrame) {
   }
 }
 
+// The dispatch from (mode, focus pattern, grid merge) to a layout, told apart by the shape of
+// what it publishes for one scene: four people, two of them standing close, and a fixed focus
+// rect. Each row names what only that layout does.
+TEST_F(LayoutHandlerTest, EachModeLaysOutItsOwnShape) {
+  using Pairs = std::vector<roi_pair>;
+  const auto whole_panorama = [](const roi_pair& p) { return p.src_rect.x == 0 && p.src_rect.width == 3840; };
+  struct Case {
+    int mode, pattern;
+    bool merge;
+    size_t image_pairs;
+    const char* shape;
+    std::function<bool(const Pairs&)> holds;
+  };
+  const Case cases[] = {
+      {0, 1, false, 5, "banner on top, then one cell per group below it",
+       [&](const Pairs& p) { return whole_panorama(p[0]) && p[0].dst_rect.y == 0 && p[1].dst_rect.y > p[0].dst_rect.height; }},
+      {1, 1, false, 1, "the fixed rect, full screen",
+       [](const Pairs& p) { return p[0].src_rect.x == 1500 && p[0].src_rect.width == 960 && p[0].dst_rect.width == 1920; }},
+      {1, 2, false, 1, "no voice: the centred panorama", [&](const Pairs& p) { return whole_panorama(p[0]); }},
+      {1, 3, false, 1, "one view around everybody", [](const Pairs& p) { return p[0].src_rect.width > 2500; }},
+      {2, 1, false, 2, "the two panorama halves stacked",
+       [](const Pairs& p) { return p[0].src_rect.width == 1920 && p[1].src_rect.x == 1920 && p[1].dst_rect.y > p[0].dst_rect.y; }},
+      {3, 1, false, 4, "one grid cell per person", [](const Pairs& p) { return p[0].dst_rect.width == p[3].dst_rect.width; }},
+      {3, 1, true, 3, "the close pair shares a cell", [](const Pairs& p) { return p[1].src_rect.width >= 500; }},
+      {4, 1, false, 5, "banner, then all cells in one row",
+       [&](const Pairs& p) { return whole_panorama(p[0]) && p[1].dst_rect.y == p[4].dst_rect.y; }},
+      {5, 1, false, 2, "the speaker view above the banner",
+       [&](const Pairs& p) { return whole_panorama(p[1]) && p[1].dst_rect.y > p[0].dst_rect.y; }},
+      {6, 1, false, 3, "banner, then the two groups side by side",
+       [&](const Pairs& p) { return whole_panorama(p[0]) && p[1].dst_rect.y == p[2].dst_rect.y; }},
+      {7, 1, false, 1, "the small window in the bottom right corner",
+       [](const Pairs& p) { return p[0].dst_rect.x + p[0].dst_rect.width == 1920 && p[0].dst_rect.y + p[0].dst_rect.height == 1080; }},
+      {8, 1, false, 1, "the whole panorama", [&](const Pairs& p) { return whole_panorama(p[0]); }},
+      {9, 1, false, 1, "the speaker view alone, full screen",
+       [&](const Pairs& p) { return !whole_panorama(p[0]) && p[0].dst_rect.width == 1920 && p[0].dst_rect.height > 1000; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " pattern " << c.pattern << " merge " << c.merge << ": "
+                                    << c.shape);
+    BufferLayoutHandler handler(clock_);
+    handler.Init(true, 3840, 640, 1920, 1080, 1920, 320, false);
+    handler.SetRects({{400, 100, 200, 300, 1}, {700, 120, 200, 300, 2}, {2000, 100, 220, 320, 3}},
+                     {{3000, 90, 180, 300, 4}});
+    handler.SetDisplayMode(c.mode);
+    handler.SetFocusModePattern(c.pattern);
+    handler.EnableGridModeMerge(c.merge);
+    handler.SetFixedRect(1, {1500, 100, 960, 540, -1});
+    for (int frame = 0; frame < 3; ++frame) {
+      clock_.Advance(33);
+      handler.DoBufferLayout_ROIPairs();
+    }
+    int count = -1;
+    ASSERT_TRUE(handler.GetDisplayViewROIPairCount(1, &count));
+    ASSERT_EQ(static_cast<size_t>(count), c.image_pairs);
+    Pairs pairs(c.image_pairs);
+    ASSERT_TRUE(handler.GetDisplayViewROIPairs(1, count, pairs.data()));
+    EXPECT_TRUE(c.holds(pairs));
+    ASSERT_TRUE(handler.GetDisplayViewROIPairCount(2, &count));
+    EXPECT_EQ(count, 0);  // the default logo stands in only for an empty scene
+  }
+}
+
 TEST_F(LayoutHandlerTest, RenderClearsTheOutputPictureToBlack) {
-  handler_.Init(true, 64, 16, 8, 4, 8, 2, false);
-  std::vector<uint8_t> out(8 * 4 * 3 / 2, 77);
+  handler_.Init(true, 320, 160, 160, 90, 160, 80, false);
+  std::vector<uint8_t> out(160 * 90 * 3 / 2, 77);
   handler_.DoBufferLayout(nullptr, out.data(), false);
-  for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i < 32 ? 0 : 128) << i;
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i < 160 * 90 ? 0 : 128) << i;
 }
 
 constexpr int kCount = INT32_MIN;

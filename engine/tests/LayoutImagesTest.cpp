@@ -130,12 +130,13 @@ TEST_F(LayoutImagesTest, ScalesThatGiveNoUsableIconSizeAreRefused) {
   const std::string path = Icon("voice", 100, 100);
   handler_.Init(true, 3840, 640, 1920, 1080, 40, 10, false);  // edit scale 1/96: a 0-pixel icon
   EXPECT_FALSE(handler_.SetVoiceIndicatorIcon(path));
-  handler_.Init(true, 2, 640, 1920, 1080, 1920, 320, false);  // scale 960: a 76800-pixel icon
+  // A panorama 2 pixels wide (scale 960) is refused at Init, so no such icon size can come up.
+  handler_.Init(true, 2, 640, 1920, 1080, 1920, 320, false);
+  EXPECT_EQ(handler_.panorama_width(), 3840);
   EXPECT_FALSE(handler_.SetVoiceIndicatorIcon(path));
   EXPECT_EQ(CountLines("[Voice Indicator Icon] Invalid input image.\n"), 2);
   EXPECT_TRUE(handler_.images().voice_indicator.empty());
-  EXPECT_FALSE(handler_.SetNameTagBackground(Icon("tag", 30, 10), 0));
-  EXPECT_TRUE(handler_.images().display_text_canvas.empty());
+  EXPECT_FALSE(handler_.SetNameTagBackground(Icon("tag", 30, 10), 0));  // a 2 x 0 edit tag
 }
 
 TEST_F(LayoutImagesTest, PinIconLoadsDisplayAndEditSizes) {

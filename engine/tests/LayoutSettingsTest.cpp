@@ -30,10 +30,32 @@ TEST_F(LayoutHandlerTest, InitializeDerivesScalesEvenGapAndBand) {
   EXPECT_EQ(handler_.scaler().pitch(), 1312);  // 1300 rounded up to 16
 }
 
-TEST_F(LayoutHandlerTest, InitializeRefusesSizesItCannotDivideBy) {
-  handler_.Init(true, 0, 640, 1920, 1080, 960, 160, false);
-  EXPECT_FALSE(handler_.initialized());
-  EXPECT_EQ(handler_.panorama_width(), 3840);  // construction default kept
+TEST_F(LayoutHandlerTest, InitializeRefusesSizesItCannotLayOut) {
+  struct Sizes {
+    int src_w, src_h, out_w, out_h, edit_w, edit_h;
+  };
+  for (const Sizes s : {Sizes{0, 640, 1920, 1080, 960, 160}, Sizes{3840, 640, 0, 0, 960, 160},
+                        Sizes{3840, 640, 2, 2, 960, 160}, Sizes{60000, 640, 1920, 1080, 960, 160},
+                        Sizes{3840, 640, 1920, 1080, -1, 160}, Sizes{3840, 640, 100000, 1080, 960, 160}}) {
+    SCOPED_TRACE(testing::Message() << s.src_w << " " << s.out_w << " x " << s.out_h);
+    handler_.Init(true, s.src_w, s.src_h, s.out_w, s.out_h, s.edit_w, s.edit_h, false);
+    EXPECT_FALSE(handler_.initialized());
+    EXPECT_EQ(handler_.panorama_width(), 3840);  // construction default kept
+  }
+  EXPECT_EQ(CountLines("Invalid size"), 6);
+  handler_.Init(true, 3840, 640, 160, 90, 0, 0, false);  // the smallest output; no edit view
+  EXPECT_TRUE(handler_.initialized());
+}
+
+TEST_F(LayoutHandlerTest, NameTagTextIsBoundedAtACharacterBoundary) {
+  InitPanorama360();
+  std::string name(100000, 'a');
+  name[BufferLayoutHandler::kMaxNameTagBytes - 1] = '\xc3';  // a two-byte character across the cut
+  name[BufferLayoutHandler::kMaxNameTagBytes] = '\xa9';
+  handler_.AddNameTag(4, name, std::string(5000, 'c'), "t");
+  handler_.DoBufferLayout_ROIPairs();
+  EXPECT_EQ(handler_.name_lines().at(4).at(0), std::string(BufferLayoutHandler::kMaxNameTagBytes - 1, 'a'));
+  EXPECT_EQ(handler_.company_title().at(4).at(0).size(), BufferLayoutHandler::kMaxNameTagBytes);
 }
 
 TEST_F(LayoutHandlerTest, BannerBandOfA180DegreeCamera) {
@@ -47,6 +69,8 @@ TEST_F(LayoutHandlerTest, BannerBandOfA180DegreeCamera) {
       {1080, 900, 760, 320, 760},  // pulled back inside the frame
       {1080, -5, 0, 320, 0},
       {1080, 300, 300, 320, 300},
+      {1080, INT_MAX, 760, 320, 760},  // no overflow on the way
+      {1080, INT_MIN, 0, 320, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
@@ -138,7 +162,12 @@ TEST_F(LayoutHandlerTest, BaseOffsetIsMirroredAtCallTimeAndReducedAtSnapshot) {
   EXPECT_EQ(handler_.render_config().base_x, 50);
   handler_.SetBasePositionSrcXOffset(-50);
   handler_.DoBufferLayout_ROIPairs();
-  EXPECT_EQ(handler_.render_config().base_x, -50);  // remainder keeps the sign
+  EXPECT_EQ(handler_.render_config().base_x, 3790);  // every mode gets a source x inside the panorama
+  handler_.EnableMirror(true);
+  handler_.SetBasePositionSrcXOffset(INT_MIN);  // mirrored: 3840 - INT_MIN must not overflow
+  handler_.DoBufferLayout_ROIPairs();
+  EXPECT_GE(handler_.render_config().base_x, 0);
+  EXPECT_LT(handler_.render_config().base_x, 3840);
 }
 
 TEST_F(LayoutHandlerTest, FixedRectsOnlyForFocusAndPictureInPicture) {

@@ -9,6 +9,7 @@
 #include "CapturingLogSink.h"
 #include "IKetrel_inst.h"
 #include "MovingPatch.h"
+#include "ObjectTracker/Imp/CorrelationTracker.h"
 #include "ObjectTracker/Imp/TrackerImp.h"
 #include "TrackerRig.h"
 
@@ -320,6 +321,70 @@ TEST_F(TrackerWorkerTest, EveryUseGoesBackToThePool) {
   rig.tracker().Stop();
   release.join();
   EXPECT_EQ(rig.Uses(), 0);
+}
+
+// New rects given while an update of the old ones runs: that update's result is not published
+// as the current one; the next tracked frame publishes the new rects.
+TEST_F(TrackerWorkerTest, RectsSetDuringAnUpdateAreNotAnsweredWithTheOldOnes) {
+  TrackerRig rig(3840, 1920, true, 1, Scripted(script_));
+  rect old_rect{100, 100, 200, 200, 1};
+  rig.tracker().SetTrackRects(&old_rect, 1);
+  std::vector<rect> out;
+  ASSERT_TRUE(rig.TrackAndRead(rig.AddGray(gray_3840_), out));  // builds the old set
+  script_->hold = true;
+  const int during = rig.AddGray(gray_3840_);
+  ASSERT_TRUE(rig.tracker().Track(during));
+  ASSERT_TRUE(WaitUntil([&] { return script_->in_update.load(); }));
+  rect new_rect{900, 100, 200, 200, 2};
+  rig.tracker().SetTrackRects(&new_rect, 1);
+  script_->hold = false;
+  ASSERT_TRUE(WaitUntil([&] { return !script_->in_update.load() && script_->updates.load() == 2; }));
+  int count = -1;
+  EXPECT_NE(rig.tracker().GetTrackRectsCount(&count), during);
+  ASSERT_TRUE(rig.TrackAndRead(rig.AddGray(gray_3840_), out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].id, 2);
+}
+
+// Caller rects that are not finite, larger than the frame or far off it are refused with the
+// invalid-size line, and a back-end reading back an unusable rect publishes nothing for it.
+TEST_F(TrackerWorkerTest, UnusableRectsInAndOutAreRefused) {
+  const float inf = INFINITY, nan = std::nanf("");
+  TrackerRig rig(3840, 1920, true, 1, Scripted(script_));
+  rect rects[] = {{10, 10, inf, 50, 1},     {10, 10, 50, inf, 2},      {nan, 10, 50, 50, 3},
+                  {10, 10, 1e9f, 1e9f, 4},  {1e9f, 10, 50, 50, 5},     {500, 100, 80, 90, 6},
+                  {700, 100, 80, 90, 7}};
+  script_->reported = {rect{500 * 1760.0f / 3840, 40, 30, 40, -1}, rect{0, 0, -79.8f, -62.3f, -1}};
+  rig.tracker().SetTrackRects(rects, 7);
+  std::vector<rect> out;
+  ASSERT_TRUE(rig.TrackAndRead(rig.AddGray(gray_3840_), out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].id, 6);
+  for (int id = 1; id <= 5; ++id)
+    EXPECT_TRUE(sink_.Contains("rect id " + std::to_string(id) + " has invalid size")) << id;
+  EXPECT_TRUE(sink_.Contains("tracked rect id 7 is unusable, not published"));
+}
+
+// The correlation tracker itself: a filter that runs off the image keeps the object where it
+// was last seen instead of reading back a negative size, and its confidence stays finite.
+TEST(CorrelationTrackerEdges, AnObjectLeavingTheImageNeverReadsBackANegativeSize) {
+  CorrelationTracker tracker;
+  ASSERT_TRUE(tracker.AddTracker({0, 0, 60, 60, -1}, 1));
+  ASSERT_TRUE(tracker.AddTracker({-100, -80, 20, 18, -1}, 2));  // wholly above and left of the image
+  const MovingPatch scene(400, 640, false, {60, 60});
+  for (int step = 0; step < 12; ++step) {
+    ASSERT_TRUE(tracker.UpdateImage(scene.Frame({-10.0f * step, -8.0f * step})));
+    for (size_t index = 0; index < 2; ++index) {
+      SCOPED_TRACE(testing::Message() << "object " << index << " step " << step);
+      rect r;
+      double confidence = 0;
+      int id = -1;
+      ASSERT_TRUE(tracker.GetTrackingObj(index, r, confidence, id));
+      EXPECT_GT(r.width, 0.0f);
+      EXPECT_GT(r.height, 0.0f);
+      EXPECT_TRUE(std::isfinite(confidence));
+    }
+  }
 }
 
 TEST(TrackerFactory, CreateAndReleaseThroughTheLibrary) {

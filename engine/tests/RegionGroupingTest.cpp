@@ -1,5 +1,7 @@
 // Region grouping: the roi_group box arithmetic on the ring, and the grouping operations.
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "LayoutTestSupport.h"
@@ -84,6 +86,86 @@ TEST_F(LayoutHandlerTest, TwoThresholdsKeepFormerNeighboursTogether) {
   out.clear();
   handler_.GroupRects_TwoThreshold(out, {}, {});
   EXPECT_TRUE(out.empty());
+}
+
+// The grouping steps written out the plain way (every member against every earlier rect), as
+// the reference the fast grouping must match group for group.
+std::vector<roi_group> ReferenceTwoThreshold(const std::vector<rect>& rects, const std::vector<roi_group>& previous,
+                                             bool is_360, int W, int thr1, int thr2) {
+  std::vector<rect> sorted;
+  for (const rect& r : rects)
+    if (roi_group::IsValid(r)) sorted.push_back(r);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
+  std::vector<roi_group> out;
+  if (sorted.empty()) return out;
+  std::vector<int> prev(sorted.size(), -1);
+  for (size_t i = 0; i < sorted.size(); ++i)
+    for (size_t k = 0; k < previous.size() && prev[i] < 0; ++k)
+      for (const rect& m : previous[k].rects)
+        if (m.id == sorted[i].id) prev[i] = static_cast<int>(k);
+  auto prev_of = [&](const rect& m) {
+    for (size_t i = sorted.size(); i-- > 0;)
+      if (sorted[i].id == m.id) return prev[i];
+    return -1;
+  };
+  auto add = [&](roi_group& g, rect r) { is_360 ? g.add_rect_360(r, W) : g.add_rect(r); };
+  auto right = [](const rect& r) { return r.x + r.width; };
+  roi_group g;
+  add(g, sorted[0]);
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    bool together = false;
+    for (const rect& m : g.rects) together = together || (prev[i] >= 0 && prev_of(m) == prev[i]);
+    if (static_cast<int>(sorted[i].x - right(g.bbox)) < (together ? thr2 : thr1)) {
+      add(g, sorted[i]);
+    } else {
+      out.push_back(g);
+      g = roi_group();
+      add(g, sorted[i]);
+    }
+  }
+  if (is_360 && !out.empty()) {
+    bool together = false;
+    for (const rect& a : out.front().rects)
+      for (const rect& b : g.rects) together = together || prev_of(a) == prev_of(b);
+    if (static_cast<int>(out.front().bbox.x) + W - static_cast<int>(right(g.bbox)) < (together ? thr2 : thr1))
+      out.front().merge(g, W, true);
+    else
+      out.push_back(g);
+  } else {
+    out.push_back(g);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const roi_group& a, const roi_group& b) { return a.bbox.x < b.bbox.x; });
+  return out;
+}
+
+TEST_F(LayoutHandlerTest, FastTwoThresholdGroupingMatchesTheStepByStepOne) {
+  std::mt19937 random(11);
+  for (bool is_360 : {false, true}) {
+    handler_.Init(is_360, 3840, 640, 1920, 1080, 1920, 320, false);
+    handler_.SetROIGroupThreshold(40, 90);
+    handler_.DoBufferLayout_ROIPairs();
+    for (int round = 0; round < 150; ++round) {
+      SCOPED_TRACE(testing::Message() << "360 " << is_360 << " round " << round);
+      const int count = 1 + round % 70;
+      std::uniform_real_distribution<float> x(-50.0f, 3850.0f), side(0.5f, 160.0f);
+      std::uniform_int_distribution<int> id(1, count);  // repeated ids on purpose
+      std::vector<rect> rects;
+      for (int i = 0; i < count; ++i) rects.push_back({x(random), 10.0f, side(random), side(random), id(random)});
+      // Last frame's groups: the same people, shifted a little, grouped by the reference itself.
+      std::vector<rect> moved = rects;
+      for (rect& r : moved) r.x += 30.0f;
+      const std::vector<roi_group> previous = ReferenceTwoThreshold(moved, {}, is_360, 3840, 40, 90);
+      std::vector<roi_group> fast;
+      handler_.GroupRects_TwoThreshold(fast, rects, previous);
+      const std::vector<roi_group> expected = ReferenceTwoThreshold(rects, previous, is_360, 3840, 40, 90);
+      ASSERT_EQ(fast.size(), expected.size());
+      for (size_t g = 0; g < fast.size(); ++g) {
+        EXPECT_EQ(Ids(fast[g]), Ids(expected[g]));
+        EXPECT_EQ(fast[g].bbox.x, expected[g].bbox.x);
+        EXPECT_EQ(fast[g].bbox.width, expected[g].bbox.width);
+      }
+    }
+  }
 }
 
 TEST_F(LayoutHandlerTest, GroupsJoinAcrossTheSeam) {

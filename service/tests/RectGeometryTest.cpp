@@ -57,8 +57,8 @@ TEST(RectGeometryTest, HugeOrInvalidSizesDoNotOverflow) {
   validateRectSize(r, 3840, 1080, 320, 1.4f, true);
   EXPECT_LE(r.width, 3840.0f);
   EXPECT_TRUE(r.y >= 0.0f || std::isnan(r.y));
-  EXPECT_EQ(TruncToInt(1e30), std::numeric_limits<int>::max());
-  EXPECT_EQ(TruncToInt(-2.9), -2);
+  EXPECT_EQ(SaturatingInt(1e30), std::numeric_limits<int>::max());
+  EXPECT_EQ(SaturatingInt(-2.9), -2);
 }
 
 TEST(RectGeometryTest, OverlapRatio) {

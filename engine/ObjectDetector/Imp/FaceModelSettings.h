@@ -19,7 +19,11 @@ struct FaceModelSettings {
   bool rgb = true;                                   // channel order the network takes
   cv::Scalar mean{127.5, 127.5, 127.5};              // subtracted per channel, network order
   double scale = 1.0 / 127.5;                        // applied after the mean
-  // Square tiles of the detected image, in its pixels; 0 runs one letterboxed pass.
+  // Square tiles of the detected image, in its pixels; 0 runs one letterboxed pass. A settings
+  // file must give 0 or at least kMinTileSize, an overlap of at most half a tile, and inputs of
+  // at most kMaxInputSide.
+  static constexpr int kMinTileSize = 32;
+  static constexpr int kMaxInputSide = 4096;
   int tile_size = 0;
   int tile_overlap = 0;
 

@@ -86,6 +86,7 @@ template <class Image>
 void CorrelationTracker::UpdateObjects(const Image& image, long columns, long rows,
                                        bool estimate_scale) {
   for (size_t i = 0; i < objects_.size(); ++i) {
+    if (cancelled_ && cancelled_()) return;
     CorrelationTrackerParameter& object = objects_[i];
     const dlib::drectangle kept = object.rect;
     dlib::drectangle moved = kept;
@@ -123,8 +124,17 @@ void CorrelationTracker::UpdateObjects(const Image& image, long columns, long ro
     }
     const double right = moved.right() < columns ? moved.right() : static_cast<double>(columns - 1);
     const double bottom = moved.bottom() < rows ? moved.bottom() : static_cast<double>(rows - 1);
-    object.rect = dlib::drectangle(std::max(0.0, moved.left()), std::max(0.0, moved.top()), right,
-                                   bottom);
+    const dlib::drectangle clamped(std::max(0.0, moved.left()), std::max(0.0, moved.top()), right, bottom);
+    if (!Trackable(clamped) || !std::isfinite(confidence)) {
+      // The filter ran off the image (or lost itself): the object stays where it was last seen
+      // and starts afresh there, instead of reading back a negative size.
+      object.tracker = MakeFilter();
+      object.started = false;
+      object.rect = kept;
+      object.confidence = kStartConfidence;
+      continue;
+    }
+    object.rect = clamped;
     object.confidence = confidence;
   }
 }

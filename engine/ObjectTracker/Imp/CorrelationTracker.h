@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,9 @@ class CorrelationTracker : public TrackerImp {
 
   // The filter every object starts with.
   static dlib::correlation_tracker MakeFilter();
+  // Asked between objects during an update; true leaves the remaining objects where they are,
+  // so that an owner being stopped is not held up by a long list.
+  void SetCancelCheck(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
 
  private:
   template <class Image>
@@ -48,4 +52,5 @@ class CorrelationTracker : public TrackerImp {
 
   std::vector<CorrelationTrackerParameter> objects_;
   Ketrel_Track_Mode mode_ = 0;
+  std::function<bool()> cancelled_;
 };

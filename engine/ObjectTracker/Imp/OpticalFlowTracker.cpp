@@ -9,6 +9,7 @@
 #include "FrameManager/VideoFrame.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
+#include "SaturatingCast.h"
 
 namespace {
 
@@ -68,16 +69,17 @@ bool OpticalFlowTracker::Init(Ketrel_Track_Mode mode, bool is_360) {
 std::vector<OpticalFlowTracker::SearchArea> OpticalFlowTracker::SearchAreas(const cv::Rect2f& r,
                                                                             int panorama_width,
                                                                             int count) {
-  const int x0 = static_cast<int>(r.x);
-  const int y0 = r.y <= 0.0f ? 0 : static_cast<int>(r.y);
-  const int x1 = static_cast<int>(r.x + r.width);
-  const int w = static_cast<int>(r.width);
-  const int h = static_cast<int>(r.height);
+  const int x0 = SaturatingInt(r.x);
+  const int y0 = r.y <= 0.0f ? 0 : SaturatingInt(r.y);
+  const int x1 = SaturatingInt(r.x + r.width);
+  const int w = SaturatingInt(r.width);
+  const int h = SaturatingInt(r.height);
   const int W = panorama_width;
-  // A rect under one pixel wide cannot be shared out (and is refused before it gets here).
-  if (w < 1) return {};
+  // A rect under one pixel wide cannot be shared out (and is refused before it gets here), nor
+  // can one that lies further than a panorama width off it, whose negation could overflow.
+  if (w < 1 || x0 < -W || x1 > 2 * W) return {};
   const auto share = [&](int part) {
-    return static_cast<int>(static_cast<float>(part) / static_cast<float>(w) * count);
+    return SaturatingInt(static_cast<float>(part) / static_cast<float>(w) * count);
   };
   if (x0 < 0) {
     return {{cv::Rect(W + x0, y0, -x0, h), share(-x0)}, {cv::Rect(0, y0, x1, h), share(x1)}};
