@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QEvent>
 
+#include <functional>
+#include <limits>
+
 #include "BorderView.h"
 #include "NameTagLayout.h"
 #include "OverlayTestSupport.h"
@@ -33,7 +36,7 @@ const QColor kNormalTag(45, 54, 63), kTrackingTag(0, 108, 194), kSpeakingTag(36,
 // The overlay over a black preview stand-in; scale 1 at the default width of 997.
 class BorderViewTest : public ::testing::Test {
  protected:
-  QApplication& app = TestApplication();
+  TestApplication app;
   BorderViewTest() {
     host.setAutoFillBackground(true);
     QPalette palette = host.palette();
@@ -395,6 +398,95 @@ TEST_F(BorderViewTest, RepaintsOnlyWhenItsStateChanges) {
     EXPECT_EQ(counter.paints, 0);  // a paint never asks for the next one
   }
   view.removeEventFilter(&counter);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BorderViewTest, BordersThatCannotBeDrawnAreLeftOutAndTheOthersStay) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<BorderProperty> borders;
+  for (const QPointF p : {QPointF(nan, 10), QPointF(10, inf), QPointF(1e30, 10)}) {
+    BorderProperty bad = Tagged(100, 100, 200, 150);
+    bad.points[2] = p;
+    bad.hasPin = bad.hasAnchor = true;
+    borders.push_back(bad);
+  }
+  for (const float size : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f}) {
+    BorderProperty bad = Tagged(100, 100, 200, 150);
+    bad.width = size;
+    bad.isDashed = true;
+    borders.push_back(bad);
+    bad = Tagged(100, 100, 200, 150);
+    bad.lineWidth = size;
+    borders.push_back(bad);
+  }
+  BorderProperty negativeLine = Tagged(100, 100, 200, 150);
+  negativeLine.lineWidth = -2;
+  borders.push_back(negativeLine);
+  BorderProperty good = Border(500, 100, 200, 150);
+  good.lineWidth = 0;  // a hairline
+  good.isDashed = true;
+  borders.push_back(good);
+  view.setBorders(borders);
+  const QImage shot = Grab("undrawable");
+  EXPECT_EQ(LitPixels(shot, QRect(0, 0, 400, 400)), 0);
+  int lit = 0;
+  for (int y = 110; y < 240; ++y) lit += shot.pixel(500, y) != qRgb(0, 0, 0);
+  EXPECT_GT(lit, 40);   // the hairline is dashed ...
+  EXPECT_LT(lit, 100);  // ... in steps of 5
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in for the preview under the overlay: a gradient.
+class GradientView : public QWidget {
+ public:
+  using QWidget::QWidget;
+  static QRgb At(int x, int y) { return qRgb(x * 255 / 1280, 90, y * 255 / 238); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QImage image(size(), QImage::Format_RGB32);
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x) image.setPixel(x, y, At(x, y));
+    painter.drawImage(0, 0, image);
+  }
+};
+
+TEST(BorderViewScene, OverThePreviewOnlyTheDrawnPartsCoverIt) {
+  TestApplication app;
+  QWidget window;
+  window.resize(1280, 238);
+  GradientView preview(&window);
+  preview.setGeometry(0, 0, 1280, 238);
+  BorderView overlay(CORVALLE_APP_RESOURCE_DIR, &window);
+  overlay.setGeometry(0, 0, 1280, 238);
+  overlay.setBorderPalette(kPalette);
+  const double s = 1280 / 997.0;
+  BorderProperty speaker = Tagged(120 * s, 60 * s, 110 * s, 120 * s, "Ada Lovelace");
+  speaker.mode = BorderMode::speak;
+  BorderProperty tracked = Tagged(420 * s, 10 * s, 110 * s, 120 * s, "Grace Hopper");
+  tracked.mode = BorderMode::tracking;
+  tracked.hasPin = true;
+  BorderProperty selected = Tagged(700 * s, 50 * s, 120 * s, 110 * s, "Alan");
+  selected.id = 3;
+  selected.isDashed = true;
+  overlay.setSelectedRectId(3);
+  overlay.setHoveringRectId(3);
+  overlay.setBorders({speaker, tracked, selected});
+  const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  SaveScreenshot(shot, "overlay_scene_over_preview");
+  // Well inside the regions and in the free space the preview shows through unchanged.
+  for (const QPoint p : {QPoint(220, 170), QPoint(620, 120), QPoint(1000, 150), QPoint(1200, 30), QPoint(10, 220)}) {
+    EXPECT_EQ(shot.pixel(p), GradientView::At(p.x(), p.y())) << p.x() << "," << p.y();
+  }
+  EXPECT_NE(shot.pixel(QPoint(static_cast<int>(120 * s), 150)), GradientView::At(static_cast<int>(120 * s), 150));
 }
 
 }  // namespace

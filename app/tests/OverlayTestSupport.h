@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -8,14 +9,22 @@
 #include <QDir>
 #include <QImage>
 
-// One application for the whole test program (widgets need it; fonts need it for text).
-inline QApplication& TestApplication() {
-  static int argc = 1;
-  static char name[] = "app_overlay_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+// The one application of the test program (widgets need it, and fonts). It is made on first use
+// and never destroyed: a shown window registers input devices whose teardown at exit, after the
+// application has gone, reads freed state.
+class TestApplication {
+ public:
+  TestApplication() { instance(); }
+
+ private:
+  static QApplication& instance() {
+    static int argc = 1;
+    static char name[] = "app_overlay_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = std::make_unique<QApplication>(argc, argv).release();
+    return *app;
+  }
+};
 
 inline bool Near(QColor a, QColor b, int tolerance = 3) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&

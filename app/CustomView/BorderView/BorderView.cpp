@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -23,10 +24,26 @@ QImage LoadImage(const std::filesystem::path& folder, const char* name) {
 }
 
 // Qt measures dashes in pen widths; the overlay's dashes are in view units.
+// A zero width is Qt's one-pixel cosmetic pen.
 QPen DashedPen(const QColor& color, double width, bool dashed) {
   QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  if (dashed && width > 0) pen.setDashPattern({kDash / width, kDash / width});
+  const double unit = width > 0 ? width : 1;
+  if (dashed) pen.setDashPattern({kDash / unit, kDash / unit});
   return pen;
+}
+
+// Far beyond any screen; larger coordinates would overflow the rasteriser's integer steps.
+constexpr double kCoordinateLimit = 1e6;
+bool Finite(double v) { return std::isfinite(v) && std::abs(v) <= kCoordinateLimit; }
+
+// Outlines, tags and icons need a start point and sizes that can be drawn.
+bool Drawable(const BorderProperty& border) {
+  if (border.points.empty() || !Finite(border.width) || !Finite(border.height) || !Finite(border.lineWidth) ||
+      border.lineWidth < 0) {
+    return false;
+  }
+  return std::all_of(border.points.begin(), border.points.end(),
+                     [](const QPointF& p) { return Finite(p.x()) && Finite(p.y()); });
 }
 
 }  // namespace
@@ -134,7 +151,7 @@ const BorderView::ScaledImages& BorderView::scaledImages() {
 }
 
 void BorderView::nameTagImage(QPainter& painter, const BorderProperty& border) {
-  if (border.points.empty()) return;
+  if (!Drawable(border)) return;
   const double s = scale();
   const QPointF p0 = border.points.front();
   const ScaledImages& images = scaledImages();

@@ -29,7 +29,13 @@ class QPainter;
 //
 // Images ("icon_pin", "icon_microphone", "icon_ignore_tag", "icon_view_move", "icon_dot" and the
 // three "tag_name_style_*" images, as PNG) come from the resource folder at creation; a missing
-// image leaves out what it would draw (a missing style image leaves out the whole tag).
+// image leaves out what it would draw (a missing style image leaves out the whole tag). A border
+// without points, or with a coordinate, size or line width that is not finite (or beyond 1e6, or
+// a negative line width), is not drawn; the others still are.
+//
+// With `mirror` on, borders and icons stay where their points put them, while each tag moves to
+// the mirrored position (width - (P0.x - 1 + tag width)) and its background, its label and the
+// microphone are drawn mirror-image.
 // Main thread only.
 class BorderView : public QWidget {
  public:
