@@ -128,8 +128,14 @@ TEST(ImageExtension, CapsLargerThanHalfLeaveOutTheInvertedPieces) {
     drawStretched(painter, Blocks(), QRectF(0, 0, 30, 30), QSizeF(20, 20));
   }
   EXPECT_EQ(canvas, Blocks().convertToFormat(canvas.format()));
+  const QImage before = canvas;
   QPainter painter(&canvas);
-  drawStretched(painter, QImage(), QRectF(0, 0, 30, 30), QSizeF(10, 10));  // nothing to draw, no fault
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  drawStretched(painter, QImage(), QRectF(0, 0, 30, 30), QSizeF(10, 10));  // nothing to draw
+  drawStretched(painter, Blocks(), QRectF(nan, 0, 30, 30), QSizeF(10, 10));
+  drawStretched(painter, Blocks(), QRectF(0, 0, 30, 30), QSizeF(nan, 10));
+  painter.end();
+  EXPECT_EQ(canvas, before);
 }
 
 }  // namespace

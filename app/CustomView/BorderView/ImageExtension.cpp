@@ -44,7 +44,10 @@ std::array<StretchedPiece, 9> stretchedPieces(QSizeF imageSize, QRectF target, Q
 }
 
 void drawStretched(QPainter& painter, const QImage& image, QRectF target, QSizeF capInsets) {
-  if (image.isNull()) return;
+  const bool finite = std::isfinite(target.x()) && std::isfinite(target.y()) && std::isfinite(target.width()) &&
+                      std::isfinite(target.height()) && std::isfinite(capInsets.width()) &&
+                      std::isfinite(capInsets.height());
+  if (image.isNull() || !finite) return;
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setOpacity(1.0);

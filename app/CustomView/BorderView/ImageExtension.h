@@ -17,8 +17,8 @@ class QPainter;
 QImage flipped(const QImage& image, bool horizontally, bool vertically);
 
 // A copy scaled (smoothly, aspect not kept) to `size`, rounded to whole pixels (halves away from
-// zero). Nothing when the image is null or the rounded size has no area: callers then skip
-// what they meant to draw.
+// zero). Nothing when the image is null or the rounded size has no area or is not finite or
+// passes 16384 a side: callers then skip what they meant to draw.
 std::optional<QImage> resized(const QImage& image, QSizeF size);
 
 // One of the nine pieces of a stretched drawing: where it goes and what part of the image it shows.
@@ -36,5 +36,6 @@ std::array<StretchedPiece, 9> stretchedPieces(QSizeF imageSize, QRectF target, Q
 
 // Draws `image` nine-part stretched into `target` (source-over, opacity 1): the corners keep
 // their size, the edges stretch along one side and the centre both ways. Pieces without area
-// (caps larger than half the target or the image) are left out rather than drawn inverted.
+// (caps larger than half the target or the image) are left out rather than drawn inverted; a
+// target or caps that are not finite draw nothing.
 void drawStretched(QPainter& painter, const QImage& image, QRectF target, QSizeF capInsets);
