@@ -211,7 +211,7 @@ TEST_F(BorderViewTest, DrawnTagsSitWhereTheLayoutPutsThem) {
     int width;
     QColor background;
   };
-  BorderProperty tracking = Tagged(100, 100, 200, 150, "Grace Hopper");
+  BorderProperty tracking = Tagged(100, 100, 200, 150, "Kim Oduya");
   tracking.mode = BorderMode::tracking;
   BorderProperty speaking = Tagged(400, 5, 200, 150, "Ada");
   speaking.mode = BorderMode::speak;
@@ -469,12 +469,12 @@ TEST(BorderViewScene, OverThePreviewOnlyTheDrawnPartsCoverIt) {
   overlay.setGeometry(0, 0, 1280, 238);
   overlay.setBorderPalette(kPalette);
   const double s = 1280 / 997.0;
-  BorderProperty speaker = Tagged(120 * s, 60 * s, 110 * s, 120 * s, "Ada Lovelace");
+  BorderProperty speaker = Tagged(120 * s, 60 * s, 110 * s, 120 * s, "Robin Vale");
   speaker.mode = BorderMode::speak;
-  BorderProperty tracked = Tagged(420 * s, 10 * s, 110 * s, 120 * s, "Grace Hopper");
+  BorderProperty tracked = Tagged(420 * s, 10 * s, 110 * s, 120 * s, "Kim Oduya");
   tracked.mode = BorderMode::tracking;
   tracked.hasPin = true;
-  BorderProperty selected = Tagged(700 * s, 50 * s, 120 * s, 110 * s, "Alan");
+  BorderProperty selected = Tagged(700 * s, 50 * s, 120 * s, 110 * s, "Sam");
   selected.id = 3;
   selected.isDashed = true;
   overlay.setSelectedRectId(3);
