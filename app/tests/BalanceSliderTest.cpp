@@ -115,18 +115,20 @@ TEST_F(BalanceSliderTest, OnlyTheThumbDragsAndOnlyWhileEnabled) {
   EXPECT_DOUBLE_EQ(thumbCentre(), 5);
 }
 
-TEST_F(BalanceSliderTest, AZeroWidthTrackGivesZeroNotNaN) {
+TEST_F(BalanceSliderTest, AZeroWidthTrackReportsNothing) {
   CustomBalanceSlider narrow(QRect(0, 0, 10, 20));  // as wide as the thumb: no track length
-  std::vector<float> values;
-  narrow.sliderHandler = [&](float v) { values.push_back(v); };
-  narrow.pannedWithRecognizer(CustomBalanceSlider::PanState::changed, {8, 10});
-  ASSERT_EQ(values.size(), 1u);
-  EXPECT_FALSE(std::isnan(values[0]));
-  EXPECT_EQ(values[0], 0.0f);
-
-  narrow.sliderHandler = nullptr;  // a missing handler is simply not called
+  int reports = 0;
+  narrow.sliderHandler = [&](float) { ++reports; };
+  narrow.sliderCompletedHandler = [&](float) { ++reports; };
   narrow.pannedWithRecognizer(CustomBalanceSlider::PanState::changed, {8, 10});
   narrow.pannedWithRecognizer(CustomBalanceSlider::PanState::ended, {8, 10});
+  EXPECT_EQ(reports, 0);
+  EXPECT_EQ(narrow.value(), 0.0f) << "not NaN";
+  EXPECT_EQ(narrow.thumbView->color(), narrow.backgroundColor);
+
+  slider.sliderHandler = nullptr;  // a missing handler is simply not called
+  drag({60});
+  EXPECT_EQ(completed, std::vector<float>{0.55f});
 }
 
 }  // namespace

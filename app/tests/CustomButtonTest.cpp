@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTest>
 
 #include "ControlsFixture.h"
 #include "Controller/ControlBoard/CustomButton.h"
@@ -84,7 +85,8 @@ TEST_F(CustomButtonTest, BorderAnimatesOverATenthOfASecondAndOnlyOnChange) {
 TEST_F(CustomButtonTest, DisabledIsDimSwallowsTheMouseAndComesBackByIsSelected) {
   QSignalSpy clicks(&button, &QAbstractButton::clicked);
   click();
-  EXPECT_EQ(clicks.count(), 1);
+  QTest::keyClick(&button, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 2);
 
   button.setButtonEnabled(false);
   settle();
@@ -97,8 +99,9 @@ TEST_F(CustomButtonTest, DisabledIsDimSwallowsTheMouseAndComesBackByIsSelected) 
   saveScreenshot(&button, "button-disabled");
 
   click();
+  QTest::keyClick(&button, Qt::Key_Space);
   hoverAt({10, 10});
-  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(clicks.count(), 2);
   EXPECT_EQ(button.titleColor(), pink) << "no hover look";
   EXPECT_EQ(button.backgroundColor().alpha(), 0);
 

@@ -99,17 +99,19 @@ float CustomBalanceSlider::value() const {
 
 void CustomBalanceSlider::pannedWithRecognizer(PanState state, QPointF location) {
   if (!isEnabled) return;
+  // A track without width has no position to report; its value would be a division by zero.
+  const bool reports = trackWidth() > 0;
   switch (state) {
     case PanState::changed:
       thumbView->setColor(highlightColor);
       moveThumb(location.x());
-      if (sliderHandler) sliderHandler(value());
+      if (reports && sliderHandler) sliderHandler(value());
       break;
     case PanState::ended:
     case PanState::cancelled:
     case PanState::failed:
       thumbView->setColor(backgroundColor);
-      if (sliderCompletedHandler) sliderCompletedHandler(value());
+      if (reports && sliderCompletedHandler) sliderCompletedHandler(value());
       break;
     case PanState::possible:
     case PanState::began:

@@ -15,8 +15,10 @@ class ThumbView;
 // the thumb can be dragged; while dragged it shows `highlightColor` and `sliderHandler` gets the
 // value after each move; at release (or when the drag is lost) it goes back to
 // `backgroundColor` and `sliderCompletedHandler` gets the value. The owner places the thumb from
-// a value f as x = W * f + h / 2 through moveThumb(). Sub-views are made once, at creation, for
-// the size the slider has then.
+// a value f as x = W * f + h / 2 through moveThumb(). A slider too narrow for a track (no wider
+// than its thumb) reports nothing. Sub-views are made once, at creation, for the size the
+// slider has then; the thumb stays inside the slider while the slider is at least as high as
+// the thumb.
 class CustomBalanceSlider : public QWidget {
  public:
   explicit CustomBalanceSlider(const QRect& frame, QWidget* parent = nullptr);

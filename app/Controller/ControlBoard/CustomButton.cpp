@@ -1,6 +1,7 @@
 #include "Controller/ControlBoard/CustomButton.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -180,6 +181,22 @@ void CustomButton::mouseReleaseEvent(QMouseEvent* event) {
   }
   QAbstractButton::mouseReleaseEvent(event);  // sends the action when released inside
   resetAppearance();
+}
+
+void CustomButton::keyPressEvent(QKeyEvent* event) {
+  if (!buttonEnabled_) {
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+void CustomButton::keyReleaseEvent(QKeyEvent* event) {
+  if (!buttonEnabled_) {
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyReleaseEvent(event);
 }
 
 void CustomButton::paintEvent(QPaintEvent*) {

@@ -18,8 +18,8 @@ class Scheduler;
 //   disabled            "veryLightPinkColor" border and title, alpha 0.3
 // The state is set by the owner only (a press sends `clicked` and never flips it); after
 // changing it the owner calls updateSelectedAppearance(). Enabling goes through
-// setButtonEnabled(): a disabled button swallows every mouse event, so it never sends its
-// action. Qt's own enabled property is left alone. Hover is tracked over the area the button
+// setButtonEnabled(): a disabled button swallows every mouse event (and the keys that would
+// press it), so it never sends its action. Qt's own enabled property is left alone. Hover is tracked over the area the button
 // covered when it was created; a button made with an empty frame never shows the hover look.
 class CustomButton : public QAbstractButton {
  public:
@@ -84,6 +84,8 @@ class CustomButton : public QAbstractButton {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void nextCheckState() override {}
 
  private:
