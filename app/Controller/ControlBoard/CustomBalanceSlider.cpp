@@ -54,8 +54,9 @@ void CustomBalanceSlider::setupThumbView() {
   const double h = thumbHeight();
   const double centreX = type_ == CustomSliderType::Normal ? h / 2 : h / 2 + trackWidth() / 2;
   const double centreY = backgroundView->y() + backgroundView->height() / 2.0;
+  thumbLeft_ = centreX - thumbSize.width() / 2;
   thumbView->setGeometry(
-      QRectF(centreX - thumbSize.width() / 2, centreY - thumbSize.height() / 2, thumbSize.width(), thumbSize.height())
+      QRectF(thumbLeft_, centreY - thumbSize.height() / 2, thumbSize.width(), thumbSize.height())
           .toRect());
   thumbView->installEventFilter(this);  // the pan lives on the thumb alone
   thumbView->raise();
@@ -87,14 +88,15 @@ void CustomBalanceSlider::moveThumb(double x) {
   const double h = thumbHeight();
   const double W = trackWidth();
   x = BalanceSliderGeometry::clampThumbCentre(x, h, W);
-  thumbView->move(QPointF(x - thumbView->width() / 2.0, thumbView->y()).toPoint());
+  thumbLeft_ = x - thumbSize.width() / 2;
+  thumbView->move(QPointF(thumbLeft_, thumbView->y()).toPoint());
   const TintSpan tint = BalanceSliderGeometry::tintFor(type_, x, h, W, itemSize.width());
   tintView->setGeometry(QRectF(tint.x, tintView->y(), tint.width, tintView->height()).toRect());
 }
 
 float CustomBalanceSlider::value() const {
   if (!backgroundView || !thumbView) return 0.0f;
-  return BalanceSliderGeometry::valueFor(thumbView->x(), trackWidth());
+  return BalanceSliderGeometry::valueFor(thumbLeft_, trackWidth());
 }
 
 void CustomBalanceSlider::pannedWithRecognizer(PanState state, QPointF location) {

@@ -67,5 +67,8 @@ class CustomBalanceSlider : public QWidget {
   double trackWidth() const;
 
   CustomSliderType type_ = CustomSliderType::Normal;
+  // The thumb's left edge, unrounded (the widget sits at the nearest whole point), so the value
+  // read back is the one placed.
+  double thumbLeft_ = 0;
   bool panning_ = false;
 };
