@@ -3,6 +3,7 @@
 #include "defaults/JsonUserDefaults.h"
 #include "defaults/MemoryUserDefaults.h"
 #include "dispatch/QtMainQueue.h"
+#include "dispatch/QueueScheduler.h"
 #include "log/SyslogSink.h"
 #include "paths/XdgPathResolver.h"
 #include "system/LinuxSystemInfo.h"
@@ -36,4 +37,9 @@ AppEnvironment::AppEnvironment()
 MainQueue& AppEnvironment::mainQueue() {
   if (!mainQueue_) mainQueue_ = std::make_unique<QtMainQueue>();
   return *mainQueue_;
+}
+
+Scheduler& AppEnvironment::mainScheduler() {
+  if (!mainScheduler_) mainScheduler_ = std::make_unique<QueueScheduler>(mainQueue());
+  return *mainScheduler_;
 }

@@ -4,6 +4,7 @@
 
 #include "appinfo/AppInfo.h"
 #include "dispatch/MainQueue.h"
+#include "dispatch/Scheduler.h"
 #include "defaults/UserDefaults.h"
 #include "log/SystemLogSink.h"
 #include "paths/PathResolver.h"
@@ -28,6 +29,8 @@ class AppEnvironment {
   UserDefaults& userDefaults() const { return *userDefaults_; }
   // The Qt event loop's queue; first used on the main thread, after the application object.
   MainQueue& mainQueue();
+  // Timers on the steady clock whose work runs on the main queue (animations of the controls).
+  Scheduler& mainScheduler();
 
  private:
   AppEnvironment();
@@ -38,4 +41,5 @@ class AppEnvironment {
   std::unique_ptr<SystemLogSink> systemLog_;
   std::unique_ptr<UserDefaults> userDefaults_;
   std::unique_ptr<MainQueue> mainQueue_;
+  std::unique_ptr<Scheduler> mainScheduler_;
 };

@@ -7,7 +7,11 @@
 #include "Manager/LogManager.h"
 
 ControlBoardViewModel::ControlBoardViewModel(MainQueue& mainQueue)
-    : splitWindow(Observable<bool>::create(mainQueue, false)) {}
+    : frame(Observable<QRectF>::create(mainQueue, QRectF())),
+      splitWindow(Observable<bool>::create(mainQueue, false)),
+      mirror(Observable<bool>::create(mainQueue, false)),
+      advancedEffect(Observable<bool>::create(mainQueue, false)),
+      editMode(Observable<EditMode>::create(mainQueue, EditMode::none)) {}
 
 ControlBoardViewModel& ControlBoardViewModel::shared() {
   static ControlBoardViewModel instance(AppEnvironment::shared().mainQueue());

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QRectF>
 #include <memory>
 
 #include "Extensions/Observable.h"
+#include "ViewModels/EditMode.h"
 
 class ConfigManager;
 class LogManager;
 class MainQueue;
 
-// The panel state shared between the control boards and the main window. For now: the split
-// window flag and the settings print that ends the settings loading.
+// The panel state the control boards and the main window share: each side writes a value and
+// the other follows it through its change closures, which run in a later turn of the main
+// queue (also when a value is set to itself). Nothing here is stored; every start begins from
+// the values below, and loadConfig() takes splitWindow from the settings. Main thread.
 class ControlBoardViewModel {
  public:
   explicit ControlBoardViewModel(MainQueue& mainQueue);
@@ -20,5 +24,10 @@ class ControlBoardViewModel {
   // two rules of 46 "=".
   void loadConfig(const ConfigManager& config, LogManager& log);
 
+  // The board's frame (zero until the board has laid itself out).
+  std::shared_ptr<Observable<QRectF>> frame;
   std::shared_ptr<Observable<bool>> splitWindow;
+  std::shared_ptr<Observable<bool>> mirror;
+  std::shared_ptr<Observable<bool>> advancedEffect;
+  std::shared_ptr<Observable<EditMode>> editMode;
 };
