@@ -35,6 +35,13 @@ struct WithTestApplication {
 // the desktop and the user defaults, and a manual clock.
 class WebServiceFixture : private WithTestApplication, public SettingsFixture {
  protected:
+  // The bundled language tables, so that texts are the program's own.
+  WebServiceFixture() {
+    for (const char* table : {"en.json", "zh-Hans.json", "zh-Hant.json"}) {
+      std::filesystem::copy_file(std::filesystem::path(CORVALLE_SOURCE_DIR) / "app/Resources" / table,
+                                 app.resourceDir / table);
+    }
+  }
   ~WebServiceFixture() override { api.reset(); }
 
   TarrowinAPIManager& Api(std::chrono::milliseconds timeout = std::chrono::milliseconds{60000}) {

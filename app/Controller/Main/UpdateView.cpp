@@ -30,7 +30,7 @@ UpdateView::UpdateView(UpdateController& controller, const LanguageManager& lang
   goDownloadPageButton = new QPushButton(Text(languages, "update_page_name"), this);
   goDownloadPageButton->setFlat(true);
   QFont linkFont = goDownloadPageButton->font();
-  linkFont.setPointSize(13);
+  linkFont.setPixelSize(13);
   linkFont.setUnderline(true);
   goDownloadPageButton->setFont(linkFont);
   goDownloadPageButton->setStyleSheet(QString("color: %1; border: none; text-align: left;").arg(kLinkColor));

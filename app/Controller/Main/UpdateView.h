@@ -13,8 +13,8 @@ class UpdateController;
 class UpdateView : public QWidget {
  public:
   // Heights of the notice in the two layouts.
-  static constexpr int kAutoModeHeight = 128;
-  static constexpr int kManualModeHeight = 104;
+  static constexpr int kAutoModeHeight = 132;
+  static constexpr int kManualModeHeight = 128;
 
   UpdateView(UpdateController& controller, const LanguageManager& languages, QWidget* parent = nullptr);
   ~UpdateView() override;
