@@ -1,7 +1,7 @@
 #include "APIService/TarrowinAPIManager.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -141,6 +141,7 @@ void TarrowinAPIManager::send(const TarrowinAPIRouter& urlRequest, Decoder decod
                      pending_.erase(reply);
                      reply->deleteLater();
                      answered(reply, urlRequest, decoder, errorHandler);
+                     if (pending_.empty() && allFinished_) allFinished_();
                    });
 }
 
@@ -197,9 +198,14 @@ void TarrowinAPIManager::answered(QNetworkReply* reply, const TarrowinAPIRouter&
 }
 
 bool TarrowinAPIManager::waitForPending(std::chrono::milliseconds bound) {
-  QDeadlineTimer deadline(bound.count());
-  while (!pending_.empty() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-  }
+  if (pending_.empty()) return true;
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  deadline.start(static_cast<int>(bound.count()));
+  allFinished_ = [&loop] { loop.quit(); };
+  loop.exec();
+  allFinished_ = nullptr;
   return pending_.empty();
 }

@@ -96,4 +96,5 @@ class TarrowinAPIManager {
   // Owns the answer connections: destroyed first, so no handler runs during destruction.
   std::unique_ptr<QObject> context_;
   std::set<QNetworkReply*> pending_;
+  std::function<void()> allFinished_;  // while waitForPending runs
 };

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "AppDelegate.h"
 #include "MainMenu.h"
@@ -211,4 +212,20 @@ TEST_F(Delegate, WirelessHardwareAddressIsTheLastWirelessInterfaces) {
   folder.Write("wired/eth0/address", "00:11:22:33:44:55\n");
   EXPECT_FALSE(AppDelegate::wifiHardwareAddress(folder.path() / "wired"));
   EXPECT_FALSE(AppDelegate::wifiHardwareAddress(folder.path() / "missing"));
+}
+
+// As the program runs it: the quit hook on aboutToQuit, then the bounded wait after the loop.
+TEST_F(Delegate, TheReportSentAtQuitLeavesAfterTheEventLoopEnds) {
+  delegate->applicationDidFinishLaunching();
+  clock.Advance(std::chrono::seconds{12});
+  {
+    QObject hook;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &hook,
+                     [this] { delegate->applicationWillTerminate(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+  }
+  EXPECT_TRUE(Api().waitForPending(std::chrono::seconds{5}));
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(json::parse(Reports()[0].body)["length"], 12);
 }
