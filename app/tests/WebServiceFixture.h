@@ -17,13 +17,21 @@
 #include "desktop/RecordingDesktop.h"
 #include "dispatch/ManualClock.h"
 
-// The application object of the test program, made once (offscreen under CTest).
+// The application object of the test program, made on first use (offscreen under CTest) and
+// destroyed when the tests end, before static destruction (Qt's per-thread caches need it so).
 inline QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "app_delegate_test";
   static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
+  static std::unique_ptr<QApplication> application;
+  struct Ending : ::testing::Environment {
+    void TearDown() override { application.reset(); }
+  };
+  if (!application) {
+    application = std::make_unique<QApplication>(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new Ending);  // gtest owns it
+  }
+  return *application;
 }
 
 // Makes the application object before any member of a fixture that needs it.
