@@ -35,6 +35,9 @@ std::unique_ptr<QMenuBar> makeMainMenu(AppDelegate& delegate, Desktop& desktop) 
   delegate.menuAutoDetect = Item(edit, "Auto detect", delegate, &AppDelegate::onClickEditAutoDetect);
   delegate.menuDetectOnce = Item(edit, "Detect once", delegate, &AppDelegate::onClickEditDetectOnce);
   delegate.menuAutoTrack = Item(edit, "Auto track", delegate, &AppDelegate::onClickEditAutoTrack);
+  // The camera manager shows their on and off states.
+  delegate.menuAutoDetect->setCheckable(true);
+  delegate.menuAutoTrack->setCheckable(true);
   edit->addSeparator();
   delegate.menuRemoveAll = Item(edit, "Remove all", delegate, &AppDelegate::onClickEditCleanAll);
   delegate.menuTrackAll = Item(edit, "Track all", delegate, &AppDelegate::onClickEditTrackAll);
