@@ -49,9 +49,10 @@ void AppDelegate::applicationDidFinishLaunching() {
   SetVisible(menuReport, config.enableOta);
   localizeMenus();
   services_.api.apiCall(TarrowinAPIRouter::getCompanyInfo(),
-                        std::function<void(const CompanyModel&)>([this](const CompanyModel& model) {
-                          storeCompanyModel(model);
-                        }));
+                        std::function<void(const CompanyModel&)>(
+                            [weak = std::weak_ptr<AppDelegate*>(self_)](const CompanyModel& model) {
+                              if (auto self = weak.lock()) (*self)->storeCompanyModel(model);
+                            }));
 }
 
 void AppDelegate::localizeMenus() {

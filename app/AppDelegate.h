@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,4 +75,6 @@ class AppDelegate {
 
   AppServices services_;
   bool usageReportSent_ = false;
+  // Answers hold this weakly.
+  std::shared_ptr<AppDelegate*> self_ = std::make_shared<AppDelegate*>(this);
 };

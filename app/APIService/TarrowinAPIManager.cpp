@@ -140,8 +140,9 @@ void TarrowinAPIManager::send(const TarrowinAPIRouter& urlRequest, Decoder decod
                    [this, reply, urlRequest, decoder = std::move(decoder), errorHandler = std::move(errorHandler)] {
                      pending_.erase(reply);
                      reply->deleteLater();
-                     answered(reply, urlRequest, decoder, errorHandler);
                      if (pending_.empty() && allFinished_) allFinished_();
+                     // Last: a handler may destroy this client.
+                     answered(reply, urlRequest, decoder, errorHandler);
                    });
 }
 

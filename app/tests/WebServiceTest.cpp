@@ -224,3 +224,14 @@ TEST_F(WebService, WaitingForPendingRequestsEndsAtItsBound) {
   Api().apiCall(TarrowinAPIRouter::getCompanyInfo(), std::function<void(const CompanyModel&)>());
   EXPECT_TRUE(Api().waitForPending(std::chrono::seconds{5}));
 }
+
+TEST_F(WebService, AHandlerMayDestroyTheClient) {
+  bool handled = false;
+  Api().apiCall(VersionCheck(), std::function<void(const CheckModel&)>([&](const CheckModel&) {
+                  api.reset();
+                  handled = true;
+                }));
+  EXPECT_TRUE(WaitFor([&] { return handled; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(api);
+}

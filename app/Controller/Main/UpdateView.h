@@ -9,7 +9,8 @@ class QPushButton;
 class UpdateController;
 
 // The update notice's widgets over an UpdateController: texts from the language table, the
-// controller's layout applied on every change, clicks handed to the controller.
+// controller's layout applied on every change, clicks handed to the controller. The controller
+// must outlive the view.
 class UpdateView : public QWidget {
  public:
   // Heights of the notice in the two layouts.
