@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct MenuCase {
   std::function<void(RegionEditState&)> modes;
   std::vector<std::string> items;
 };
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionMenuItemsTest : public testing::TestWithParam<MenuCase> {};
 

@@ -106,6 +106,22 @@ TEST_F(RegionEditFilterTest, ReleaseOutsideTheViewEndsTheGestureAsLeavingDoes) {
   EXPECT_TRUE(rig_.service.log.empty());
 }
 
+TEST_F(RegionEditFilterTest, WatchingTheContentViewTooHandlesEachEventOnce) {
+  filter_.watch(content_);
+  hover({300, 175});
+  EXPECT_EQ(rig_.service.log, Log{"FindRect 1200 700"});
+  press({300, 175});
+  release({300, 175});
+  rig_.service.log.clear();
+
+  // A press on the content view beside the preview drops the selection.
+  QMouseEvent outside(QEvent::MouseButtonPress, QPointF(20, 20), content_.mapToGlobal(QPointF(20, 20)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&content_, &outside);
+  EXPECT_EQ(rig_.service.log, Log{"EndTransformRect"});
+  EXPECT_EQ(editor_.fields().selectRectIdx, -1);
+}
+
 TEST_F(RegionEditFilterTest, ArrowKeysMoveTheHeldRegionAndOtherKeysPassOn) {
   press({300, 175});
   release({300, 175});

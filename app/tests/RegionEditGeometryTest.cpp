@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "RegionDragTables.h"
 #include "RegionHitTest.h"
@@ -15,6 +16,7 @@ struct HitCase {
   double margin;
   MouseState expected;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class HitTestRegionEdgeTest : public testing::TestWithParam<HitCase> {};
 
@@ -61,6 +63,7 @@ struct DragCase {
   double dx, dy;
   EditRect expected;
 };
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionDragRectTest : public testing::TestWithParam<DragCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct Script {
   std::vector<Step> steps;
   Log expected;
 };
+void PrintTo(const Script& c, std::ostream* os) { *os << c.name; }
 
 void presentationWithFocus(RegionEditRig& rig) {
   rig.window.state.displayMode = Display::presentation;
@@ -266,6 +268,7 @@ struct MoveCase {
   int hovered;
   Log pointer;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionMoveTest : public testing::TestWithParam<MoveCase> {};
 

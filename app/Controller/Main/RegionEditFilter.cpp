@@ -93,10 +93,15 @@ bool RegionEditFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
       const auto& mouse = static_cast<const QMouseEvent&>(*event);
       lastPoint_ = contentPoint(*widget, mouse.position());
-      if (mouse.buttons() & Qt::LeftButton)
+      // Handled here, so that a watched parent does not see the same move again.
+      if (mouse.buttons() & Qt::LeftButton) {
         parts_.editor.mouseDragged(lastPoint_);
-      else if (mouse.buttons() == Qt::NoButton)
+        return true;
+      }
+      if (mouse.buttons() == Qt::NoButton) {
         parts_.editor.mouseMoved(lastPoint_);
+        return true;
+      }
       return false;
     }
     case QEvent::MouseButtonRelease: {
