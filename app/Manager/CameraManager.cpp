@@ -990,6 +990,11 @@ void CameraManager::startDoaTimer(bool useUart) {
   checkDoaTimer_ = deps_.doaScheduler->scheduleRepeating(200ms, poll);
 }
 
+bool CameraManager::frameInFlight() const {
+  std::lock_guard lock(engineMutex_);
+  return renderTaken_;
+}
+
 bool CameraManager::isDoaPolling() const {
   std::lock_guard lock(doaMutex_);
   return checkDoaTimer_.isActive();

@@ -198,6 +198,8 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   CaptureSession* videoSession() { return videoSession_.get(); }
   bool isWatchdogRunning() const { return checkConnectionTimer_.isActive(); }
   bool isDoaPolling() const;
+  // A frame handed to the vision service has not completed yet.
+  bool frameInFlight() const;
 
  private:
   explicit CameraManager(Dependencies dependencies);

@@ -88,7 +88,8 @@ class CameraFixture : public SettingsFixture {
     d.scheduler = &scheduler;
     d.globalQueue = &global;
     d.capture = &capture;
-    d.makeVisionService = [this] {
+    d.makeVisionService = [this]() -> std::shared_ptr<IVisionService> {
+      if (makeService) return makeService();
       auto service = std::make_shared<RecordingVisionService>(*main);
       services.push_back(service);
       return service;
@@ -158,5 +159,7 @@ class CameraFixture : public SettingsFixture {
   SteadyTicks ticks;
   RecordingMenu menu;
   std::vector<std::shared_ptr<RecordingVisionService>> services;
+  // Set to use another vision service than the recording one.
+  std::function<std::shared_ptr<IVisionService>()> makeService;
   std::shared_ptr<CameraManager> manager;
 };
