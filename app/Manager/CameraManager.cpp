@@ -7,10 +7,14 @@
 
 #include "Extensions/StringExtension.h"
 #include "Manager/EngineSettingConversion.h"
+#include "Manager/PlayerManager.h"
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// The largest side the vision service takes.
+constexpr double IKetrelServiceManage_kMaxSide = 16384;
 
 std::mutex g_sharedMutex;
 std::shared_ptr<CameraManager> g_shared;
@@ -1084,7 +1088,68 @@ Flicker CameraManager::flicker() const {
   return flicker_;
 }
 
-// File source: see PlayerManager.
-void CameraManager::bindPlayerObservers() {}
-void CameraManager::onPlayerFrame(const std::shared_ptr<PixelBuffer>&) {}
-void CameraManager::onPlayerSetupComplete(bool) {}
+// ---------------------------------------------------------------------------------------------
+// File source
+
+void CameraManager::bindPlayerObservers() {
+  if (deps_.player == nullptr) return;
+  std::weak_ptr<CameraManager> self = weak();
+  deps_.player->setOutputBuffer([self](const std::shared_ptr<PixelBuffer>& frame) {
+    if (auto manager = self.lock()) manager->onPlayerFrame(frame);
+  });
+  deps_.player->setupComplete->addValueChanged([self](bool ready) {
+    if (auto manager = self.lock()) manager->onPlayerSetupComplete(ready);
+  });
+}
+
+void CameraManager::onPlayerFrame(const std::shared_ptr<PixelBuffer>& frame) {
+  if (!frame) return;
+  effectFrames_.setPixelBuffer(frame);
+  effectFrames_.notifySubscribers();
+  processFrame(frame);
+}
+
+void CameraManager::onPlayerSetupComplete(bool ready) {
+  if (!ready) {
+    // Only a file that had taken the camera's place gives it back; a failed open leaves the
+    // running camera alone.
+    if (!fileReplacedCamera_) {
+      log().warning("file source not ready; the camera stays as it is");
+      return;
+    }
+    fileReplacedCamera_ = false;
+    connectMode->setValue(ConnectMode::disconnected);
+    connectCamera();
+    return;
+  }
+  const FrameSize size = deps_.player->frameSize();
+  disconnectCamera();
+  if (!(size.width >= 2 && size.height >= 2 && size.width <= IKetrelServiceManage_kMaxSide &&
+        size.height <= IKetrelServiceManage_kMaxSide)) {
+    log().error("file source size " + DoubleText(size.width) + " x " + DoubleText(size.height) + " cannot be processed");
+    return;
+  }
+  fileReplacedCamera_ = true;
+  const auto width = static_cast<std::uint16_t>(size.width), height = static_cast<std::uint16_t>(size.height);
+  {
+    std::lock_guard lock(stateMutex_);
+    cameraFormat_ = {width, height, 0, 0, false};
+  }
+  connectMode->setValue(ConnectMode::connected);
+  if (!deps_.faceFolder) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(*deps_.faceFolder, ignored);
+  const std::string dbPath = deps_.faceFolder->string() + "/";
+  auto engine = manager();
+  const OutputResolution output = outputResolution();
+  const ControlResolution control = controlResolution();
+  engine->setup(width, height, static_cast<double>(output.width), static_cast<double>(output.height), control.width,
+                control.height, width, height, width == 4992, dbPath.c_str());
+  setupWidth_ = width;
+  setupHeight_ = height;
+  firstFrame_ = true;
+  engine->EnableBeamforming(true);
+  engine->enableSmallVideoWindow(true);
+  bindCameraObservers();
+  loadConfig();
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Manager/CameraManager.h"
+#include "Manager/PlayerManager.h"
 #include "RecordingVisionService.h"
 #include "SettingsFixture.h"
 #include "capture/ScriptedCaptureBackend.h"
@@ -104,6 +105,7 @@ class CameraFixture : public SettingsFixture {
     d.menu = &menu;
     d.faceFolder = folder.path() / "cache" / "corvalle" / "face";
     d.wallMilliseconds = [] { return 1767182400000.0; };
+    d.player = player.get();
     manager = CameraManager::create(std::move(d));
     return manager;
   }
@@ -161,5 +163,6 @@ class CameraFixture : public SettingsFixture {
   std::vector<std::shared_ptr<RecordingVisionService>> services;
   // Set to use another vision service than the recording one.
   std::function<std::shared_ptr<IVisionService>()> makeService;
+  std::shared_ptr<PlayerManager> player;  // the file source, when the test makes one
   std::shared_ptr<CameraManager> manager;
 };
