@@ -39,6 +39,12 @@ class CameraEndToEndTest : public CameraFixture {
     };
   }
 
+  // The services log into this fixture's members: they go first.
+  void TearDown() override {
+    manager.reset();
+    RunAll();
+  }
+
   std::shared_ptr<PixelBuffer> NextFrame() {
     if (!clip.read(bgr)) {
       clip.set(cv::CAP_PROP_POS_FRAMES, 0);
