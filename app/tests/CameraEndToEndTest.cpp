@@ -121,6 +121,15 @@ TEST_F(CameraEndToEndTest, PeopleGetRegionsAndTheRatesArePublished) {
   EXPECT_GT(*std::max_element(fps.begin(), fps.end()), 0);
   EXPECT_GT(*std::max_element(engineFps.begin(), engineFps.end()), 0);
   EXPECT_THAT(Warnings(), testing::Not(testing::Contains("Retry Connection !!")));
+
+  // A slider burst while frames flow reaches the camera as two transfers: the first and the last.
+  cameraControl->ClearRequests();
+  for (float v : {0.2f, 0.3f, 0.4f, 0.5f}) manager->enqueueUVCEvent(UVCMode::brightness, v);
+  FrameThroughTheService();
+  int sets = 0;
+  for (const auto& r : cameraControl->Requests()) sets += r.setup.bmRequestType == 0x21 && (r.setup.wValue >> 8) == 0x02;
+  EXPECT_EQ(sets, 2);
+  EXPECT_FLOAT_EQ(manager->brightness().value, 0.5f);
 }
 
 }  // namespace
