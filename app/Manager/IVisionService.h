@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Dictionary.h"
+#include "video/PixelBuffer.h"
+
+// What the camera manager asks of the vision service: one facade per connection, set up for the
+// camera's size, fed one frame at a time, tuned by the settings and switches, and released
+// before it is dropped. Methods return nothing and report trouble only in the service's log.
+//
+// Threads: imageProcessWithPixelBuffer comes from the frame threads; everything else from the
+// main thread or the search's queue. Completions and layout deliveries arrive on the main queue;
+// the detect closures on the service's processing queue. Once released, nothing is called back
+// except the completions of frames already handed in.
+class IVisionService {
+ public:
+  using LayoutArrays = std::vector<Dictionary>;
+  using LayoutCallback = std::function<void(const LayoutArrays& main1, const LayoutArrays& main2,
+                                            const LayoutArrays& main3, const LayoutArrays& small1,
+                                            const LayoutArrays& small3)>;
+  using Callback = std::function<void()>;
+
+  virtual ~IVisionService() = default;
+
+  // Lifecycle.
+  virtual void initManager() = 0;
+  virtual void setup(double src_w, double src_h, double dst_w, double dst_h, double control_w, double control_h,
+                     double process_w, double process_h, bool is_360, const char* db_path) = 0;
+  virtual void reset(double width, double height) = 0;
+  virtual void releaseKetrelInst() = 0;
+
+  // Frames: `complete` runs on the main queue once the frame is done (or refused).
+  virtual void imageProcessWithPixelBuffer(const std::shared_ptr<PixelBuffer>& frame, Callback complete) = 0;
+
+  // Observers.
+  virtual void addDetectObservable(Callback callback) = 0;
+  virtual void addDetectOnceObservable(Callback callback) = 0;
+  virtual void addLayoutObservable(LayoutCallback callback) = 0;
+
+  // Talker direction.
+  virtual void setAngle(int angle, int enable) = 0;
+  virtual void EnableBeamforming(bool enable) = 0;
+
+  // Tuning pushed from the settings.
+  virtual void SetVoiceAngleOffset(int degrees) = 0;
+  virtual void SetStableROITolerance(int minimum, int maximum) = 0;
+  virtual void SetBeamformingHightlightTime(int ms) = 0;
+  virtual void SetSpeakerClearTime(int ms) = 0;
+  virtual void SetMinRectSideLength(int length) = 0;
+  virtual void SetFocusModeROIExtendPixel(std::uint32_t pixels) = 0;
+  virtual void SetAngleTolerance(int degrees) = 0;
+  virtual void SetDetectResultOverlappingThreshold(float threshold) = 0;
+  virtual void SetDetectRectDirtyThreshold(int threshold) = 0;
+  virtual void SetPIPEnlargeScaleLimit(float limit) = 0;
+  virtual void SetMaxGridCount(int count) = 0;
+  virtual void SetTrackerType(std::int64_t type) = 0;
+  virtual void SetFaceEnlargeRatio(double ratio) = 0;
+  virtual void SetDetectConfThreshold(float threshold) = 0;
+  virtual void SetVideoPanWeight(float weight) = 0;
+  virtual void SetTransitionFrameCount(int frames) = 0;
+  virtual void EnableROIAutoMerge(bool enable) = 0;
+  virtual void SetPIPSmallWindowSize(std::int64_t size) = 0;
+  virtual void SetMinSrcHeightScale(float scale) = 0;
+  virtual void SetManualFocusRectInitPlace(int x, int y, int width, int height) = 0;
+  virtual void SetPresentRectInitPlace(int x, int y, int width, int height) = 0;
+
+  // Switches, modes and outlines.
+  virtual void EnableAutoDetectTracking() = 0;
+  virtual void DisableAutoDetectTracking() = 0;
+  virtual void EnableAccumulateDetection(bool enable) = 0;
+  virtual bool GetAccumulateDetectionStatus() const = 0;
+  virtual void enableAutoDetect(bool enable, int interval_ms) = 0;
+  virtual void detectOnce() = 0;
+  virtual void setDisplayMode(std::int64_t display_id) = 0;
+  virtual void setFitMode(std::int64_t mode) = 0;
+  virtual void enableSmallVideoWindow(bool enable) = 0;
+  virtual void DrawNormalRect(bool draw) = 0;
+  virtual void DrawTrackingRect(bool draw) = 0;
+  virtual void DrawIgnoreRect(bool draw) = 0;
+};
