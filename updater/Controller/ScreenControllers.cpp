@@ -114,8 +114,7 @@ ProgresController::ProgresController(QWidget* parent) : QWidget(parent) {
   progressBar = new QProgressBar(this);
   progressBar->setRange(0, 100);
   progressBar->setTextVisible(false);
-  progressBar->setMaximumWidth(360);
-  progressBar->setMaximumHeight(8);
+  progressBar->setFixedSize(360, 8);
   // "AppleGreen" tint.
   progressBar->setStyleSheet(
       "QProgressBar { border: none; background: #e5e5ea; border-radius: 4px; }"

@@ -106,7 +106,11 @@ struct FlowRig : QtApplicationFirst {
   std::unique_ptr<OstrelUpdater> MakeAudio(int vid, int pid, const std::string& path) {
     audioVid = vid;
     SimulatedAudioDevice::Hooks hooks;
-    hooks.mountVolume = [this] { audioVolume = audioVolumes->AddVolume("AUDIO", "mtk_disk", "0123456789"); };
+    hooks.mountVolume = [this] {
+      audioVolume = audioVolumes->AddVolume("AUDIO", "mtk_disk", "0123456789");
+      // A folder in the firmware file's place cannot be replaced: the copy to the volume fails.
+      if (audioVolumeBlocked) std::filesystem::create_directories(audioVolume + "/update.swu/in-the-way");
+    };
     hooks.firmwareHandedOver = [this] { return !audioVolumes->IsListed(audioVolume); };
     audioDevice = std::make_shared<SimulatedAudioDevice>(*hidLoop, SimulatedAudioDevice::Identity{}, audioBehaviour, hooks);
     if (audioPlugged) audioDevice->Plug();
@@ -193,6 +197,7 @@ struct FlowRig : QtApplicationFirst {
   std::shared_ptr<UpdateManager> updateManager;
   SimulatedAudioDevice::Behaviour audioBehaviour;
   bool audioPlugged = true;
+  bool audioVolumeBlocked = false;
   int audioVid = 0;
   std::shared_ptr<SimulatedAudioDevice> audioDevice;
   RecordingScreens screens;

@@ -40,9 +40,13 @@ TEST(UpdaterFlow, TheAudioDeviceIsUpdatedFirst) {
   EXPECT_THAT(rig.screens.history, Contains("progress 3"));
   EXPECT_THAT(rig.screens.history, Contains("progress 2"));
   EXPECT_THAT(rig.printed, Contains("UAC update finished"));
-  EXPECT_FALSE(rig.screens.uac.empty());
-  // Camera values never fall below the last audio value.
-  for (int value : rig.screens.uvc) EXPECT_GE(value, 0);
+  ASSERT_FALSE(rig.screens.uac.empty());
+  EXPECT_EQ(rig.screens.history.front(), "connect");
+  EXPECT_EQ(rig.screens.history[1], "progress 4");
+  // The audio phase comes before anything is said to the camera about its update.
+  const auto audioStart = std::find(rig.screens.history.begin(), rig.screens.history.end(), "progress 3");
+  const auto cameraStart = std::find(rig.screens.history.begin(), rig.screens.history.end(), "progress 1");
+  EXPECT_LT(audioStart, cameraStart);
   EXPECT_EQ(ReadText(rig.cameraVolume + "/update.img"), "CAMERA IMAGE");
 }
 
@@ -174,6 +178,16 @@ TEST(UpdaterFlow, AudioPhaseFailures) {
     rig.controller->viewWillAppear();
     ASSERT_TRUE(rig.RunUntilShown("install error"));
     EXPECT_THAT(rig.SystemLines(), ElementsAre("[Updater] UAC update srror"));
+    EXPECT_TRUE(rig.camera->UpdateModeWrites().empty());
+  }
+  {
+    FlowRig rig(FlowRig::Package::withAudio);  // the firmware cannot be put on its volume: privacy, no camera phase
+    rig.audioVolumeBlocked = true;
+    rig.controller->viewWillAppear();
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.screens.last() == "privacy" || rig.screens.last().starts_with("install"); }));
+    EXPECT_EQ(rig.screens.last(), "privacy");
+    rig.RunUntil([] { return false; }, std::chrono::seconds{60});
+    EXPECT_EQ(rig.screens.last(), "privacy");
     EXPECT_TRUE(rig.camera->UpdateModeWrites().empty());
   }
 }
