@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 
 #include "Controller/MainWindow.h"
 
@@ -63,14 +64,19 @@ TEST(UpdaterScreens, EachScreenShowsItsTextsAndButtonsRunTheirActions) {
 
   window.showPrivacyView();
   EXPECT_EQ(window.visibleScreen(), window.privacyController);
+  auto* fade = static_cast<QGraphicsOpacityEffect*>(window.privacyController->graphicsEffect());
+  EXPECT_LT(fade->opacity(), 0.5);  // fading in over a second
+  window.finishFades();
+  EXPECT_DOUBLE_EQ(fade->opacity(), 1.0);
   Save(window, "privacy.png");
 
+  window.showCompleteView("Pano Cam");
+  Save(window, "complete.png");
   window.showCompleteView("");
   window.completeController->onClickOpenStudio();  // no camera name: only hides the button
   EXPECT_FALSE(window.completeController->openButton->isVisibleTo(&window));
   EXPECT_EQ(quits, 0);
   window.showCompleteView("Pano Cam");
-  Save(window, "complete.png");
   window.completeController->onClickOpenStudio();
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(quits, 1);
