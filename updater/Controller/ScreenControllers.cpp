@@ -1,6 +1,8 @@
 #include "Controller/ScreenControllers.h"
 
 #include <QPainter>
+
+#include "Controller/CustomView.h"
 #include <QVBoxLayout>
 
 namespace {
@@ -73,7 +75,12 @@ ConnectController::ConnectController(QWidget* parent) : QWidget(parent) {
   searchLayout->addWidget(spinner, 0, Qt::AlignHCenter);
   searchLayout->addWidget(searchTitle);
   searchLayout->addStretch();
-  errorView = new QWidget(this);
+  auto* panel = new CustomView(this);
+  panel->setColor(QColor(0xff, 0xff, 0xff));
+  panel->setCornerRadius(12);
+  panel->setBorderWidth(1);
+  panel->setBorderColor(QColor(0xd1, 0xd1, 0xd6));
+  errorView = panel;
   auto* errorLayout = new QVBoxLayout(errorView);
   errorMeassage = centredLabel(errorView, 16);
   tryAgainButton = roundButton("Try again", errorView);
@@ -81,6 +88,7 @@ ConnectController::ConnectController(QWidget* parent) : QWidget(parent) {
   errorLayout->addWidget(errorMeassage);
   errorLayout->addWidget(tryAgainButton, 0, Qt::AlignHCenter);
   errorLayout->addStretch();
+  layout->setContentsMargins(40, 60, 40, 60);
   layout->addWidget(searchView);
   layout->addWidget(errorView);
   errorView->hide();

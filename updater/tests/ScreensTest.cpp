@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 
+#include "Controller/CustomView.h"
 #include "Controller/MainWindow.h"
 
 namespace {
@@ -82,4 +83,21 @@ TEST(UpdaterScreens, EachScreenShowsItsTextsAndButtonsRunTheirActions) {
   EXPECT_EQ(quits, 1);
   window.close();
   EXPECT_EQ(quits, 2);
+}
+
+TEST(UpdaterScreens, CustomViewDrawsItsColourBorderAndCorners) {
+  QApplication app(argc, argv);
+  CustomView view;
+  EXPECT_EQ(view.color(), QColor(Qt::black));
+  EXPECT_EQ(view.borderColor(), QColor(Qt::transparent));
+  view.resize(100, 60);
+  view.setColor(QColor(10, 200, 30));
+  view.setCornerRadius(20);
+  view.setBorderWidth(4);
+  view.setBorderColor(QColor(200, 0, 0));
+  const QImage image = view.grab().toImage();
+  EXPECT_EQ(image.pixelColor(50, 30), QColor(10, 200, 30));
+  EXPECT_EQ(image.pixelColor(50, 1), QColor(200, 0, 0));
+  // Outside the rounded corner only the window's own background shows.
+  EXPECT_EQ(image.pixelColor(0, 0), view.palette().color(QPalette::Window));
 }
