@@ -87,7 +87,7 @@ void FirmwarePackage::downloadCompletion(const HttpClient::DownloadResult& resul
     return;
   }
   say("unzipDirectory:file://" + folder.string() + "/");
-  const std::string folderPath = findFirmwareFolder(folder);
+  const std::string folderPath = findFirmwareFolder(folder, [this](const std::string& line) { say(line); });
   say("folderPath:" + folderPath);
   if (folderPath.empty()) {
     deps_.log->system("[Updater] download folderPath error");

@@ -149,7 +149,8 @@ void MainController::downloadCompletion(const FirmwarePackage::Unpacked& unpacke
 
 void MainController::startAudioPhase() {
   ostrelUpdater_.reset();  // joins the previous package's HID thread before a new one starts
-  ostrelUpdater_ = deps_.audioUpdater(deps_.config->vidAudio, deps_.config->pidAudio, folderPath_ + "/update.swu");
+  if (deps_.audioUpdater)
+    ostrelUpdater_ = deps_.audioUpdater(deps_.config->vidAudio, deps_.config->pidAudio, folderPath_ + "/update.swu");
   if (ostrelUpdater_) {
     ostrelUpdater_->RegisterDeviceCB(
         onMain([](MainController& self) { self.deps_.screens->showProgressView(2); }),

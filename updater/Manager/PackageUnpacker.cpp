@@ -110,8 +110,8 @@ std::string unpackPackage(const std::filesystem::path& archivePath, const std::f
   return failed;
 }
 
-std::string findFirmwareFolder(const std::filesystem::path& folder, void (*print)(const std::string&)) {
-  auto say = [print](const std::string& line) {
+std::string findFirmwareFolder(const std::filesystem::path& folder, const std::function<void(const std::string&)>& print) {
+  auto say = [&print](const std::string& line) {
     if (print) print(line);
   };
   std::error_code error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // Unpacks a downloaded firmware package (zip) into a folder, all or nothing: an entry with an
@@ -11,4 +12,5 @@ std::string unpackPackage(const std::filesystem::path& archive, const std::files
 
 // The "fw_file" folder directly inside `folder` or one folder further down (the last one found
 // in listing order), or an empty text when neither depth holds one. `print` gets the listing.
-std::string findFirmwareFolder(const std::filesystem::path& folder, void (*print)(const std::string&) = nullptr);
+std::string findFirmwareFolder(const std::filesystem::path& folder,
+                               const std::function<void(const std::string&)>& print = {});

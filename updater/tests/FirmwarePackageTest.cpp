@@ -118,6 +118,7 @@ TEST_F(UpdaterFirmwarePackage, DownloadUnpacksIntoTheCacheAndFindsTheFirmware) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "cache/update/stale.txt"));
   EXPECT_EQ(percents.back(), 100);
   EXPECT_THAT(LoggedMessages(*sink), ::testing::Contains("[Updater] Find the update folder"));
+  EXPECT_THAT(printed, ::testing::Contains("subItem:fw_file"));
 }
 
 TEST_F(UpdaterFirmwarePackage, DownloadFailuresNameTheirStep) {

@@ -105,6 +105,7 @@ struct FlowRig : QtApplicationFirst {
 
   std::unique_ptr<OstrelUpdater> MakeAudio(int vid, int pid, const std::string& path) {
     audioVid = vid;
+    if (noAudioUpdater) return nullptr;
     SimulatedAudioDevice::Hooks hooks;
     hooks.mountVolume = [this] {
       audioVolume = audioVolumes->AddVolume("AUDIO", "mtk_disk", "0123456789");
@@ -198,6 +199,7 @@ struct FlowRig : QtApplicationFirst {
   SimulatedAudioDevice::Behaviour audioBehaviour;
   bool audioPlugged = true;
   bool audioVolumeBlocked = false;
+  bool noAudioUpdater = false;
   int audioVid = 0;
   std::shared_ptr<SimulatedAudioDevice> audioDevice;
   RecordingScreens screens;

@@ -167,10 +167,25 @@ TEST(UpdaterFlow, AudioPhaseFailures) {
     FlowRig rig(FlowRig::Package::withAudio);  // no audio device: five checks over four seconds
     rig.audioPlugged = false;
     rig.controller->viewWillAppear();
+    ASSERT_TRUE(rig.RunUntilShown("progress 4"));
+    const auto downloaded = rig.scheduler.clock().Now();
     ASSERT_TRUE(rig.RunUntilShown("connect error"));
+    const auto waited = rig.scheduler.clock().Now() - downloaded;
+    EXPECT_GE(waited, std::chrono::microseconds{std::chrono::seconds{4}});
+    EXPECT_LT(waited, std::chrono::microseconds{std::chrono::milliseconds{4200}});
     EXPECT_EQ(rig.screens.last(), "connect error: Cannot find audio device.\nPlease check the power is plugged in.");
     EXPECT_FALSE(rig.controller->isStartFwUpdate());
     EXPECT_THAT(rig.printed, Contains("Check UAC connect finished"));
+  }
+  {
+    FlowRig rig(FlowRig::Package::withAudio);  // no audio updater at all: the wait ends at once
+    rig.noAudioUpdater = true;
+    rig.controller->viewWillAppear();
+    ASSERT_TRUE(rig.RunUntilShown("progress 4"));
+    const auto downloaded = rig.scheduler.clock().Now();
+    ASSERT_TRUE(rig.RunUntilShown("connect error"));
+    EXPECT_LT(rig.scheduler.clock().Now() - downloaded, std::chrono::microseconds{std::chrono::milliseconds{200}});
+    EXPECT_EQ(rig.screens.last(), "connect error: Cannot find audio device.\nPlease check the power is plugged in.");
   }
   {
     FlowRig rig(FlowRig::Package::withAudio);  // the device fails its update
