@@ -1,0 +1,114 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "APIService/VersionCheck.h"
+#include "Manager/PackageUnpacker.h"
+#include "UpdaterTestSupport.h"
+
+namespace fs = std::filesystem;
+
+TEST(UpdaterVersionCheck, FormFieldsAndPath) {
+  const VersionCheckInput input{"0x0102", "0x1d6b", "Sarvik", "Linux 6.1.0", "2.0.7", "MID-1"};
+  EXPECT_THAT(versionCheckFields(input),
+              ::testing::UnorderedElementsAre(
+                  std::pair<std::string, std::string>{"product", "0x0102"}, std::pair<std::string, std::string>{"vendor", "0x1d6b"},
+                  std::pair<std::string, std::string>{"companyNo", "Sarvik"}, std::pair<std::string, std::string>{"version", "1.0.0"},
+                  std::pair<std::string, std::string>{"os", "Linux 6.1.0"}, std::pair<std::string, std::string>{"action", "2"},
+                  std::pair<std::string, std::string>{"length", "0"}, std::pair<std::string, std::string>{"fwVersion", "2.0.7"},
+                  std::pair<std::string, std::string>{"customer", "MID-1"}));
+  EXPECT_EQ(versionCheckPath(false), "/1.5/version/check");
+  EXPECT_EQ(versionCheckPath(true), "/1.5/version/check_test");
+}
+
+TEST(UpdaterVersionCheck, AnswerTable) {
+  using Kind = VersionCheckOutcome::Kind;
+  const std::string storage = "https://store.example/";
+  struct Case {
+    const char* body;
+    Kind kind;
+    std::string address;
+  };
+  const Case cases[] = {
+      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"url":"http://h.example/a b.zip"}}})", Kind::newFirmware,
+       "https://h.example/a%20b.zip"},
+      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"url":"","uri":"fw/v 2#.zip"}}})", Kind::newFirmware,
+       "https://store.example/fw/v%202%23.zip"},
+      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"uri":"fw/v2.zip"}}})", Kind::latest, ""},
+      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"url":7,"uri":"x"}}})", Kind::latest, ""},
+      {R"({"data":{"hasNewFwVersion":false,"fwVersionObj":{"url":"https://h/a.zip"}}})", Kind::latest, ""},
+      {R"({"data":{"hasNewFwVersion":"yes","fwVersionObj":{"url":"https://h/a.zip"}}})", Kind::latest, ""},
+      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":[]}})", Kind::latest, ""},
+      {R"({"data":[]})", Kind::latest, ""},
+      {R"({"other":1})", Kind::latest, ""},
+      {R"([{"data":{}}])", Kind::failed, ""},
+      {"<html>busy</html>", Kind::failed, ""},
+      {"", Kind::failed, ""},
+  };
+  for (const Case& c : cases) {
+    const VersionCheckOutcome outcome = versionOutcomeFromBody(c.body, storage);
+    EXPECT_EQ(outcome.kind, c.kind) << c.body;
+    EXPECT_EQ(outcome.address, c.address) << c.body;
+  }
+}
+
+TEST(UpdaterPackage, UnpacksAWholePackageAndFindsItsFirmwareFolder) {
+  TestFolder folder;
+  WriteZip(folder.path() / "update.zip", {{"pkg/", ""}, {"pkg/fw_file/update.img", "IMG"},
+                                           {"pkg/fw_file/update.swu", "SWU"}, {"readme.txt", "hi"}});
+  const fs::path target = folder.path() / "update";
+  ASSERT_EQ(unpackPackage(folder.path() / "update.zip", target), "");
+  EXPECT_EQ(ReadText(target / "pkg/fw_file/update.img"), "IMG");
+  EXPECT_EQ(findFirmwareFolder(target), (target / "pkg" / "fw_file").string());
+}
+
+TEST(UpdaterPackage, RefusesPackagesThatWouldWriteOutsideTheFolder) {
+  struct Case {
+    const char* what;
+    std::vector<ZipEntry> entries;
+  };
+  const Case cases[] = {
+      {"parent step", {{"fw_file/update.img", "IMG"}, {"../x", "evil"}}},
+      {"parent step inside", {{"fw_file/../../x", "evil"}}},
+      {"absolute name", {{"/tmp/corvalle-updater-absolute", "evil"}}},
+      {"link", {{"fw_file/link", "/etc/passwd", true}}},
+  };
+  for (const Case& c : cases) {
+    TestFolder folder;
+    WriteZip(folder.path() / "update.zip", c.entries);
+    const fs::path target = folder.path() / "inner" / "update";
+    EXPECT_THAT(unpackPackage(folder.path() / "update.zip", target), ::testing::HasSubstr("refused")) << c.what;
+    EXPECT_FALSE(fs::exists(target)) << c.what;
+    EXPECT_FALSE(fs::exists(folder.path() / "inner" / "x")) << c.what;
+    EXPECT_FALSE(fs::exists("/tmp/corvalle-updater-absolute")) << c.what;
+  }
+}
+
+TEST(UpdaterPackage, AnErrorPageIsNoPackage) {
+  TestFolder folder;
+  const fs::path page = folder.Write("update.zip", "<html>404 Not Found</html>");
+  EXPECT_THAT(unpackPackage(page, folder.path() / "update"), ::testing::HasSubstr("not a readable zip"));
+  EXPECT_FALSE(fs::exists(folder.path() / "update"));
+}
+
+TEST(UpdaterPackage, FirmwareFolderDepths) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> folders;
+    std::string expected;  // relative to the root, empty for none
+  };
+  const Case cases[] = {
+      {"top level", {"fw_file"}, "fw_file"},
+      {"inside a top-level folder", {"pkg/fw_file"}, "pkg/fw_file"},
+      {"two folders deep is too deep", {"a/b/fw_file"}, ""},
+      {"nothing", {"a/b"}, ""},
+      {"the last in name order wins", {"b/fw_file", "a/fw_file"}, "b/fw_file"},
+  };
+  for (const Case& c : cases) {
+    TestFolder folder;
+    for (const auto& f : c.folders) fs::create_directories(folder.path() / f);
+    folder.Write("plain-file", "x");
+    const std::string expected = c.expected.empty() ? "" : (folder.path() / c.expected).string();
+    EXPECT_EQ(findFirmwareFolder(folder.path()), expected) << c.what;
+  }
+  EXPECT_EQ(findFirmwareFolder("/nonexistent/corvalle"), "");
+}
