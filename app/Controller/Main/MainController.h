@@ -52,12 +52,12 @@ class MainController : public QWidget {
     MetalManager& metal;
     LayoutView& controlMetalView;    // the panorama preview
     LayoutView& navigatorMetalView;  // the output picture in the navigator panel
-    std::function<std::string(std::string_view key)> localize;
-    std::string imageDir;  // the window's images ("icon_notification0001.png", ...)
-    std::string appVersion;
-    std::string osText;  // "Linux 6.1.0"
-    std::function<std::chrono::system_clock::time_point()> now;
-    std::function<void()> terminate;
+    std::function<std::string(std::string_view key)> localize = {};
+    std::string imageDir = {};  // the window's images ("icon_notification0001.png", ...)
+    std::string appVersion = {};
+    std::string osText = {};  // "Linux 6.1.0"
+    std::function<std::chrono::system_clock::time_point()> now = {};
+    std::function<void()> terminate = {};
     main_window::UpdatePrompt* updatePrompt = nullptr;  // until the update prompt is set
     double timeScale = 1.0;  // 0 in tests: animations end at once
   };
