@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -84,12 +86,13 @@ class MainWindowTest : public ::testing::Test {
   fakes::Prompt prompt;
   int terminations = 0;
   std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(1000s);
+  std::function<std::string(std::string_view)> localize = Localize;
   std::unique_ptr<MainController> window;
 
   void Make() {
     MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, settings, app,
                                       urls, log, defaults, queue, scheduler, metal, controlView, navigatorView};
-    deps.localize = Localize;
+    deps.localize = localize;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
     deps.appVersion = "2.4.0";
     deps.osText = "Linux 6.1.0";
@@ -507,7 +510,7 @@ TEST_F(MainWindowTest, LayoutOperations) {
 // --- Base-position panel ---------------------------------------------------------------------
 
 TEST(BasePositionViewTest, LabelFontByLengthAndOneSetOfSubviews) {
-  struct Case { std::string text; int y; double points; } cases[] = {
+  struct Case { std::string text; int y; int pixels; } cases[] = {
       {std::string(18, 'x'), 8, 12}, {std::string(19, 'x'), 2, 10}, {"\u4f4d\u7f6e\u4f4d\u7f6e", 8, 12}};
   for (const auto& c : cases) {
     BasePositionView view({c.text, "", nullptr, nullptr, 0});
@@ -516,7 +519,7 @@ TEST(BasePositionViewTest, LabelFontByLengthAndOneSetOfSubviews) {
     view.setup();
     EXPECT_EQ(view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 4) << "background, icon, label, button";
     EXPECT_EQ(view.title->geometry(), QRect(25, c.y, 115, 12)) << c.text;
-    EXPECT_DOUBLE_EQ(view.title->font().pointSizeF(), c.points) << c.text;
+    EXPECT_EQ(view.title->font().pixelSize(), c.pixels) << c.text;
   }
 }
 
@@ -596,6 +599,13 @@ TEST(ConnectControllerTest, StateTableRetryAndHover) {
 // --- Screenshots -----------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
+  std::ifstream in(CORVALLE_SOURCE_RESOURCES "/en.json");
+  const auto english = std::make_shared<nlohmann::json>(nlohmann::json::parse(in));
+  localize = [english](std::string_view key) {
+    const auto it = english->find(std::string(key));
+    return it != english->end() && it->is_string() ? it->get<std::string>() : std::string(key);
+  };
+  app.company = CompanyModel{NotificationModel{"n1", "https://example.com", std::nullopt}};
   metal.setEffectTexture(FixturePanorama());
   camera.format = {3840, 1080, true};
   Make();
@@ -605,17 +615,18 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
   const main_window::Display modes[] = {main_window::Display::compose, main_window::Display::focus, main_window::Display::grid, main_window::Display::presentation,
                            main_window::Display::speaker, main_window::Display::singleSpeaker, main_window::Display::topDown, main_window::Display::twoGroup,
                            main_window::Display::panorama, main_window::Display::bodyFit, main_window::Display::audioFit};
+  std::vector<KetrelRoiPair> output{Pair(1, {0, 0, 640, 720}), Pair(2, {640, 0, 640, 720})};
+  std::vector<KetrelRoiPair> small;
   for (main_window::Display mode : modes) {
     camera.setDisplayMode(mode);
     const std::int64_t t = mode == main_window::Display::focus ? 11 : mode == main_window::Display::presentation ? 12 : 1;
-    std::vector<KetrelRoiPair> small{Pair(1, {120, 20, 220, 300}, t), Pair(2, {600, 40, 200, 260}, 2),
+    small = {Pair(1, {120, 20, 220, 300}, t), Pair(2, {600, 40, 200, 260}, 2),
                                      Pair(3, {1180, 30, 200, 280}, -1)};
     KetrelRoiPair panorama = Pair(0, {0, 0, 1280, 360}, -1, false);
     panorama.mutable_src_rect().set_rect({0, 0, 3840, 1080});
     small.insert(small.begin(), panorama);
     small[2].set_name("Speaker");
     small[2].set_has_nametag(true);
-    std::vector<KetrelRoiPair> output{Pair(1, {0, 0, 640, 720}), Pair(2, {640, 0, 640, 720})};
     camera.layOut(output, small);
     Drain();
     ASSERT_FALSE(overlay.borders.empty());
@@ -626,8 +637,13 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
   board.editMode->setValue(EditMode::fov);
   Drain();
   ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_edit_fov.png"));
+  board.editMode->setValue(EditMode::ignore);
+  Drain();
+  ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_edit_ignore.png"));
   board.editMode->setValue(EditMode::none);
   board.splitWindow->setValue(true);
+  Drain();
+  camera.layOut(output, small);
   Drain();
   ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_navigator.png"));
   camera.connectMode().setValue(ConnectMode::disconnected);

@@ -48,8 +48,9 @@ void BasePositionView::setup() {
   const QString text = QString::fromStdString(options_.labelText);
   const bool longText = text.toUcs4().size() > 18;
   title->setGeometry(longText ? QRect(25, 2, 115, 12) : QRect(25, 8, 115, 12));
+  // The sizes are the points of a 72-dpi layout: pixels here, so the label fits its frame.
   QFont font = title->font();
-  font.setPointSizeF(longText ? 10 : 12);
+  font.setPixelSize(longText ? 10 : 12);
   title->setFont(font);
   title->setText(text);
   title->setAlignment(Qt::AlignCenter);

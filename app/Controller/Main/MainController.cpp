@@ -815,7 +815,6 @@ void MainController::showPopup() {
   if (!popupShown_) {
     popupShown_ = true;
     popupView->show();
-    popupView->raise();
     AnimateOpacity(popupView, 1.0, scaled(300ms));
   }
 }
