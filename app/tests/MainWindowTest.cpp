@@ -654,6 +654,8 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Test discovery runs the program outside CTest's environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
