@@ -81,6 +81,8 @@ class Camera final : public CameraManagerView {
   }
   CameraFormat cameraFormat() const override { return format; }
   bool is360Camera() const override { return is360; }
+  Projection projection() const override { return {ProjectionType::eqt, 360.0f, 90.0f, 360.0f, 90.0f, 3840, 1080}; }
+  std::uint16_t apiVersion() const override { return 6; }
   VisionService& manager() override { return vision; }
   void connectCamera() override { ++connectCalls; }
   std::string firmwareVersion() const override { return "1.2.3"; }
@@ -207,6 +209,8 @@ class Settings final : public MainSettings {
   bool defaultSimple() const override { return simple; }
   void setDefaultLargeNavigator(bool on) override { largeNavigator = on; }
   std::string companyNo() const override { return "C-17"; }
+  std::array<int, 3> fovValues() const override { return {10, 20, 30}; }
+  std::array<int, 3> speakColor() const override { return {200, 10, 50}; }
   void saveConfigFile() override { order_.push_back("saveConfigFile"); }
   void savePresetFile() override { order_.push_back("savePresetFile"); }
   bool powerby = true, simple = false, largeNavigator = false;

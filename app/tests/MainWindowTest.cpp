@@ -197,6 +197,10 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   EXPECT_EQ(boardView.roiPairList[1].type(), 2);
   EXPECT_EQ(boardView.roiPairList[2].type(), -1) << "no match keeps its type";
   EXPECT_EQ(controlView.roiPairList, small);
+  EXPECT_EQ(boardView.projectionState.projection.width, 3840) << "drawn with the camera's projection";
+  EXPECT_EQ(boardView.projectionState.fov3Value, 30);
+  EXPECT_EQ(boardView.projectionState.apiVersion, 6);
+  EXPECT_EQ(boardView.speakColorR, 200);
   EXPECT_EQ(overlay.borders.size(), 4u) << "three borders and the seam duplicate";
   EXPECT_TRUE(relay.pushed.empty()) << "no read-back, nothing pushed";
 

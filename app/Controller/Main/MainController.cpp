@@ -470,15 +470,29 @@ void MainController::applyRoiPairs(std::vector<KetrelRoiPair> output, std::vecto
   }
   if (metalView) {
     metalView->roiPairList = output;
+    prepareForDrawing(*metalView);
     metalView->refresh();
     if (metalView == &deps_.navigatorMetalView) navigatorMetalWidget->update();
   }
   deps_.controlMetalView.roiPairList = small;
+  prepareForDrawing(deps_.controlMetalView);
   deps_.controlMetalView.refresh();
   controlMetalWidget->update();
   deps_.overlay.setBorders(makeBorderProperties(small));
   deps_.overlay.setNeedsDisplay();
   if (deps_.metal.vxdPixelBuffer) deps_.relay.pushFrame(deps_.metal.vxdPixelBuffer);
+}
+
+void MainController::prepareForDrawing(LayoutView& view) {
+  auto& state = view.projectionState;  // the view fills in the sizes itself
+  state.projection = deps_.camera.projection();
+  state.verticalFov = deps_.camera.verticalFov().value();
+  state.is360Camera = deps_.camera.is360Camera();
+  const auto fov = deps_.settings.fovValues();
+  state.fov1Value = fov[0], state.fov2Value = fov[1], state.fov3Value = fov[2];
+  state.apiVersion = deps_.camera.apiVersion();
+  const auto colour = deps_.settings.speakColor();
+  view.speakColorR = colour[0], view.speakColorG = colour[1], view.speakColorB = colour[2];
 }
 
 std::vector<BorderProperty> MainController::makeBorderProperties(const std::vector<KetrelRoiPair>& small) const {

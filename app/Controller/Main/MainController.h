@@ -215,6 +215,8 @@ class MainController : public QWidget {
   class RelayDelegate;
   void layoutViews();
   void placeBasePanel();
+  // The camera's projection state and the settings a layout view draws with.
+  void prepareForDrawing(LayoutView& view);
   std::chrono::milliseconds scaled(std::chrono::milliseconds duration) const;
   std::string text(std::string_view key) const { return deps_.localize ? deps_.localize(key) : std::string(key); }
   std::string imagePath(const std::string& name) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,9 @@ class CameraManagerView {
 
   virtual CameraFormat cameraFormat() const = 0;
   virtual bool is360Camera() const = 0;
+  // As the camera reports them, for the projected regions of the output picture.
+  virtual Projection projection() const = 0;
+  virtual std::uint16_t apiVersion() const = 0;
   // The vision service object ("manager"); made on first use.
   virtual VisionService& manager() = 0;
   // Starts a new camera search; returns at once.
@@ -151,6 +155,10 @@ class MainSettings {
   virtual bool defaultSimple() const = 0;
   virtual void setDefaultLargeNavigator(bool on) = 0;
   virtual std::string companyNo() const = 0;  // "verdor"
+  // fov1Value, fov2Value, fov3Value.
+  virtual std::array<int, 3> fovValues() const = 0;
+  // speakColorR, G, B (0 to 255): the output picture's border colour.
+  virtual std::array<int, 3> speakColor() const = 0;
   virtual void saveConfigFile() = 0;
   virtual void savePresetFile() = 0;
 };
