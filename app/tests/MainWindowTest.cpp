@@ -20,6 +20,7 @@
 #include "LayoutView.h"
 #include "MainController.h"
 #include "MainWindowFakes.h"
+#include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "ViewAnimation.h"
 #include "compute/WorkerPool.h"
@@ -377,6 +378,29 @@ TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
   EXPECT_TRUE(window->notifyView->isHidden());
 }
 
+TEST_F(MainWindowTest, SpeakerAndRelayReachTheBoardsAndTheWindowModes) {
+  Make();
+  sideBoard.calls.clear(), compactBoard.calls.clear();
+  camera.isSpeakerConnect().setValue(true);
+  Drain();
+  EXPECT_EQ(sideBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
+  EXPECT_EQ(compactBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
+
+  ASSERT_NE(relay.delegate, nullptr) << "the window is the relay client's delegate";
+  std::vector<std::string> heard;
+  window->streamStateHandler = [&](bool on) { heard.push_back(on ? "streaming" : "stopped"); };
+  window->resolutionHandler = [&](std::int32_t w, std::int32_t h) { heard.push_back(std::to_string(w) + "x" + std::to_string(h)); };
+  relay.delegate->streamStateDidChange(true);
+  relay.delegate->resolutionDidChange(1920, 1080);
+  EXPECT_EQ(heard, std::vector<std::string>{"streaming"}) << "a size request waits for the main queue";
+  queue.Drain();
+  EXPECT_EQ(heard, (std::vector<std::string>{"streaming", "1920x1080"}));
+  window.reset();
+  relay.delegate->resolutionDidChange(640, 360);
+  queue.Drain();
+  EXPECT_EQ(heard.size(), 2u) << "nothing once the window is gone";
+}
+
 // --- Menus, keys, closing --------------------------------------------------------------------
 
 TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
@@ -417,7 +441,7 @@ TEST_F(MainWindowTest, KeysReachTheWindowOnlyWhenNoChildTookThem) {
   QApplication::sendEvent(field, &typed);
   EXPECT_TRUE(keys.empty()) << "the text field took its arrow key";
   QKeyEvent arrow(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-  QApplication::sendEvent(window.get(), &arrow);
+  QApplication::sendEvent(window->controlView, &arrow);  // the preview leaves it to the window
   EXPECT_EQ(keys, std::vector<int>{Qt::Key_Up});
 }
 
