@@ -652,6 +652,7 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
                                      Pair(3, {1180, 30, 200, 280}, -1)};
     KetrelRoiPair panorama = Pair(0, {0, 0, 1280, 360}, -1, false);
     panorama.mutable_src_rect().set_rect({0, 0, 3840, 1080});
+    panorama.set_edge_config({0, 0, 0, 0});
     small.insert(small.begin(), panorama);
     small[2].set_name("Speaker");
     small[2].set_has_nametag(true);
@@ -665,6 +666,8 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
   board.editMode->setValue(EditMode::fov);
   Drain();
   ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_edit_fov.png"));
+  board.editMode->setValue(EditMode::none);
+  Drain();
   board.editMode->setValue(EditMode::ignore);
   Drain();
   ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_edit_ignore.png"));
