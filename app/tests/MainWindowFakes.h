@@ -81,7 +81,7 @@ class Camera final : public CameraManagerView {
   }
   CameraFormat cameraFormat() const override { return format; }
   bool is360Camera() const override { return is360; }
-  Projection projection() const override { return {ProjectionType::eqt, 360.0f, 90.0f, 360.0f, 90.0f, 3840, 1080}; }
+  Projection projection() const override { return {ProjectionType::eqt, 360, 90, 360, 90, 3840, 1080}; }
   std::uint16_t apiVersion() const override { return 6; }
   VisionService& manager() override { return vision; }
   void connectCamera() override { ++connectCalls; }
