@@ -84,6 +84,8 @@ LaunchViewController::LaunchViewController(Dependencies dependencies, QWidget* p
   rememberButton->setCornerRadius(3);
   rememberButton->setBorderWidth(1);
   rememberLabel = new QLabel(tutorialBottomView);
+  rememberButton->setBorderColor(QColor(0x8a, 0x8f, 0x99));
+  rememberButton->setActiveBorderColor(Qt::white);
   skipButton = new QPushButton(tutorialBottomView);
   startButton = new CustomButton(QRect(0, 0, 96, 30), d_.scheduler, tutorialBottomView);
   startButton->setCornerRadius(4);
@@ -95,8 +97,11 @@ LaunchViewController::LaunchViewController(Dependencies dependencies, QWidget* p
 
   prevButton = new QPushButton(QStringLiteral("‹"), this);
   nextButton = new QPushButton(QStringLiteral("›"), this);
+  skipButton->setStyleSheet(QStringLiteral(
+      "QPushButton { color: white; background: transparent; border: 1px solid #8a8f99; border-radius: 4px; }"));
   for (QPushButton* arrow : {prevButton, nextButton}) {
     arrow->setFlat(true);
+    arrow->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; }"));
     QFont font = arrow->font();
     font.setPointSize(28);
     arrow->setFont(font);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,16 @@ class MainWindowFixture : public SettingsFixture {
   static void saveScreenshot(QWidget* widget, const QString& name) {
     QDir().mkpath(CORVALLE_SCREENSHOT_DIR);
     EXPECT_TRUE(widget->grab().save(QStringLiteral(CORVALLE_SCREENSHOT_DIR "/") + name + ".png")) << name.toStdString();
+  }
+
+  // A few texts of the English table, so the screenshots read like the program.
+  static std::string english(std::string_view key) {
+    static const std::map<std::string, std::string, std::less<>> table = {
+        {"version_text", "Version"},          {"skip_name", "Skip"},
+        {"start_name", "Start"},              {"update_no_ask_name", "Don't ask again"},
+        {"ap_display_name", "Corvalle"},      {"copyright_text", "Copyright © 2026 Corvalle. All rights reserved."}};
+    auto found = table.find(key);
+    return found == table.end() ? std::string(key) : found->second;
   }
 
   void advance(std::chrono::milliseconds step) { scheduler.advance(step); }
