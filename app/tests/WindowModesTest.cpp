@@ -7,6 +7,7 @@
 
 #include "Controller/Main/CustomWindow.h"
 #include "Controller/Main/MainScreen.h"
+#include "Controller/Main/MainWindowController.h"
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/WindowGeometry.h"
 #include "Controller/Main/WindowModeController.h"
@@ -369,6 +370,22 @@ TEST_F(WindowModesTest, UpdatePromptFadesInAfterTheFullSwitchAndOut) {
   EXPECT_DOUBLE_EQ(holder.alpha(), 0.0);
   EXPECT_FALSE(updateView.isVisible());
   EXPECT_EQ(fullSwitches, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowModesTest, MainWindowIsCentredWithRoundedCorners) {
+  MainWindowController controller(window, screen);
+  window.resize(800, 500);
+  controller.windowDidLoad();
+  EXPECT_EQ(window.geometry(), QRect(320, 200, 800, 500));
+  EXPECT_FALSE(window.mask().contains(QPoint(1, 1)));
+  EXPECT_TRUE(window.mask().contains(QPoint(20, 20)));
+  window.resize(1000, 600);
+  EXPECT_FALSE(window.mask().contains(QPoint(998, 598)));
+  EXPECT_TRUE(window.mask().contains(QPoint(900, 500)));
 }
 
 }  // namespace
