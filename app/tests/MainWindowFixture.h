@@ -5,8 +5,13 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -163,11 +168,29 @@ class MainWindowFixture : public SettingsFixture {
  protected:
   static void SetUpTestSuite() {
     if (!QApplication::instance()) {
-      static int argc = 1;
+      // One offscreen screen of 1440 x 900; the command line wins over QT_QPA_PLATFORM.
+      static const std::string config = writeScreenConfig();
+      static std::string platform = "offscreen:configfile=" + config;
+      static int argc = 3;
       static char name[] = "app_main_window_test";
-      static char* argv[] = {name, nullptr};
+      static char option[] = "-platform";
+      static char* argv[] = {name, option, platform.data(), nullptr};
       new QApplication(argc, argv);  // lives to the end of the program
     }
+  }
+
+  static std::string writeScreenConfig() {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("corvalle-offscreen-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << R"({"screens": [{"name": "main", "x": 0, "y": 0, "width": 1440, "height": 900,)"
+                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove(std::filesystem::temp_directory_path() /
+                                  ("corvalle-offscreen-" + std::to_string(::getpid()) + ".json"),
+                              ignored);
+    });
+    return path.string();
   }
 
   static void saveScreenshot(QWidget* widget, const QString& name) {

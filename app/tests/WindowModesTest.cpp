@@ -107,12 +107,13 @@ class WindowModesTest : public MainWindowFixture {
     return {content, camera, Config(), defaults, screen, scheduler, mainQueue, &Log()};
   }
 
-  FixedMainScreen screen{kScreen};
+  QtMainScreen screen;  // the configured offscreen screen
   CustomWindow window;
   WindowModeController modes{dependencies()};
 };
 
 TEST_F(WindowModesTest, CompactSwitchRunsAfterTheDelayAndShapesTheWindow) {
+  ASSERT_EQ(screen.frame(), kScreen);
   content.editing = true;
   EXPECT_FALSE(modes.enterSimpleMode());
   EXPECT_TRUE(content.called("notifyHidden true"));
