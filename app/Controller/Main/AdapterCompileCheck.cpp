@@ -1,5 +1,5 @@
 // Keeps the header-only adapters compiling with the library.
 #include "ConfigManagerMainSettings.h"
-#include "KetrelVisionService.h"
+#include "MainWindowVisionService.h"
 #include "LogManagerMainLog.h"
 #include "MachManagerRelayClient.h"

@@ -4,9 +4,9 @@
 #include "MainWindowPorts.h"
 
 // The window's vision-service calls on the real service object.
-class KetrelVisionService final : public main_window::VisionService {
+class MainWindowVisionService final : public main_window::VisionService {
  public:
-  explicit KetrelVisionService(IKetrelServiceManage& service) : s_(service) {}
+  explicit MainWindowVisionService(IKetrelServiceManage& service) : s_(service) {}
 
   void enableSmallVideoWindow(bool enable) override { s_.enableSmallVideoWindow(enable); }
   void enableDrawRefLine(bool enable) override { s_.enableDrawRefLine(enable); }
