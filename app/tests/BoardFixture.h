@@ -97,6 +97,8 @@ class BoardFixture : public SettingsFixture {
   }
 
   BoardFixture() : camera(queue), commands(scheduler.clock()), viewModel(queue) {
+    // The application's own English texts, so the screenshots show the real titles.
+    std::filesystem::copy_file(CORVALLE_SOURCE_DIR "/app/Resources/en.json", app.resourceDir / "en.json");
     Config().gridComposeMode = true;
     Config().customPresetTitle = "Custom";
     for (const auto& [name, ev, lighting] : {std::tuple{"Standard", 0.0, 50}, std::tuple{"Bright", 1.0, 80},

@@ -143,6 +143,10 @@ void ControlBoardController::buildViews() {
   navigatorLayout->setContentsMargins(0, 0, 0, 0);
   metalView = new QWidget(navigatorBox);
   metalView->setFixedSize(kWidth - 20, (kWidth - 20) * 9 / 16);
+  metalView->setAutoFillBackground(true);
+  QPalette navigatorPalette = metalView->palette();
+  navigatorPalette.setColor(QPalette::Window, Qt::black);
+  metalView->setPalette(navigatorPalette);
   navigatorLayout->addWidget(metalView);
   column->addWidget(navigatorView);
 
@@ -188,6 +192,7 @@ void ControlBoardController::buildViews() {
   ignoreButtonView = new CustomView(controlBox);
   ignoreButtonView->setFixedSize(30, 30);
   ignoreButtonView->setCornerRadius(4);
+  ignoreButtonView->setColor(ResourceTable::color("75Color", Qt::darkGray));
   ignoreButton = makeTextButton(QStringLiteral("\u2298"), ignoreButtonView, 24);
   ignoreButton->move(3, 3);
   ignoreButtonView->installEventFilter(this);
@@ -233,9 +238,9 @@ void ControlBoardController::buildViews() {
   flickerLabel = new QLabel(cameraEffectStackView);
   styleLabel(flickerLabel);
   effects->addWidget(flickerLabel);
-  flickerAutoButton = makeTextButton(QString(), cameraEffectStackView, 64);
-  flicker50Button = makeTextButton(QString(), cameraEffectStackView, 64);
-  flicker60Button = makeTextButton(QString(), cameraEffectStackView, 64);
+  flickerAutoButton = makeTextButton(QString(), cameraEffectStackView, 66);
+  flicker50Button = makeTextButton(QString(), cameraEffectStackView, 66);
+  flicker60Button = makeTextButton(QString(), cameraEffectStackView, 66);
   flickerStackView = row(cameraEffectStackView, {flickerAutoButton, flicker50Button, flicker60Button}, 6);
   effects->addWidget(flickerStackView);
   int flickerTag = 10;
@@ -431,6 +436,7 @@ void ControlBoardController::setupDisplayModeButtons() {
       continue;
     }
     displayStackViews[*placedRow]->layout()->addWidget(button);
+    button->show();  // a child added to a shown view stays hidden until shown
     used[*placedRow] = true;
   }
   for (std::size_t r = 0; r < displayStackViews.size(); ++r) displayStackViews[r]->setVisible(used[r]);
