@@ -1,5 +1,6 @@
 #include "Controller/ControlBoard/EffectValues.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -89,12 +90,15 @@ float valueAt(float f, float min, float max) {
 }
 
 std::string evText(float value) {
+  if (value == 0.0f) value = 0.0f;  // no "-0.0"
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
-  if (text == "-0") text = "0";
-  if (text.find_first_of(".en") == std::string::npos) text += ".0";
-  return text;
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer - 3, value);
+  char* end = result.ptr;
+  if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e' || c == 'n'; }) == end) {
+    *end++ = '.';
+    *end++ = '0';
+  }
+  return std::string(buffer, end);
 }
 
 std::string wholeText(float value) {
