@@ -45,7 +45,7 @@ TEST(DisplayModeCatalogTest, BothSpeakerModesGiveOneCombinedButtonWhoseIdFollows
   flags.speakerMode = flags.singleSpeakerMode = true;
   auto buttons = DisplayModeCatalog::buttonsFor({10, 14, 15, 18}, flags);
   ASSERT_EQ(buttons.size(), 3u);
-  EXPECT_EQ(buttons[1], (DisplayModeCatalog::ButtonSpec{14, "icon_speakermode_multiple_focus",
+  EXPECT_EQ(buttons[1], (DisplayModeCatalog::ModeButtonLook{14, "icon_speakermode_multiple_focus",
                                                         "icon_speakermode_multiple_normal", "tips_speaker_mode"}));
   flags.isSingleSpeakerMode = true;
   buttons = DisplayModeCatalog::buttonsFor({14, 15}, flags);

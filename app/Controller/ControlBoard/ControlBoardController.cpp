@@ -416,13 +416,13 @@ void ControlBoardController::setupDisplayModeButtons() {
   if (geometry.spacing) {
     for (QWidget* stack : displayStackViews) stack->layout()->setSpacing(*geometry.spacing);
   }
-  for (const auto& spec : DisplayModeCatalog::buttonsFor(displayModeArray, flags)) {
+  for (const auto& look : DisplayModeCatalog::buttonsFor(displayModeArray, flags)) {
     auto* button = new CustomButton(QRect(0, 0, geometry.side, geometry.side), services_.scheduler);
     button->setFixedSize(geometry.side, geometry.side);
-    button->setProperty("tag", spec.id);
-    button->setSelectedImage(BoardImages::image(QString::fromStdString(spec.selectedImage)));
-    button->setUnselectedImage(BoardImages::image(QString::fromStdString(spec.unselectedImage)));
-    button->setToolTip(flags.enableButtonTips && !spec.tipKey.empty() ? text(spec.tipKey.c_str()) : QString());
+    button->setProperty("tag", look.id);
+    button->setSelectedImage(BoardImages::image(QString::fromStdString(look.selectedImage)));
+    button->setUnselectedImage(BoardImages::image(QString::fromStdString(look.unselectedImage)));
+    button->setToolTip(flags.enableButtonTips && !look.tipKey.empty() ? text(look.tipKey.c_str()) : QString());
     connect(button, &QAbstractButton::clicked, this, [this, button] { buttonPressed(button); });
     displayModeButtons.push_back(button);
   }
@@ -481,11 +481,11 @@ void ControlBoardController::buttonPressed(CustomButton* sender) {
   const auto flags = DisplayModeCatalog::Flags::from(services_.config);
   const auto press = DisplayModeCatalog::pressed(tagOf(sender), services_.camera.displayMode(), flags);
   if (press.tag) {
-    const auto spec = DisplayModeCatalog::combinedSpeakerButton(*press.tag);
+    const auto look = DisplayModeCatalog::combinedSpeakerButton(*press.tag);
     sender->setProperty("tag", *press.tag);
-    sender->setSelectedImage(BoardImages::image(QString::fromStdString(spec.selectedImage)));
-    sender->setUnselectedImage(BoardImages::image(QString::fromStdString(spec.unselectedImage)));
-    sender->setToolTip(flags.enableButtonTips ? text(spec.tipKey.c_str()) : QString());
+    sender->setSelectedImage(BoardImages::image(QString::fromStdString(look.selectedImage)));
+    sender->setUnselectedImage(BoardImages::image(QString::fromStdString(look.unselectedImage)));
+    sender->setToolTip(flags.enableButtonTips ? text(look.tipKey.c_str()) : QString());
   }
   if (press.mode) services_.camera.setDisplayMode(*press.mode);
   updateDisplayModeButtons();

@@ -47,41 +47,41 @@ std::vector<int> offeredModes(const Flags& flags, bool shouldAudioFit, bool is36
 
 namespace {
 
-ButtonSpec spec(int id, const std::string& image, const std::string& tip) {
+ModeButtonLook look(int id, const std::string& image, const std::string& tip) {
   return {id, image + "_focus", image + "_normal", tip};
 }
 
 }  // namespace
 
-ButtonSpec combinedSpeakerButton(int id) {
-  return spec(id, id == DisplayId::singleSpeaker ? "icon_singleview_multiple" : "icon_speakermode_multiple",
+ModeButtonLook combinedSpeakerButton(int id) {
+  return look(id, id == DisplayId::singleSpeaker ? "icon_singleview_multiple" : "icon_speakermode_multiple",
               "tips_speaker_mode");
 }
 
-ButtonSpec buttonFor(int id, const Flags& flags) {
+ModeButtonLook buttonFor(int id, const Flags& flags) {
   using namespace DisplayId;
   switch (id) {
-    case compose: return spec(id, "icon_composemode", "tips_grid_compose_mode");
-    case twoGroup: return spec(id, "icon_composeauto", "tips_group_compose_mode");
-    case focus: return spec(id, "icon_manualfit", "tips_focus_manual_mode");
-    case bodyFit: return spec(id, "icon_bodyfit", "tips_focus_body_fit_mode");
-    case audioFit: return spec(id, "icon_audiofit", "tips_focus_audio_fit_mode");
-    case grid: return spec(id, "icon_gridmode", "tips_grid_mode");
-    case presentation: return spec(id, "icon_presentationmode", "tips_presentation_mode");
+    case compose: return look(id, "icon_composemode", "tips_grid_compose_mode");
+    case twoGroup: return look(id, "icon_composeauto", "tips_group_compose_mode");
+    case focus: return look(id, "icon_manualfit", "tips_focus_manual_mode");
+    case bodyFit: return look(id, "icon_bodyfit", "tips_focus_body_fit_mode");
+    case audioFit: return look(id, "icon_audiofit", "tips_focus_audio_fit_mode");
+    case grid: return look(id, "icon_gridmode", "tips_grid_mode");
+    case presentation: return look(id, "icon_presentationmode", "tips_presentation_mode");
     case speaker:
     case singleSpeaker:
       if (flags.speakerMode && flags.singleSpeakerMode) {
         return combinedSpeakerButton(flags.isSingleSpeakerMode ? singleSpeaker : speaker);
       }
-      return spec(id, id == speaker ? "icon_speakermode" : "icon_singleview", "tips_speaker_mode");
-    case topDown: return spec(id, "icon_topdownmode", "tips_topdown_mode");
-    case panorama: return spec(id, "icon_360mode", "tips_360_mode");
-    default: return spec(id, "icon_composemode", "");
+      return look(id, id == speaker ? "icon_speakermode" : "icon_singleview", "tips_speaker_mode");
+    case topDown: return look(id, "icon_topdownmode", "tips_topdown_mode");
+    case panorama: return look(id, "icon_360mode", "tips_360_mode");
+    default: return look(id, "icon_composemode", "");
   }
 }
 
-std::vector<ButtonSpec> buttonsFor(const std::vector<int>& offered, const Flags& flags) {
-  std::vector<ButtonSpec> buttons;
+std::vector<ModeButtonLook> buttonsFor(const std::vector<int>& offered, const Flags& flags) {
+  std::vector<ModeButtonLook> buttons;
   const bool combined = flags.speakerMode && flags.singleSpeakerMode;
   bool speakerPlaced = false;
   for (int id : offered) {

@@ -27,12 +27,12 @@ struct Flags {
   static Flags from(const ConfigManager& config);
 };
 
-struct ButtonSpec {
+struct ModeButtonLook {
   int id = 0;
   std::string selectedImage;
   std::string unselectedImage;
   std::string tipKey;  // empty: no tool tip
-  bool operator==(const ButtonSpec&) const = default;
+  bool operator==(const ModeButtonLook&) const = default;
 };
 
 // The offered ids in grid order; both speaker ids when both speaker modes are on; [10] when
@@ -41,12 +41,12 @@ std::vector<int> offeredModes(const Flags& flags, bool shouldAudioFit, bool is36
 
 // The button of one offered id; 14 and 15 with both speaker modes on give the combined button,
 // whose id follows isSingleSpeakerMode. The placeholder has the compose images and no tip.
-ButtonSpec buttonFor(int id, const Flags& flags);
+ModeButtonLook buttonFor(int id, const Flags& flags);
 // The combined speaker button showing `id` (14 or 15).
-ButtonSpec combinedSpeakerButton(int id);
+ModeButtonLook combinedSpeakerButton(int id);
 
 // One button per offered id, the two speaker ids of the combined button giving one.
-std::vector<ButtonSpec> buttonsFor(const std::vector<int>& offered, const Flags& flags);
+std::vector<ModeButtonLook> buttonsFor(const std::vector<int>& offered, const Flags& flags);
 
 // Side length and row spacing of the side board's grid for `displayModesPerRow`.
 struct GridGeometry {

@@ -26,12 +26,12 @@ void mark(CustomButton* button, bool selected) {
   button->updateSelectedAppearance(selected);
 }
 
-void applySpec(CustomButton* button, const DisplayModeCatalog::ButtonSpec& spec, bool tips,
+void applyLook(CustomButton* button, const DisplayModeCatalog::ModeButtonLook& look, bool tips,
                const LanguageManager& languages) {
-  button->setProperty("tag", spec.id);
-  button->setSelectedImage(BoardImages::image(QString::fromStdString(spec.selectedImage)));
-  button->setUnselectedImage(BoardImages::image(QString::fromStdString(spec.unselectedImage)));
-  button->setToolTip(tips && !spec.tipKey.empty() ? QString::fromStdString(languages.localizedString(spec.tipKey))
+  button->setProperty("tag", look.id);
+  button->setSelectedImage(BoardImages::image(QString::fromStdString(look.selectedImage)));
+  button->setUnselectedImage(BoardImages::image(QString::fromStdString(look.unselectedImage)));
+  button->setToolTip(tips && !look.tipKey.empty() ? QString::fromStdString(languages.localizedString(look.tipKey))
                                                   : QString());
 }
 
@@ -104,7 +104,7 @@ void SmallControlBoardController::updateDisplayModeArray() {
   const auto flags = DisplayModeCatalog::Flags::from(services_.config);
   const auto offered = DisplayModeCatalog::offeredModes(flags, shouldAudioFit, services_.camera.is360Camera());
   std::vector<int> ids;
-  for (const auto& spec : DisplayModeCatalog::buttonsFor(offered, flags)) ids.push_back(spec.id);
+  for (const auto& look : DisplayModeCatalog::buttonsFor(offered, flags)) ids.push_back(look.id);
   displayModeArray = CompactPaging::withPlaceholders(std::move(ids), perPageCount);
   maxPage = CompactPaging::maxPage(displayModeArray.size(), perPageCount);
   // A shorter list must not leave the board on a page that no longer exists.
@@ -124,7 +124,7 @@ void SmallControlBoardController::layoutCurrentPage() {
     auto* button = new CustomButton(QRect(0, 0, kButtonSide, kButtonSide), services_.scheduler, this);
     button->setFixedSize(kButtonSide, kButtonSide);
     button->hide();
-    applySpec(button, DisplayModeCatalog::buttonFor(entry, flags), flags.enableButtonTips, services_.languages);
+    applyLook(button, DisplayModeCatalog::buttonFor(entry, flags), flags.enableButtonTips, services_.languages);
     if (entry == DisplayId::placeholder) {
       // Keeps its slot, unseen and unpressable.
       ViewAlpha::set(button, 0);
@@ -207,7 +207,7 @@ void SmallControlBoardController::buttonPressed(CustomButton* sender) {
   const auto flags = DisplayModeCatalog::Flags::from(services_.config);
   const auto press = DisplayModeCatalog::pressed(tagOf(sender), services_.camera.displayMode(), flags);
   if (press.tag) {
-    applySpec(sender, DisplayModeCatalog::combinedSpeakerButton(*press.tag), flags.enableButtonTips,
+    applyLook(sender, DisplayModeCatalog::combinedSpeakerButton(*press.tag), flags.enableButtonTips,
               services_.languages);
     // The list follows the button, so the page of the mode stays right.
     const auto at = std::find(displayModeButtons.begin(), displayModeButtons.end(), sender);
