@@ -57,6 +57,7 @@ bool FaceDetector::LoadNetwork() {
     return false;
   }
   try {
+    cv::setNumThreads(settings_.threads);
     net_ = cv::dnn::readNetFromONNX(settings_.model_file);
     output_names_ = net_.getUnconnectedOutLayersNames();
     input_image_ = cv::Mat::zeros(H_, W_, CV_8UC3);
