@@ -489,8 +489,8 @@ bool IKetrelServiceManage::DecideDetect(RectManager* manager, bool& timed) {
   if (m_force_do_detect.exchange(false)) return true;
   if (!m_enable_auto_detect.load() && !(manager && manager->HasDetectRectTracked())) return false;
   if (elapsed_ms < m_detect_interval_ms.load()) return false;
-  // The timer restarts when the detector takes the frame (detectFrame), not here: a request the
-  // busy detector skips stays due.
+  // The timer restarts when the detector takes a frame (detectFrame), not here: a request the
+  // busy detector skips stays due, and the interval counts from the detection that ran.
   timed = true;
   return true;
 }
@@ -515,7 +515,7 @@ void IKetrelServiceManage::detectFrame(bool do_detect, int frame_id, bool timed)
     ++detections_requested_;
     if (detector_wrapper_inst->Detect(frame_id, true)) {
       ++detections_run_;
-      if (timed) m_auto_detect_interval_ = deps_.clock->Now().count();
+      m_auto_detect_interval_ = deps_.clock->Now().count();
       if (auto callback = observers_->Get(&Observers::detect)) callback();
       if (m_one_click_detect.load()) {
         if (auto callback = observers_->Get(&Observers::detect_once)) callback();
@@ -681,7 +681,14 @@ void IKetrelServiceManage::SendNameTags(IKETREL_LAYOUT& layout) {
     const std::string_view value(field, strnlen(field, kKetrelTextSize));
     return value.empty() ? fallback : value;
   };
-  for (const auto& [region_id, person] : tags) {
+  // A region may be listed more than once; the layout keeps the last of them, so that one is
+  // what is compared and sent.
+  tag_ids_seen_.clear();
+  for (auto entry = tags.rbegin(); entry != tags.rend(); ++entry) {
+    const int region_id = entry->first;
+    if (std::find(tag_ids_seen_.begin(), tag_ids_seen_.end(), region_id) != tag_ids_seen_.end()) continue;
+    tag_ids_seen_.push_back(region_id);
+    const PersonInfo& person = entry->second;
     const std::array<std::string_view, 3> tag{text(person.name, ""), text(person.company, "Company"),
                                               text(person.title, "Title")};
     auto [sent, added] = sent_tags_.try_emplace(region_id);

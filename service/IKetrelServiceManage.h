@@ -188,8 +188,8 @@ class IKetrelServiceManage {
   void enableAutoDetect(bool enable, int interval_ms);
   void detectOnce();
   // Whether the frame being handed in is a detection frame; the caller's thread, one frame at a
-  // time. A due timed detection stays due until the detector takes a frame, so the interval
-  // counts from the detections that ran.
+  // time. A due timed detection stays due until the detector takes a frame, and every
+  // detection that runs restarts the interval.
   bool do_detect();
   // Detection frames asked of the detector, those it took, and those it skipped because the
   // previous detection was still running (each skip is logged; the request stays pending).
@@ -354,6 +354,7 @@ class IKetrelServiceManage {
   std::vector<std::pair<int, PersonInfo>> tags;
   // What the layout was last told per region id: name, company, title (defaults applied).
   std::map<int, std::array<std::string, 3>> sent_tags_;
+  std::vector<int> tag_ids_seen_;
   std::atomic<int64_t> detections_requested_{0}, detections_run_{0}, detections_skipped_{0};
   int drag_icon_target_size = 0, positions = 6;
   unsigned m_auto_fit_rect_width_pixels = 250;
