@@ -9,15 +9,7 @@ namespace Corvalle_Uninstaller {
 CompleteController::CompleteController(const BundleInfo& bundle, QWidget* parent) : QWidget(parent) {
   descLabel = new QLabel(this);
   StyleTitleLabel(*descLabel);
-  finishButton = new CustomButton(QSize(140, 34), this);
-  finishButton->setCornerRadius(6);
-  finishButton->setBorderWidth(1);
-  finishButton->setBorderColor(TintColor());
-  finishButton->setActiveBorderColor(TintColor());
-  finishButton->setTextColor(TintColor());
-  finishButton->setActiveTextColor(TintColor());
-  finishButton->setHoverColor(TintColor());
-  finishButton->setFixedSize(140, 34);
+  finishButton = MakePageButton(this);
   connect(finishButton, &QPushButton::clicked, this, &CompleteController::onClickFinish);
   versionLabel = new QLabel("Version", this);
   StyleVersionLabel(*versionLabel);

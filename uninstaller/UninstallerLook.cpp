@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Controls/CustomButton.h"
+
 namespace Corvalle_Uninstaller {
 
 QColor TintColor() { return QColor(40, 150, 245); }
@@ -50,6 +52,20 @@ void StyleVersionLabel(QLabel& label) {
   font.setPointSizeF(font.pointSizeF() * 0.85);
   label.setFont(font);
   label.setStyleSheet("color: #9a9a9a;");
+}
+
+CustomButton* MakePageButton(QWidget* parent) {
+  constexpr QSize kSize(140, 34);
+  auto* button = new CustomButton(kSize, parent);
+  button->setCornerRadius(6);
+  button->setBorderWidth(1);
+  button->setBorderColor(TintColor());
+  button->setActiveBorderColor(TintColor());
+  button->setTextColor(TintColor());
+  button->setActiveTextColor(TintColor());
+  button->setHoverColor(TintColor());
+  button->setFixedSize(kSize);
+  return button;
 }
 
 }  // namespace Corvalle_Uninstaller

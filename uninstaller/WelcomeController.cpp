@@ -37,15 +37,7 @@ WelcomeController::WelcomeController(const BundleInfo& bundle, ScriptRunner runU
   errorLabel->setStyleSheet("color: #c0392b;");
   errorLabel->hide();
 
-  nextButton = new CustomButton(QSize(140, 34), this);
-  nextButton->setCornerRadius(6);
-  nextButton->setBorderWidth(1);
-  nextButton->setBorderColor(TintColor());
-  nextButton->setActiveBorderColor(TintColor());
-  nextButton->setTextColor(TintColor());
-  nextButton->setActiveTextColor(TintColor());
-  nextButton->setHoverColor(TintColor());
-  nextButton->setFixedSize(140, 34);
+  nextButton = MakePageButton(this);
   connect(nextButton, &QPushButton::clicked, this, &WelcomeController::onClickNext);
 
   versionLabel = new QLabel("Version", this);
