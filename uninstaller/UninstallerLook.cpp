@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
+#include "BundleInfo.h"
 #include "Controls/CustomButton.h"
 
 namespace Corvalle_Uninstaller {
@@ -66,6 +68,24 @@ CustomButton* MakePageButton(QWidget* parent) {
   button->setHoverColor(TintColor());
   button->setFixedSize(kSize);
   return button;
+}
+
+QLabel* MakeVersionLabel(QWidget* parent) {
+  auto* label = new QLabel("Version", parent);
+  StyleVersionLabel(*label);
+  return label;
+}
+
+void ShowVersion(QLabel& versionLabel, const BundleInfo& bundle) {
+  if (const auto version = bundle.versionText()) versionLabel.setText(*version);
+}
+
+QVBoxLayout* MakePageColumn(QWidget* page, QLabel* title) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(32, 28, 32, 16);
+  layout->addStretch(2);
+  layout->addWidget(title);
+  return layout;
 }
 
 }  // namespace Corvalle_Uninstaller

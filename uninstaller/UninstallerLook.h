@@ -4,10 +4,12 @@
 #include <QPixmap>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace Corvalle_Uninstaller {
 
+class BundleInfo;
 class CustomButton;
 
 // The named colour "tintColor".
@@ -20,5 +22,10 @@ void StyleVersionLabel(QLabel& label);
 // A page's action button, owned by `parent`: 140 x 34 points (its pointer area too), corner
 // radius 6, a one-point border, title and hover in the tint colour.
 CustomButton* MakePageButton(QWidget* parent);
+// A page's version line, owned by `parent`, reading "Version" until ShowVersion names one.
+QLabel* MakeVersionLabel(QWidget* parent);
+void ShowVersion(QLabel& versionLabel, const BundleInfo& bundle);
+// A page's column on `page`: the page margins, room above the title, then the title.
+QVBoxLayout* MakePageColumn(QWidget* page, QLabel* title);
 
 }  // namespace Corvalle_Uninstaller
