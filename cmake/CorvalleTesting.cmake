@@ -4,8 +4,9 @@ function(corvalle_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LINK;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LINK} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  # Fixture helpers (scripts/sample/SampleSupport.h), header-only.
-  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/scripts/sample)
+  # Fixture helpers (scripts/sample/SampleSupport.h) and the shared test helpers (tests/support:
+  # TempFolder, LocalHttpServer, OpenDescriptors), header-only.
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/scripts/sample ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${T_NAME} PRIVATE
     CORVALLE_DATA_DIR="${CORVALLE_DATA_DIR}"
     CORVALLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

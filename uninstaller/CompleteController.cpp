@@ -9,23 +9,11 @@ namespace Corvalle_Uninstaller {
 CompleteController::CompleteController(const BundleInfo& bundle, QWidget* parent) : QWidget(parent) {
   descLabel = new QLabel(this);
   StyleTitleLabel(*descLabel);
-  finishButton = new CustomButton(QSize(140, 34), this);
-  finishButton->setCornerRadius(6);
-  finishButton->setBorderWidth(1);
-  finishButton->setBorderColor(TintColor());
-  finishButton->setActiveBorderColor(TintColor());
-  finishButton->setTextColor(TintColor());
-  finishButton->setActiveTextColor(TintColor());
-  finishButton->setHoverColor(TintColor());
-  finishButton->setFixedSize(140, 34);
+  finishButton = MakePageButton(this);
   connect(finishButton, &QPushButton::clicked, this, &CompleteController::onClickFinish);
-  versionLabel = new QLabel("Version", this);
-  StyleVersionLabel(*versionLabel);
+  versionLabel = MakeVersionLabel(this);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(32, 28, 32, 16);
-  layout->addStretch(2);
-  layout->addWidget(descLabel);
+  auto* layout = MakePageColumn(this, descLabel);
   layout->addStretch(3);
   layout->addWidget(finishButton, 0, Qt::AlignHCenter);
   layout->addStretch(1);
@@ -38,7 +26,7 @@ void CompleteController::viewDidLoad(const BundleInfo& bundle) {
   bundleName = bundle.productName();
   descLabel->setText(bundleName + " uninstall complete");
   finishButton->setText("Close");
-  if (const auto version = bundle.versionText()) versionLabel->setText(*version);
+  ShowVersion(*versionLabel, bundle);
 }
 
 void CompleteController::onClickFinish() {

@@ -25,13 +25,9 @@ ProgressController::ProgressController(const BundleInfo& bundle, DelayedQueue& q
   valueLabel = new QLabel(this);
   valueLabel->setAlignment(Qt::AlignCenter);
   valueLabel->setStyleSheet("color: #606060;");
-  versionLabel = new QLabel("Version", this);
-  StyleVersionLabel(*versionLabel);
+  versionLabel = MakeVersionLabel(this);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(32, 28, 32, 16);
-  layout->addStretch(2);
-  layout->addWidget(descLabel);
+  auto* layout = MakePageColumn(this, descLabel);
   layout->addSpacing(24);
   layout->addWidget(progressBar);
   layout->addSpacing(8);
@@ -47,7 +43,7 @@ void ProgressController::viewDidLoad(const BundleInfo& bundle) {
   descLabel->setText(bundleName + " is uninstalling");
   valueLabel->setText("0");
   tintProgressBar(TintColor());
-  if (const auto version = bundle.versionText()) versionLabel->setText(*version);
+  ShowVersion(*versionLabel, bundle);
 }
 
 void ProgressController::startFakeProgress() {

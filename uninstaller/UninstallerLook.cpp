@@ -4,6 +4,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "BundleInfo.h"
+#include "Controls/CustomButton.h"
 
 namespace Corvalle_Uninstaller {
 
@@ -50,6 +54,38 @@ void StyleVersionLabel(QLabel& label) {
   font.setPointSizeF(font.pointSizeF() * 0.85);
   label.setFont(font);
   label.setStyleSheet("color: #9a9a9a;");
+}
+
+CustomButton* MakePageButton(QWidget* parent) {
+  constexpr QSize kSize(140, 34);
+  auto* button = new CustomButton(kSize, parent);
+  button->setCornerRadius(6);
+  button->setBorderWidth(1);
+  button->setBorderColor(TintColor());
+  button->setActiveBorderColor(TintColor());
+  button->setTextColor(TintColor());
+  button->setActiveTextColor(TintColor());
+  button->setHoverColor(TintColor());
+  button->setFixedSize(kSize);
+  return button;
+}
+
+QLabel* MakeVersionLabel(QWidget* parent) {
+  auto* label = new QLabel("Version", parent);
+  StyleVersionLabel(*label);
+  return label;
+}
+
+void ShowVersion(QLabel& versionLabel, const BundleInfo& bundle) {
+  if (const auto version = bundle.versionText()) versionLabel.setText(*version);
+}
+
+QVBoxLayout* MakePageColumn(QWidget* page, QLabel* title) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(32, 28, 32, 16);
+  layout->addStretch(2);
+  layout->addWidget(title);
+  return layout;
 }
 
 }  // namespace Corvalle_Uninstaller

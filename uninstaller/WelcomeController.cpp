@@ -37,24 +37,12 @@ WelcomeController::WelcomeController(const BundleInfo& bundle, ScriptRunner runU
   errorLabel->setStyleSheet("color: #c0392b;");
   errorLabel->hide();
 
-  nextButton = new CustomButton(QSize(140, 34), this);
-  nextButton->setCornerRadius(6);
-  nextButton->setBorderWidth(1);
-  nextButton->setBorderColor(TintColor());
-  nextButton->setActiveBorderColor(TintColor());
-  nextButton->setTextColor(TintColor());
-  nextButton->setActiveTextColor(TintColor());
-  nextButton->setHoverColor(TintColor());
-  nextButton->setFixedSize(140, 34);
+  nextButton = MakePageButton(this);
   connect(nextButton, &QPushButton::clicked, this, &WelcomeController::onClickNext);
 
-  versionLabel = new QLabel("Version", this);
-  StyleVersionLabel(*versionLabel);
+  versionLabel = MakeVersionLabel(this);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(32, 28, 32, 16);
-  layout->addStretch(2);
-  layout->addWidget(descLabel);
+  auto* layout = MakePageColumn(this, descLabel);
   layout->addSpacing(12);
   layout->addWidget(explanation);
   layout->addSpacing(20);
@@ -73,7 +61,7 @@ void WelcomeController::viewDidLoad(const BundleInfo& bundle) {
   bundleName = bundle.productName();
   descLabel->setText("Uninstall " + bundleName);
   nextButton->setText("Continue");
-  if (const auto version = bundle.versionText()) versionLabel->setText(*version);
+  ShowVersion(*versionLabel, bundle);
 }
 
 void WelcomeController::onClickDeletaAll() {

@@ -202,7 +202,7 @@ TEST_F(MachManagerTest, StreamStateReachesTheDelegateOnTheMainQueue) {
 // A relay of our own that sends the studio whatever the test wants.
 TEST(MachManagerRefusal, SizesOutsideTheLimitsAreIgnored) {
   TempFolder folder;
-  const std::string path = folder.path() + "/relay.sock";
+  const std::string path = (folder.path() / "relay.sock").string();
   auto listening = ListenOnRelayPath(path);
   ASSERT_TRUE(listening.fd) << listening.error;
   auto delegate = std::make_shared<RecordingDelegate>();

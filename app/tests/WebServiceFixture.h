@@ -9,7 +9,7 @@
 #include <string>
 
 #include "APIService/TarrowinAPIManager.h"
-#include "LocalHttpServer.h"
+#include "RoutedHttpServer.h"
 #include "Manager/AppServices.h"
 #include "Manager/FixedCameraIdentity.h"
 #include "SettingsFixture.h"
@@ -99,7 +99,7 @@ class WebServiceFixture : private WithTestApplication, public SettingsFixture {
     return *CompanyModel::decode({{"success", true}, {"errors", nlohmann::json::array()}, {"data", data}}, error);
   }
 
-  LocalHttpServer server;
+  RoutedHttpServer server;
   FixedCameraIdentity camera;
   RecordingDesktop desktop;
   MemoryUserDefaults defaults;

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "OpenDescriptors.h"
 #include "ipc/FrameDescriptor.h"
 #include "ipc/PeerCredentials.h"
 #include "ipc/RelayConnection.h"
@@ -33,15 +33,6 @@ class TempDir {
   }
   std::string path;
 };
-
-std::size_t OpenDescriptors() {
-  std::size_t n = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir) != nullptr) ++n;
-    ::closedir(dir);
-  }
-  return n;
-}
 
 ino_t Inode(int fd) {
   struct stat st {};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "RelayCameraClient.h"
+#include "TempFolder.h"
 #include "log/SystemLogSink.h"
 #include "RelayServer.h"
 #include "log/SystemLogSink.h"
@@ -66,27 +67,11 @@ class CapturedRelayLog : public SystemLogSink {
   std::vector<std::string> lines_;
 };
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvalle-relay-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 class RunningRelay {
  public:
   // An empty path: a socket in a fresh private temporary folder.
   explicit RunningRelay(uid_t allowedUid = ::geteuid(), std::string socketPath = {})
-      : path_(socketPath.empty() ? folder_.path() + "/relay.sock" : std::move(socketPath)) {
+      : path_(socketPath.empty() ? (folder_.path() / "relay.sock").string() : std::move(socketPath)) {
     SocketResult listening = ListenOnRelayPath(path_);
     error_ = listening.error;
     server_ = std::make_unique<RelayServer>(std::move(listening.fd), log_, allowedUid);

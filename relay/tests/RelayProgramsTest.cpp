@@ -58,7 +58,7 @@ void ExpectServes(const std::string& path) {
 
 TEST(RelayDaemon, BindsItsPathServesAndRefusesASecondInstance) {
   TempFolder folder;
-  const std::string path = folder.path() + "/sock/relay.sock";
+  const std::string path = folder.path().string() + "/sock/relay.sock";
   const pid_t daemon = Spawn({TARROWIN_ASSISTANT, "--socket", path});
   ASSERT_GT(daemon, 0);
   ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(path); }));
@@ -71,13 +71,13 @@ TEST(RelayDaemon, BindsItsPathServesAndRefusesASecondInstance) {
   EXPECT_EQ(ExitCode(daemon), 0);
   EXPECT_FALSE(std::filesystem::exists(path)) << "the daemon removes the socket it bound";
   struct stat st {};
-  ASSERT_EQ(stat((folder.path() + "/sock").c_str(), &st), 0);
+  ASSERT_EQ(stat((folder.path().string() + "/sock").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(RelayDaemon, TakesTheSocketTheServiceManagerHandsOver) {
   TempFolder folder;
-  const std::string path = folder.path() + "/relay.sock";
+  const std::string path = folder.path().string() + "/relay.sock";
   SocketResult listening = ListenOnRelayPath(path);
   ASSERT_TRUE(listening.fd);
   const pid_t daemon = fork();
@@ -99,7 +99,7 @@ TEST(RelayDaemon, TakesTheSocketTheServiceManagerHandsOver) {
 
 TEST(RelayDaemon, RefusesConnectionsBeyondItsDescriptorsAndRecovers) {
   TempFolder folder;
-  const std::string path = folder.path() + "/relay.sock";
+  const std::string path = folder.path().string() + "/relay.sock";
   const pid_t daemon = fork();
   ASSERT_GE(daemon, 0);
   if (daemon == 0) {

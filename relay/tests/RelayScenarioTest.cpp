@@ -1,8 +1,8 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <regex>
 
+#include "OpenDescriptors.h"
 #include "RelayHarness.h"
 
 namespace {
@@ -13,15 +13,6 @@ using namespace std::chrono_literals;
 bool IsStreamState(const Received& r, bool state) {
   return r.status == ReceiveStatus::Message && r.message.type == RelayMessageType::StreamStateChanged &&
          r.message.streaming == state;
-}
-
-std::size_t OpenDescriptors() {
-  std::size_t n = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir) != nullptr) ++n;
-    ::closedir(dir);
-  }
-  return n;
 }
 
 class RelayScenario : public ::testing::Test {

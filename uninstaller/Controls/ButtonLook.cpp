@@ -11,8 +11,8 @@ ButtonLook HoverLook(const ButtonPalette& palette) {
   return {palette.hoverColor, palette.hoverTextColor, palette.hoverImage, palette.hoverColor, {}};
 }
 
-ButtonLook EnabledLook(const ButtonPalette& palette, bool enabled, bool is_selected) {
-  if (!enabled) return {VeryLightPinkColor(), VeryLightPinkColor(), {}, {}, 0.3};
+ButtonLook EnabledLook(const ButtonPalette& palette, bool enabled, bool is_selected, const QColor& disabled) {
+  if (!enabled) return {disabled, disabled, {}, {}, 0.3};
   if (is_selected) return {palette.activeBorderColor, palette.activeTextColor, {}, {}, 1.0};
   return {palette.borderColor, palette.textColor, {}, {}, 1.0};
 }

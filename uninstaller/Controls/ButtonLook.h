@@ -27,12 +27,13 @@ struct ButtonLook {
   std::optional<qreal> opacity;
 };
 
-// The named colour of a disabled button's border and title.
+// The uninstaller's named colour of a disabled button's border and title.
 QColor VeryLightPinkColor();
 
 // Selected: the active border and title with the selected image; else the normal ones.
 ButtonLook SelectionLook(const ButtonPalette& palette, bool selected);
 // The hover background, border and title, and the hover image when one is set.
 ButtonLook HoverLook(const ButtonPalette& palette);
-// Opacity 1.0 with the colours `is_selected` picks, or 0.3 in the disabled colour; never the image.
-ButtonLook EnabledLook(const ButtonPalette& palette, bool enabled, bool is_selected);
+// Opacity 1.0 with the colours `is_selected` picks, or 0.3 with `disabled` as border and title;
+// never the image. Each program names its own disabled colour.
+ButtonLook EnabledLook(const ButtonPalette& palette, bool enabled, bool is_selected, const QColor& disabled);

@@ -8,7 +8,9 @@ CustomButton::CustomButton(QSize frame, QWidget* parent) : StyledButton(frame, p
 
 void CustomButton::changeEvent(QEvent* event) {
   StyledButton::changeEvent(event);
-  if (event->type() == QEvent::EnabledChange) applyLook(EnabledLook(looks(), isEnabled(), isSelected()));
+  if (event->type() == QEvent::EnabledChange) {
+    applyLook(EnabledLook(looks(), isEnabled(), isSelected(), VeryLightPinkColor()));
+  }
 }
 
 }  // namespace Corvalle_Uninstaller

@@ -9,7 +9,7 @@
 // and opacity follow the looks of ButtonLook, and the border colour moves to a new value over
 // 0.1 s while on screen (no animation when it already shows that value). The pointer area is the rectangle
 // (0, 0, width, height) of the size the button had when it was made, and is never recomputed.
-// Base of the uninstaller's and the control board's CustomButton, which decide when the button
+// Base of the uninstaller's CustomButton, which decides when the button
 // answers the pointer. Main thread only.
 class StyledButton : public QPushButton {
   Q_OBJECT

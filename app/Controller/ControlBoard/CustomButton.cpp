@@ -56,39 +56,39 @@ void CustomButton::setBorderWidth(double width) {
 }
 
 void CustomButton::setBorderColor(const QColor& color) {
-  borderColor_ = color;
+  looks_.borderColor = color;
   refreshLook();
 }
 void CustomButton::setActiveBorderColor(const QColor& color) {
-  activeBorderColor_ = color;
+  looks_.activeBorderColor = color;
   refreshLook();
 }
 void CustomButton::setHoverColor(const QColor& color) {
-  hoverColor_ = color;
+  looks_.hoverColor = color;
   refreshLook();
 }
 void CustomButton::setTextColor(const QColor& color) {
-  textColor_ = color;
+  looks_.textColor = color;
   refreshLook();
 }
 void CustomButton::setHoverTextColor(const QColor& color) {
-  hoverTextColor_ = color;
+  looks_.hoverTextColor = color;
   refreshLook();
 }
 void CustomButton::setActiveTextColor(const QColor& color) {
-  activeTextColor_ = color;
+  looks_.activeTextColor = color;
   refreshLook();
 }
 void CustomButton::setUnselectedImage(const QPixmap& image) {
-  unselectedImage_ = image;
+  looks_.unselectedImage = image;
   refreshLook();
 }
 void CustomButton::setHoverImage(const QPixmap& image) {
-  hoverImage_ = image;
+  looks_.hoverImage = image.isNull() ? std::nullopt : std::optional<QPixmap>(image);
   refreshLook();
 }
 void CustomButton::setSelectedImage(const QPixmap& image) {
-  selectedImage_ = image;
+  looks_.selectedImage = image;
   refreshLook();
 }
 
@@ -102,21 +102,21 @@ void CustomButton::animateBorderColor(const QColor& color) {
   });
 }
 
-void CustomButton::updateSelectedAppearance(bool selected) {
-  animateBorderColor(selected ? activeBorderColor_ : borderColor_);
-  titleColor_ = selected ? activeTextColor_ : textColor_;
-  image_ = selected ? selectedImage_ : unselectedImage_;
+void CustomButton::applyLook(const ButtonLook& look) {
+  if (look.opacity) alpha_ = *look.opacity;
+  if (look.background) background_ = *look.background;
+  animateBorderColor(look.border);
+  titleColor_ = look.title;
+  if (look.image) image_ = *look.image;
   update();
 }
 
+void CustomButton::updateSelectedAppearance(bool selected) { applyLook(SelectionLook(looks_, selected)); }
+
 void CustomButton::setButtonEnabled(bool enabled) {
-  alpha_ = enabled ? 1.0 : 0.3;
   if (buttonEnabled_) resetAppearance();
   buttonEnabled_ = enabled;
-  const QColor border = !enabled ? disabledColor() : isSelected ? activeBorderColor_ : borderColor_;
-  animateBorderColor(border);
-  titleColor_ = !enabled ? disabledColor() : isSelected ? activeTextColor_ : textColor_;
-  update();
+  applyLook(EnabledLook(looks_, enabled, isSelected, disabledColor()));
 }
 
 void CustomButton::resetAppearance() {
@@ -126,11 +126,7 @@ void CustomButton::resetAppearance() {
 
 void CustomButton::mouseEntered() {
   if (!buttonEnabled_) return;
-  background_ = hoverColor_;
-  animateBorderColor(hoverColor_);
-  titleColor_ = hoverTextColor_;
-  if (!hoverImage_.isNull()) image_ = hoverImage_;
-  update();
+  applyLook(HoverLook(looks_));
 }
 
 void CustomButton::mouseExited() {

@@ -7,11 +7,13 @@
 #include <optional>
 
 #include "Controller/ControlBoard/TimedAnimation.h"
+#include "Controls/ButtonLook.h"
 
 class Scheduler;
 
 // The application's push button, styled like a layer: corner radius, a border whose colour
-// follows the look with a 0.1 s animation, a title colour and an image per look.
+// follows the look with a 0.1 s animation, a title colour and an image per look. The looks are
+// the shared ButtonLook ones; the border moves on the given Scheduler.
 //   normal (state off)  borderColor, textColor, unselectedImage
 //   selected (state on) activeBorderColor, activeTextColor, selectedImage
 //   hover               hoverColor as background and border, hoverTextColor, hoverImage if set
@@ -45,23 +47,23 @@ class CustomButton : public QAbstractButton {
   double borderWidth() const { return borderWidth_; }
   void setBorderWidth(double width);
 
-  QColor borderColor() const { return borderColor_; }
+  QColor borderColor() const { return looks_.borderColor; }
   void setBorderColor(const QColor& color);
-  QColor activeBorderColor() const { return activeBorderColor_; }
+  QColor activeBorderColor() const { return looks_.activeBorderColor; }
   void setActiveBorderColor(const QColor& color);
-  QColor hoverColor() const { return hoverColor_; }
+  QColor hoverColor() const { return looks_.hoverColor; }
   void setHoverColor(const QColor& color);
-  QColor textColor() const { return textColor_; }
+  QColor textColor() const { return looks_.textColor; }
   void setTextColor(const QColor& color);
-  QColor hoverTextColor() const { return hoverTextColor_; }
+  QColor hoverTextColor() const { return looks_.hoverTextColor; }
   void setHoverTextColor(const QColor& color);
-  QColor activeTextColor() const { return activeTextColor_; }
+  QColor activeTextColor() const { return looks_.activeTextColor; }
   void setActiveTextColor(const QColor& color);
-  QPixmap unselectedImage() const { return unselectedImage_; }
+  QPixmap unselectedImage() const { return looks_.unselectedImage; }
   void setUnselectedImage(const QPixmap& image);
-  QPixmap hoverImage() const { return hoverImage_; }  // null: none
+  QPixmap hoverImage() const { return looks_.hoverImage.value_or(QPixmap()); }  // null: none
   void setHoverImage(const QPixmap& image);
-  QPixmap selectedImage() const { return selectedImage_; }
+  QPixmap selectedImage() const { return looks_.selectedImage; }
   void setSelectedImage(const QPixmap& image);
 
   void updateSelectedAppearance(bool selected);
@@ -94,6 +96,7 @@ class CustomButton : public QAbstractButton {
   void mouseExited();
   void resetAppearance();
   void refreshLook() { updateSelectedAppearance(state()); }
+  void applyLook(const ButtonLook& look);
   void animateBorderColor(const QColor& color);
   void trackPointer(QPointF position);
 
@@ -101,15 +104,7 @@ class CustomButton : public QAbstractButton {
   bool buttonEnabled_ = true;
   double cornerRadius_ = 0;
   double borderWidth_ = 0;
-  QColor borderColor_{Qt::lightGray};
-  QColor activeBorderColor_{Qt::white};
-  QColor hoverColor_{Qt::transparent};
-  QColor textColor_{Qt::gray};
-  QColor hoverTextColor_{Qt::white};
-  QColor activeTextColor_{Qt::gray};
-  QPixmap unselectedImage_;
-  QPixmap hoverImage_;
-  QPixmap selectedImage_;
+  ButtonPalette looks_;
 
   QColor layerBorderColor_{Qt::transparent};
   QColor presentedBorderColor_{Qt::transparent};
