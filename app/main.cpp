@@ -260,7 +260,8 @@ int main(int argc, char* argv[]) {
   DisplayModeTour tour(
       scheduler, std::chrono::microseconds(static_cast<std::int64_t>(options.modeSeconds * 1e6)),
       DisplayModeTour::Steps{
-          [&camera](Display mode) { camera->setDisplayMode(mode); },
+          // As the window's mode menu does: the manager's own binding applies the mode.
+          [&camera](Display mode) { camera->displayMode->setValue(mode); },
           [&window, &outputDir](Display, const std::string& name) {
             const auto file = outputDir / ("main-window-" + name + ".png");
             if (!window.grab().save(QString::fromStdString(file.string()))) {

@@ -8,22 +8,7 @@ const std::vector<Display>& DisplayModeTour::allModes() {
   return modes;
 }
 
-std::string DisplayModeTour::nameOf(Display mode) {
-  switch (mode) {
-    case Display::compose: return "compose";
-    case Display::focus: return "focus";
-    case Display::grid: return "grid";
-    case Display::presentation: return "presentation";
-    case Display::speaker: return "speaker";
-    case Display::singleSpeaker: return "singleSpeaker";
-    case Display::topDown: return "topDown";
-    case Display::twoGroup: return "twoGroup";
-    case Display::panorama: return "panorama";
-    case Display::bodyFit: return "bodyFit";
-    case Display::audioFit: return "audioFit";
-  }
-  return "mode" + std::to_string(static_cast<int>(mode));
-}
+std::string DisplayModeTour::nameOf(Display mode) { return std::string(DisplayName(mode)); }
 
 DisplayModeTour::DisplayModeTour(Scheduler& scheduler, std::chrono::microseconds dwell, Steps steps)
     : scheduler_(scheduler), dwell_(dwell), steps_(std::move(steps)) {}
