@@ -296,7 +296,7 @@ void BM_BothLayoutViews(benchmark::State& state) {
   LayoutView navigator(manager, pool, CORVALLE_APP_RESOURCE_DIR);
   LayoutView control(manager, pool, CORVALLE_APP_RESOURCE_DIR);
   control.mode = LayoutMode::control;
-  navigator.projectionState.projection = {ProjectionType::eqt, 360.0f, 180.0f, 360.0f, 180.0f, 3840, 1920};
+  navigator.projectionState.projection = {ProjectionType::eqt, 360, 180, 360, 180, 3840, 1920};
   navigator.projectionState.srcHeight = 1920;
   for (int i = 0; i < 6; ++i) {
     KetrelRoiPair pair;

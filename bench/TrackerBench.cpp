@@ -21,6 +21,7 @@
 #include "LogHelper/LogMessage.h"
 #include "ObjectTracker/Imp/CorrelationTracker.h"
 #include "PanoramaClip.h"
+#include "ProcessCpu.h"
 #include "Tracker_Impl.h"
 #include "SampleSupport.h"
 
@@ -236,8 +237,39 @@ void WorkerOpticalFlow(benchmark::State& state) { Alone<WorkerSteps>(state, 1); 
 void PairedCorrelation(benchmark::State& state) { Paired<DirectCorrelationSteps>(state, 2); }
 void PairedOpticalFlow(benchmark::State& state) { Paired<DirectOpticalFlowSteps>(state, 1); }
 
+// The correlation back-end itself with 1, 6 or 20 people on one or two threads: the five people
+// of the clip, repeated a quarter panorama apart for more. "frame_ms" is the wall time of one
+// frame's update for all of them; "cpu_ms" the process CPU of all threads per frame.
+void CorrelationPeople(benchmark::State& state) {
+  Scene& scene = SharedScene();
+  const int persons = static_cast<int>(state.range(0));
+  CorrelationTracker tracker;
+  tracker.SetThreadCount(static_cast<int>(state.range(1)));
+  tracker.Init(0, true);
+  for (int i = 0; i < persons; ++i) {
+    rect r = scene.Working(scene.people[i % scene.people.size()]);
+    r.x = std::fmod(r.x + 440.0f * static_cast<float>(i / scene.people.size()), 1760.0f - r.width);
+    tracker.AddTracker(r, i);
+  }
+  size_t step = 0;
+  tracker.UpdateImage(scene.gray[0]);  // starts every filter
+  const auto cpu_start = ProcessCpuTime();
+  for (auto _ : state) tracker.UpdateImage(scene.gray[scene.FrameAt(++step)]);
+  state.counters["cpu_ms"] = (ProcessCpuTime() - cpu_start).count() / static_cast<double>(state.iterations());
+  SetPerPerson(state, persons);
+}
+
 }  // namespace
 
+BENCHMARK(CorrelationPeople)
+    ->ArgNames({"people", "threads"})
+    ->Args({1, 1})
+    ->Args({6, 1})
+    ->Args({6, 2})
+    ->Args({20, 1})
+    ->Args({20, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(DirectCorrelation)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WorkerCorrelation)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DirectOpticalFlow)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,19 +1,29 @@
 // One network face detection over a 4992 x 1248 panorama frame, end to end (working image,
 // tiles, network, decoding, suppression), beside the bare network call on one input.
+// Arguments: network threads (the model setting); whether the tiles cover the whole 1920 x 1024
+// plane (as before) or only the picture rows (as the detector hands it over); and whether
+// unchanged tiles keep their faces (then each detection takes the clip's next second, as the
+// service's timer does; otherwise every tile runs on the first frame each time).
+// "cpu_ms" is the CPU of every thread of the process per detection, not only the caller's.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "ObjectDetector/Imp/FaceDetector.h"
+#include "ProcessCpu.h"
 
 namespace {
 
-cv::Mat SampleFrame() {
+// Every thirtieth frame of the sample: one a second.
+std::vector<cv::Mat> SampleFrames() {
   cv::VideoCapture clip(std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi");
+  std::vector<cv::Mat> frames;
   cv::Mat frame;
-  clip.read(frame);
-  return frame;
+  for (int i = 0; clip.read(frame); ++i) {
+    if (i % 30 == 0) frames.push_back(frame.clone());
+  }
+  return frames;
 }
 
 // The detect frame's BGR image as the pool builds it: working size 1760 x 440, the seam strip
@@ -24,37 +34,62 @@ void WorkingImage(const cv::Mat& panorama, cv::Mat& scaled, cv::Mat& plane) {
   scaled(cv::Rect(0, 0, 160, 440)).copyTo(plane(cv::Rect(1760, 0, 160, 440)));
 }
 
-FaceDetector& Detector() {
-  static FaceDetector detector(FaceModelSettings::BlazeFaceDefaults(std::string(CORVALLE_DATA_DIR) + "/models"));
-  static const bool ready = detector.Init(2, 0.6f);
-  if (!ready) std::abort();
-  return detector;
+// Init sets the network's (process-wide) thread count, so each setting gets its own detector.
+FaceDetector& Detector(int threads, bool reuse = false) {
+  static std::unique_ptr<FaceDetector> detector;
+  static std::pair<int, bool> loaded;
+  if (!detector || loaded != std::pair(threads, reuse)) {
+    FaceModelSettings settings = FaceModelSettings::BlazeFaceDefaults(std::string(CORVALLE_DATA_DIR) + "/models");
+    settings.threads = threads;
+    settings.reuse_unchanged_tiles = reuse;
+    detector = std::make_unique<FaceDetector>(settings);
+    if (!detector->Init(2, 0.6f)) std::abort();
+    loaded = {threads, reuse};
+  }
+  return *detector;
 }
 
 void BM_DetectPanoramaFrame(benchmark::State& state) {
-  const cv::Mat panorama = SampleFrame();
-  if (panorama.empty()) {
+  const std::vector<cv::Mat> panoramas = SampleFrames();
+  if (panoramas.empty()) {
     state.SkipWithError("no sample panorama");
     return;
   }
-  FaceDetector& detector = Detector();
+  const bool whole_plane = state.range(1) != 0, reuse = state.range(2) != 0;
+  FaceDetector& detector = Detector(static_cast<int>(state.range(0)), reuse);
+  size_t next = 0;
+  double forwards = 0;
   cv::Mat scaled, plane = cv::Mat::zeros(1024, 1920, CV_8UC3);
+  const cv::Mat picture = plane(cv::Rect(0, 0, 1920, 440));
   std::vector<rect> faces;
+  const auto cpu_start = ProcessCpuTime();
   for (auto _ : state) {
-    WorkingImage(panorama, scaled, plane);
-    detector.Do(faces, plane, true);
+    WorkingImage(panoramas[reuse ? next++ % panoramas.size() : 0], scaled, plane);
+    detector.Do(faces, whole_plane ? plane : picture, true);
+    forwards += detector.last_forwards();
     benchmark::DoNotOptimize(faces.data());
   }
+  state.counters["forwards"] = forwards / static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = (ProcessCpuTime() - cpu_start).count() / static_cast<double>(state.iterations());
   state.counters["faces"] = static_cast<double>(faces.size());
 }
-BENCHMARK(BM_DetectPanoramaFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DetectPanoramaFrame)
+    ->ArgNames({"threads", "whole_plane", "reuse"})
+    ->Args({4, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_BareNetworkForward(benchmark::State& state) {
-  FaceDetector& detector = Detector();
+  FaceDetector& detector = Detector(static_cast<int>(state.range(0)));
   detector.in_blob_prepare(cv::Mat::zeros(detector.input_height(), detector.input_width(), CV_8UC3));
+  const auto cpu_start = ProcessCpuTime();
   for (auto _ : state) detector.forward();
+  state.counters["cpu_ms"] = (ProcessCpuTime() - cpu_start).count() / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_BareNetworkForward)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareNetworkForward)->ArgName("threads")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

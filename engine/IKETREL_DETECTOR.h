@@ -31,9 +31,12 @@ class IKETREL_DETECTOR {
   virtual void EnableReinforcementDetect(bool enable) = 0;
   virtual void Stop() = 0;
   // Hands over one pool frame. With do_detect and no detection running it becomes the detect
-  // frame; while a detection runs, frames are queued for the refinement. Returns whether a
-  // detect frame is held; false when not running, no pool is bound, the id is unknown, or a
-  // detect frame lacks the planes the mode needs (network: BGR and gray; caller rects: gray).
+  // frame; while a detection runs, frames are queued for the refinement. With do_detect,
+  // returns whether this frame became the detect frame: false when a detection is still
+  // running (the request is skipped, the frame only queued), so a caller can ask again.
+  // Without do_detect, returns whether a detect frame is held. False also when not running, no
+  // pool is bound, the id is unknown, or a detect frame lacks the planes the mode needs
+  // (network: BGR and gray; caller rects: gray).
   virtual bool Detect(int frame_id, bool do_detect) = 0;
   // Fetches a newly published result once: returns its detect frame's id, or -1 (nothing new,
   // or not running, count then untouched); count gets the number of fetched rects.

@@ -405,11 +405,50 @@ void IKetrelServiceManage::imageProcessWithPixelBuffer(const ServicePixelBuffer&
   if (frame_in_flight_.exchange(true, std::memory_order_acq_rel)) {
     return refuse("the previous frame is still in flight");
   }
-  TimeStage("copy", [&] { YUVBufferCopyWithPixelBuffer(frame); });
-  const bool posted = processQueue->Post([this, complete = std::move(complete)]() mutable {
-    processQueuedFrame(std::move(complete));
+  const FrameIntake intake = IntakeFrame(frame);
+  const bool posted = processQueue->Post([this, intake, complete = std::move(complete)]() mutable {
+    processQueuedFrame(std::move(complete), intake);
   });
   if (!posted) frame_in_flight_ = false;
+}
+
+namespace {
+
+// The frame's first byte when it already is one packed NV12 block (rows of exactly its width,
+// the UV plane right behind the Y plane), as the pool reads it; else null.
+const std::uint8_t* PackedNV12Block(const ServicePixelBuffer& frame) {
+  const auto w = static_cast<std::size_t>(frame.width);
+  const auto h = static_cast<std::size_t>(frame.height);
+  if (frame.y_stride != w || frame.uv_stride != w || frame.uv.data() != frame.y.data() + w * h) return nullptr;
+  return frame.y.data();
+}
+
+}  // namespace
+
+IKetrelServiceManage::FrameIntake IKetrelServiceManage::IntakeFrame(const ServicePixelBuffer& frame) {
+  // The pool's own copy and scale is the copy on the caller's thread: a packed frame goes into
+  // the pool directly, so no whole-frame copy precedes it. Release frees the pool under the
+  // exclusive engine lock, and one frame in flight keeps AddFrame on one thread at a time.
+  FrameIntake intake;
+  std::shared_lock engine(engine_mutex_);
+  const std::shared_ptr<RectManager> manager = Manager();
+  if (released_.load() || !manager || !m_frame_manager) return intake;
+  intake.detect = DecideDetect(manager.get(), intake.timed);
+  intake.track = manager->HasRectTracked();
+  const std::uint8_t* nv12 = PackedNV12Block(frame);
+  // The translated run's face detector reads the copy buffer after this call has returned.
+  if (nv12 == nullptr || runningWithRosetta()) {
+    TimeStage("copy", [&] { YUVBufferCopyWithPixelBuffer(frame); });
+    nv12 = detectBuffer.data();
+  }
+  TimeStage("pool", [&] {
+    // The detector needs the gray plane of a detection frame too, tracked regions or not.
+    intake.id = m_frame_manager->AddFrame(nv12, m_video_width, m_video_height, intake.detect,
+                                          intake.track || intake.detect);
+    m_frame_manager->ObtainFrame(intake.id);
+  });
+  intake.ready = true;
+  return intake;
 }
 
 void IKetrelServiceManage::YUVBufferCopyWithPixelBuffer(const ServicePixelBuffer& frame) {
@@ -422,18 +461,11 @@ void IKetrelServiceManage::YUVBufferCopyWithPixelBuffer(const ServicePixelBuffer
   for (std::size_t row = 0; row < h / 2; ++row) std::memcpy(uv + row * w, frame.uv.data() + row * frame.uv_stride, w);
 }
 
-void IKetrelServiceManage::processQueuedFrame(Callback complete) {
-  if (!released_.load() && m_rect_manager_inst && m_frame_manager) {
-    const bool d = do_detect();
-    const bool t = m_rect_manager_inst->HasRectTracked();
-    int id = -1;
-    TimeStage("pool", [&] {
-      // The detector needs the gray plane of a detection frame too, tracked regions or not.
-      id = m_frame_manager->AddFrame(detectBuffer.data(), m_video_width, m_video_height, d, t || d);
-      m_frame_manager->ObtainFrame(id);
-    });
-    TimeStage("detect", [&] { detectFrame(d, id); });
-    TimeStage("track", [&] { trackFrame(t, id); });
+void IKetrelServiceManage::processQueuedFrame(Callback complete, FrameIntake intake) {
+  if (intake.ready && !released_.load() && m_rect_manager_inst && m_frame_manager) {
+    const int id = intake.id;
+    TimeStage("detect", [&] { detectFrame(intake.detect, id, intake.timed); });
+    TimeStage("track", [&] { trackFrame(intake.track, id); });
     TimeStage("layout", [&] { drawLayout(); });
     m_frame_manager->ReleaseFrame(id);
   }
@@ -442,6 +474,12 @@ void IKetrelServiceManage::processQueuedFrame(Callback complete) {
 }
 
 bool IKetrelServiceManage::do_detect() {
+  bool timed = false;
+  return DecideDetect(Manager().get(), timed);
+}
+
+bool IKetrelServiceManage::DecideDetect(RectManager* manager, bool& timed) {
+  timed = false;
   const int64_t now = deps_.clock->Now().count();
   const int64_t elapsed_ms = (now - m_auto_detect_interval_.load()) / 1000;
   if (m_one_click_detect.load()) {
@@ -449,12 +487,16 @@ bool IKetrelServiceManage::do_detect() {
     return true;
   }
   if (m_force_do_detect.exchange(false)) return true;
-  if (!m_enable_auto_detect.load() && !(m_rect_manager_inst && m_rect_manager_inst->HasDetectRectTracked())) {
-    return false;
-  }
+  if (!m_enable_auto_detect.load() && !(manager && manager->HasDetectRectTracked())) return false;
   if (elapsed_ms < m_detect_interval_ms.load()) return false;
-  m_auto_detect_interval_ = now;
+  // The timer restarts when the detector takes a frame (detectFrame), not here: a request the
+  // busy detector skips stays due, and the interval counts from the detection that ran.
+  timed = true;
   return true;
+}
+
+IKetrelServiceManage::DetectionCounts IKetrelServiceManage::detectionCounts() const {
+  return {detections_requested_.load(), detections_run_.load(), detections_skipped_.load()};
 }
 
 int IKetrelServiceManage::NewRegionId() {
@@ -464,20 +506,30 @@ int IKetrelServiceManage::NewRegionId() {
   return deps_.ids->Next([&](int id) { return (manager && manager->IsIdInUse(id)) || id == focus || id == pip; });
 }
 
-void IKetrelServiceManage::detectFrame(bool do_detect, int frame_id) {
+void IKetrelServiceManage::detectFrame(bool do_detect, int frame_id, bool timed) {
   if (!detector_wrapper_inst) return;
   if (do_detect) {
-    if (auto callback = observers_->Get(&Observers::detect)) callback();
-    if (m_one_click_detect.load()) {
-      if (auto callback = observers_->Get(&Observers::detect_once)) callback();
-      m_one_click_detect = false;
-    }
     if (runningWithRosetta()) {
       deps_.face_detector->detect(Nv12Frame::Packed(detectBuffer.data(), m_video_width, m_video_height));
     }
-    detector_wrapper_inst->Detect(frame_id, true);
-    ++img_id;
-    Console("[ketrel] detector add frame");
+    ++detections_requested_;
+    if (detector_wrapper_inst->Detect(frame_id, true)) {
+      ++detections_run_;
+      m_auto_detect_interval_ = deps_.clock->Now().count();
+      if (auto callback = observers_->Get(&Observers::detect)) callback();
+      if (m_one_click_detect.load()) {
+        if (auto callback = observers_->Get(&Observers::detect_once)) callback();
+        m_one_click_detect = false;
+      }
+      ++img_id;
+      Console("[ketrel] detector add frame");
+    } else {
+      // The previous detection is still running (or the pool lost the frame): the request stays
+      // pending and the next frame asks again; a one-click request is kept, a forced one renewed.
+      ++detections_skipped_;
+      if (!timed && !m_one_click_detect.load()) m_force_do_detect = true;
+      Console(Format("[ketrel] detection skipped on frame %d, asked again on the next frame", frame_id));
+    }
   } else {
     detector_wrapper_inst->Detect(frame_id, false);
   }
@@ -622,6 +674,31 @@ void IKetrelServiceManage::ApplyPendingReinit() {
   reinit = false;
 }
 
+void IKetrelServiceManage::SendNameTags(IKETREL_LAYOUT& layout) {
+  // The layout keeps each region's tag until told otherwise, so an unchanged person is not
+  // sent again: re-sending every tag every frame cost a third of the layout step.
+  const auto text = [](const char (&field)[kKetrelTextSize], std::string_view fallback) {
+    const std::string_view value(field, strnlen(field, kKetrelTextSize));
+    return value.empty() ? fallback : value;
+  };
+  // A region may be listed more than once; the layout keeps the last of them, so that one is
+  // what is compared and sent.
+  tag_ids_seen_.clear();
+  for (auto entry = tags.rbegin(); entry != tags.rend(); ++entry) {
+    const int region_id = entry->first;
+    if (std::find(tag_ids_seen_.begin(), tag_ids_seen_.end(), region_id) != tag_ids_seen_.end()) continue;
+    tag_ids_seen_.push_back(region_id);
+    const PersonInfo& person = entry->second;
+    const std::array<std::string_view, 3> tag{text(person.name, ""), text(person.company, "Company"),
+                                              text(person.title, "Title")};
+    auto [sent, added] = sent_tags_.try_emplace(region_id);
+    std::array<std::string, 3>& last = sent->second;
+    if (!added && last[0] == tag[0] && last[1] == tag[1] && last[2] == tag[2]) continue;
+    for (std::size_t i = 0; i < tag.size(); ++i) last[i].assign(tag[i]);
+    layout.SetNameTag(region_id, last[0].c_str(), last[1].c_str(), last[2].c_str());
+  }
+}
+
 void IKetrelServiceManage::drawLayout() {
   RectManager* manager = m_rect_manager_inst.get();
   IKETREL_LAYOUT* layout = layout_wrapper_inst;
@@ -660,10 +737,7 @@ void IKetrelServiceManage::drawLayout() {
   layout->SetPinIds(static_cast<int>(pins.size()), pins.data());
   layout->SetBasePositionSrcXOffset(offset_.load());
   manager->GetAllTagPairs(tags);
-  for (const auto& [region_id, person] : tags) {
-    layout->SetNameTag(region_id, person.name, person.company[0] ? person.company : "Company",
-                       person.title[0] ? person.title : "Title");
-  }
+  SendNameTags(*layout);
   bool has = false;
   int mid = -1;
   manager->GetLatestManulRectId(has, mid);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -185,8 +187,18 @@ class IKetrelServiceManage {
   void setDisplayMode(int64_t display_id);
   void enableAutoDetect(bool enable, int interval_ms);
   void detectOnce();
-  // Whether the frame being processed is a detection frame; processing queue only.
+  // Whether the frame being handed in is a detection frame; the caller's thread, one frame at a
+  // time. A due timed detection stays due until the detector takes a frame, and every
+  // detection that runs restarts the interval.
   bool do_detect();
+  // Detection frames asked of the detector, those it took, and those it skipped because the
+  // previous detection was still running (each skip is logged; the request stays pending).
+  struct DetectionCounts {
+    int64_t requested = 0;
+    int64_t run = 0;
+    int64_t skipped = 0;
+  };
+  DetectionCounts detectionCounts() const;
   void setFitMode(int64_t mode);
   void enableSmallVideoWindow(bool enable) { draw_sub_video = enable; }
   void enableDrawRefLine(bool enable) { m_enable_draw_ref_line = enable; }
@@ -250,9 +262,21 @@ class IKetrelServiceManage {
                   double process_w, double process_h, bool is_360);
   // The region manager as a caller thread may use it: setup and release replace it on the queue.
   std::shared_ptr<RectManager> Manager() const;
+  // A frame as the caller's thread handed it to the pool: the detection decision and the id.
+  struct FrameIntake {
+    bool ready = false;  // the service was set up and the pool was asked
+    bool detect = false;
+    bool timed = false;  // the detection decision came from the timer
+    bool track = false;
+    int id = -1;
+  };
+  FrameIntake IntakeFrame(const ServicePixelBuffer& frame);
+  bool DecideDetect(RectManager* manager, bool& timed);
   void YUVBufferCopyWithPixelBuffer(const ServicePixelBuffer& frame);
-  void processQueuedFrame(Callback complete);
-  void detectFrame(bool do_detect, int frame_id);
+  void processQueuedFrame(Callback complete, FrameIntake intake);
+  void detectFrame(bool do_detect, int frame_id, bool timed = false);
+  // Hands the persons of the tagged regions to the layout, those that changed since last sent.
+  void SendNameTags(IKETREL_LAYOUT& layout);
   void trackFrame(bool do_track, int frame_id);
   void drawLayout();
   void ApplyPendingReinit();
@@ -328,6 +352,10 @@ class IKetrelServiceManage {
   std::atomic<bool> enable_beamforming{false};
   std::atomic<int> datumPoint{0}, offset_{0};
   std::vector<std::pair<int, PersonInfo>> tags;
+  // What the layout was last told per region id: name, company, title (defaults applied).
+  std::map<int, std::array<std::string, 3>> sent_tags_;
+  std::vector<int> tag_ids_seen_;
+  std::atomic<int64_t> detections_requested_{0}, detections_run_{0}, detections_skipped_{0};
   int drag_icon_target_size = 0, positions = 6;
   unsigned m_auto_fit_rect_width_pixels = 250;
   std::atomic<int> m_min_side_length{320};

@@ -45,11 +45,14 @@ KetrelRoiPair Convert(const roi_pair& pair, bool main_picture, const TagList& ta
                           (edges & kEdgeRight) ? 1 : 0});
   const int roi_id = pair.src_rect.id != -1 ? pair.src_rect.id : pair.dst_rect.id;
   record.set_roi_id(roi_id);
-  for (const auto& [region_id, person] : tags) {
-    if (region_id != roi_id) continue;
+  // A later entry of the same region overwrites an earlier one: the last is the one that counts.
+  for (auto entry = tags.rbegin(); entry != tags.rend(); ++entry) {
+    if (entry->first != roi_id) continue;
+    const PersonInfo& person = entry->second;
     record.set_name(std::string(person.name));
     record.set_company(TextOr(person.company, "Company"));
     record.set_title(TextOr(person.title, "Title"));
+    break;
   }
   const std::uint32_t icons = pair.icon_flags;
   record.set_has_border((edges & kEdgeAll) != 0);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Extensions/CameraProjection.h"
+
 // The value types the camera manager publishes and the control panels read.
 
 enum class ConnectMode { searching = 0, connecting = 1, connected = 2, disconnected = 3 };
@@ -26,7 +28,6 @@ enum class Display {
 std::optional<Display> DisplayFromRawValue(std::int64_t rawValue);
 std::string_view DisplayName(Display mode);
 
-enum class VerticalFovMode { top = 0, mid = 1, down = 2 };
 
 enum class FlickerMode { automatic = 0, fifty = 1, sixty = 2 };
 // 0, 1 and 2 are their modes; anything else (3 and above, negatives) is automatic.

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "Extensions/CameraProjection.h"
+
 #include "Manager/CameraControlLog.h"
 #include "dispatch/MainQueue.h"
 #include "usb/UsbConnector.h"
@@ -26,13 +28,6 @@ struct CameraFormat {
   bool operator==(const CameraFormat&) const = default;
 };
 
-enum class ProjectionType : int { eqt = 0, cylinder = 1, panini = 2, normal = 3 };
-
-// What the camera reports of its projection; filled by the caller from getProjectionInfo.
-struct Projection {
-  ProjectionType type = ProjectionType::eqt;
-  int max_hfov = 0, max_vfov = 0, hfov = 0, vfov = 0, width = 0, height = 0;
-};
 
 // A direction-of-arrival reading of the camera. Type 1: the camera has no direction device.
 struct DoaFormat {

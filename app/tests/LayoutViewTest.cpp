@@ -47,7 +47,7 @@ class LayoutViewTest : public ::testing::Test {
 
   void SetUp() override {
     manager.setEffectTexture(BandedPanorama());
-    view.projectionState.projection = {ProjectionType::eqt, 360.0f, 120.0f, 360.0f, 100.0f, 3840, 640};
+    view.projectionState.projection = {ProjectionType::eqt, 360, 120, 360, 100, 3840, 640};
     view.projectionState.apiVersion = 6;
     view.speakColorR = 200, view.speakColorG = 10, view.speakColorB = 50;
   }

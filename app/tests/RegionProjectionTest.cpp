@@ -20,7 +20,7 @@ ProjectionContext Camera360(ProjectionType type, int srcWidth, int srcHeight, st
   ProjectionContext c;
   c.srcWidth = srcWidth;
   c.srcHeight = srcHeight;
-  c.projection = {type, 360.0f, 120.0f, 360.0f, 100.0f, srcWidth, srcHeight};
+  c.projection = {type, 360, 120, 360, 100, srcWidth, srcHeight};
   c.is360Camera = true;
   c.fov1Value = 10;
   c.fov2Value = 20;
@@ -116,7 +116,7 @@ TEST(RegionProjection, RegionReachingAboveTheStripIsTurnedDown) {
 TEST(RegionProjection, NarrowCameraTurnsALeftEdgeRegionInside) {
   ProjectionContext context = Camera360(ProjectionType::eqt, 3840, 1280, 7);
   context.is360Camera = false;
-  context.projection = {ProjectionType::eqt, 180.0f, 90.0f, 180.0f, 60.0f, 3840, 1280};
+  context.projection = {ProjectionType::eqt, 180, 90, 180, 60, 3840, 1280};
   const RoiProperty dst = Entry(0, 0, 640, 360);
   const RoiProperty src = Entry(0, 400, 600, 400);
   const Project p = computeProject(dst, src, context);
@@ -156,7 +156,7 @@ TEST(RegionProjection, DegenerateInputsGiveFiniteRecords) {
   const RoiProperty dst = Entry(0, 0, 640, 360);
   ProjectionContext narrow = Camera360(ProjectionType::eqt, 3840, 1280, 7);
   narrow.is360Camera = false;
-  narrow.projection = {ProjectionType::eqt, 360.0f, 120.0f, 360.0f, 100.0f, 3840, 1280};  // H = strip: half 0
+  narrow.projection = {ProjectionType::eqt, 360, 120, 360, 100, 3840, 1280};  // H = strip: half 0
   narrow.verticalFov = VerticalFovMode::mid;
   struct Case {
     const char* name;

@@ -32,6 +32,17 @@ rect Scaled(rect r, float factor) {
   return r;
 }
 
+// The rows and columns of the BGR plane that hold the picture: the rest of the plane is never
+// written, and tiling it would only cost network passes over padding.
+cv::Mat PictureArea(const VideoFrame& frame) {
+  const cv::Mat plane = frame.bgr_frame();
+  if (plane.empty()) return plane;
+  const int columns = std::min(plane.cols, frame.is_360() ? VideoFrame::kPlaneWidth : frame.width());
+  const int rows = std::min(plane.rows, frame.height());
+  if (columns <= 0 || rows <= 0) return plane;
+  return plane(cv::Rect(0, 0, columns, rows));
+}
+
 }  // namespace
 
 ObjectDetector::ObjectDetector() : factory_(DefaultBackend) {
@@ -153,7 +164,8 @@ bool ObjectDetector::Detect(int frame_id, bool do_detect) {
       frame_queue_.push_back(HeldFrame{frame_id, frame});
     }
   }
-  return detect_frame_.frame != nullptr;
+  // A skipped detection answers false, so the caller knows its request did not run.
+  return !do_detect && detect_frame_.frame != nullptr;
 }
 
 void ObjectDetector::ThinQueueLocked() {
@@ -313,7 +325,7 @@ void ObjectDetector::RunCycle(DetectorImp& backend, CorrelationTracker& tracker,
   results.reserve(kRectRoom);
   bool done = false;
   try {
-    done = backend.Do(results, detect_frame.frame->bgr_frame(), is_360_);
+    done = backend.Do(results, PictureArea(*detect_frame.frame), is_360_);
   } catch (const std::exception& e) {
     DETECTOR_LOG(ERROR, "detector back-end failed: %s", e.what());
   }

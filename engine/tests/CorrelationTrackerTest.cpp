@@ -8,6 +8,8 @@
 #include "LogHelper/LogMessage.h"
 #include "MovingPatch.h"
 
+#include <opencv2/imgproc.hpp>
+
 namespace {
 
 struct Read {
@@ -161,6 +163,47 @@ TEST_F(CorrelationTrackerTest, RefusesImageOfWrongKind) {
   EXPECT_FALSE(tracker.UpdateImage(cv::Mat(100, 100, CV_8UC3, cv::Scalar::all(0))));
   tracker.Init(1, false);
   EXPECT_FALSE(tracker.UpdateImage(cv::Mat(100, 100, CV_8UC1, cv::Scalar::all(0))));
+}
+
+
+// Spreading the objects over two threads must not change a single result: each object runs on
+// its own filter. Noise that drifts gives every object its own texture; one object starts
+// empty and restarts on every frame, one runs off the image.
+TEST(CorrelationTrackerThreads, TwoThreadsGiveTheResultsOfOne) {
+  cv::Mat texture(560, 2000, CV_8UC1);
+  cv::theRNG().state = 20;
+  cv::randu(texture, 0, 256);
+  cv::GaussianBlur(texture, texture, cv::Size(5, 5), 1.5);
+  std::vector<rect> starts;
+  for (int i = 0; i < 9; ++i) starts.push_back(Rect(40.0f + 190.0f * i, 60.0f + 30.0f * (i % 4), 40, 48));
+  starts.push_back(Rect(300, 300, 0, 0));      // empty: restarts
+  starts.push_back(Rect(1740, 400, 30, 30));   // drifts off the right edge
+  for (const int mode : {0, 1}) {
+    CorrelationTracker one, two;
+    one.SetThreadCount(1);
+    ASSERT_EQ(two.thread_count(), 2);
+    for (CorrelationTracker* t : {&one, &two}) {
+      ASSERT_TRUE(t->Init(mode, true));
+      for (size_t i = 0; i < starts.size(); ++i) ASSERT_TRUE(t->AddTracker(starts[i], static_cast<int>(i)));
+    }
+    for (int frame = 0; frame < 12; ++frame) {
+      const cv::Mat gray = texture(cv::Rect(frame * 3, frame, 1760, 494)).clone();
+      cv::Mat image = gray;
+      if (mode != 0) cv::cvtColor(gray, image, cv::COLOR_GRAY2BGR);
+      ASSERT_TRUE(one.UpdateImage(image));
+      ASSERT_TRUE(two.UpdateImage(image));
+      ASSERT_EQ(one.GetTrackingObjSize(), two.GetTrackingObjSize());
+      for (size_t i = 0; i < one.GetTrackingObjSize(); ++i) {
+        const Read a = ReadObject(one, i), b = ReadObject(two, i);
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.r.x, b.r.x) << "mode " << mode << " frame " << frame << " object " << i;
+        EXPECT_EQ(a.r.y, b.r.y);
+        EXPECT_EQ(a.r.width, b.r.width);
+        EXPECT_EQ(a.r.height, b.r.height);
+        EXPECT_EQ(a.confidence, b.confidence);
+      }
+    }
+  }
 }
 
 }  // namespace

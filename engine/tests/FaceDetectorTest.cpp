@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "CapturingLogSink.h"
@@ -106,6 +107,122 @@ TEST(FaceDetector, FindsEveryFaceOfTheSamplePanoramaThroughTheWorkingImage) {
       EXPECT_GE(best, 0.5f) << "detection at " << f.x << ", " << f.y << " matches no face";
     }
     EXPECT_EQ(faces.size(), truth.at(index).size());
+  }
+}
+
+// Tiles that did not change keep their faces without a network pass; a tile that changed is
+// looked at again, so a face that left it is gone; every tenth detection looks at all tiles.
+TEST(FaceDetector, UnchangedTilesKeepTheirFacesAndChangedOnesAreLookedAtAgain) {
+  cv::VideoCapture clip(sample::ClipPath());
+  cv::Mat panorama;
+  ASSERT_TRUE(clip.read(panorama));
+  const cv::Mat image = sample::WorkingImage(panorama)(cv::Rect(0, 0, 1920, sample::kWorkingHeight)).clone();
+  FaceDetector detector(FaceModelSettings::BlazeFaceDefaults(kModels));
+  ASSERT_TRUE(detector.Init(2, 0.6f));
+  std::vector<rect> first, again;
+  ASSERT_TRUE(detector.Do(first, image, true));
+  const int all_tiles = detector.last_forwards();
+  ASSERT_GT(all_tiles, 0);
+  ASSERT_FALSE(first.empty());
+
+  ASSERT_TRUE(detector.Do(again, image, true));
+  EXPECT_EQ(detector.last_forwards(), 0);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].x, first[i].x);
+
+  // Paint the wall over the first face: only the tiles it touches run, and it is not found.
+  const rect gone = first[0];
+  cv::Mat painted = image.clone();
+  const cv::Rect face(static_cast<int>(gone.x) - 4, static_cast<int>(gone.y) - 4, static_cast<int>(gone.width) + 8,
+                      static_cast<int>(gone.height) + 8);
+  painted(face & cv::Rect(0, 0, painted.cols, painted.rows)).setTo(image.at<cv::Vec3b>(2, 2));
+  std::vector<rect> after;
+  ASSERT_TRUE(detector.Do(after, painted, true));
+  EXPECT_GT(detector.last_forwards(), 0);
+  EXPECT_LE(detector.last_forwards(), 4) << "a patch in at most four tiles";
+  EXPECT_EQ(after.size(), first.size() - 1);
+  for (const rect& f : after) EXPECT_LT(sample::Iou(f, gone), 0.1f) << "the painted-over face is still reported";
+
+  for (int i = 0; i < FaceDetector::kRefreshEvery - 3; ++i) ASSERT_TRUE(detector.Do(after, painted, true));
+  EXPECT_EQ(detector.last_forwards(), 0);
+  ASSERT_TRUE(detector.Do(after, painted, true));
+  EXPECT_EQ(detector.last_forwards(), all_tiles) << "the refresh looks at every tile";
+}
+
+// Scenes with no person in them, laid into the working image as a panorama of other things:
+// textures (brick, gravel, grass), a microscope slide and a star field, and generated ones (a
+// board of traces and pads, a blurred building front, whose windows gave faces of 90-150 px).
+// None of them may give a face.
+cv::Mat FaceFreeRow(const std::vector<cv::Mat>& scenes) {
+  cv::Mat row(sample::kWorkingHeight, 1920, CV_8UC3, cv::Scalar(120, 120, 120));
+  int x = 0;
+  for (const cv::Mat& scene : scenes) {
+    if (x >= row.cols) break;
+    cv::Mat scaled;
+    const double k = static_cast<double>(row.rows) / scene.rows;
+    cv::resize(scene, scaled, cv::Size(std::max(1, static_cast<int>(scene.cols * k)), row.rows), 0, 0, cv::INTER_AREA);
+    const int width = std::min(scaled.cols, row.cols - x);
+    scaled(cv::Rect(0, 0, width, row.rows)).copyTo(row(cv::Rect(x, 0, width, row.rows)));
+    x += width;
+  }
+  return row;
+}
+
+cv::Mat CircuitBoard(cv::RNG& rng) {
+  cv::Mat board(600, 900, CV_8UC3, cv::Scalar(40, 90, 30));
+  for (int i = 0; i < 160; ++i) {
+    const cv::Point a(rng.uniform(0, 900), rng.uniform(0, 600));
+    const cv::Point b = rng.uniform(0, 2) ? cv::Point(a.x + rng.uniform(-300, 300), a.y) : cv::Point(a.x, a.y + rng.uniform(-200, 200));
+    cv::line(board, a, b, cv::Scalar(70, 170, 200), rng.uniform(2, 6));
+    cv::circle(board, a, rng.uniform(4, 10), cv::Scalar(180, 200, 210), cv::FILLED);
+  }
+  for (int i = 0; i < 25; ++i) {
+    const cv::Rect chip(rng.uniform(0, 820), rng.uniform(0, 540), rng.uniform(30, 90), rng.uniform(20, 60));
+    cv::rectangle(board, chip, cv::Scalar(25, 25, 25), cv::FILLED);
+    for (int p = chip.x + 4; p < chip.x + chip.width - 2; p += 8) {
+      cv::rectangle(board, cv::Rect(p, chip.y - 5, 3, 5), cv::Scalar(200, 200, 200), cv::FILLED);
+      cv::rectangle(board, cv::Rect(p, chip.y + chip.height, 3, 5), cv::Scalar(200, 200, 200), cv::FILLED);
+    }
+  }
+  return board;
+}
+
+cv::Mat BlurredBuilding(cv::RNG& rng) {
+  cv::Mat front(600, 900, CV_8UC3, cv::Scalar(150, 160, 170));
+  for (int y = 30; y < 580; y += 70) {
+    for (int x = 30; x < 880; x += 60) {
+      const int shade = rng.uniform(40, 110);
+      cv::rectangle(front, cv::Rect(x, y, 36, 46), cv::Scalar(shade + 30, shade + 10, shade), cv::FILLED);
+      cv::line(front, cv::Point(x + 18, y), cv::Point(x + 18, y + 46), cv::Scalar(200, 200, 200), 2);
+    }
+  }
+  cv::GaussianBlur(front, front, cv::Size(0, 0), 6.0);
+  return front;
+}
+
+TEST(FaceDetector, FaceFreeScenesGiveNoFace) {
+  const std::string fixtures = std::string(CORVALLE_DATA_DIR) + "/fixtures/";
+  std::vector<cv::Mat> images;
+  for (const char* name : {"brick.png", "gravel.png", "grass.png", "ihc.png", "hubble_deep_field.jpg"}) {
+    cv::Mat image = cv::imread(fixtures + name, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty()) << name << " is missing (run scripts/setup)";
+    images.push_back(image);
+  }
+  cv::RNG rng(20);
+  const cv::Mat board = CircuitBoard(rng), building = BlurredBuilding(rng);
+  const std::vector<std::vector<cv::Mat>> rows = {
+      {images[0], images[1], images[2], board},
+      {images[3], images[4], board},
+      {building, board, building},
+  };
+  FaceDetector detector(FaceModelSettings::BlazeFaceDefaults(kModels));
+  ASSERT_TRUE(detector.Init(2, 0.6f));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const cv::Mat row = FaceFreeRow(rows[i]);
+    cv::imwrite(std::string(CORVALLE_TEST_OUTPUT_DIR) + "/face_free_" + std::to_string(i) + ".png", row);
+    std::vector<rect> faces;
+    ASSERT_TRUE(detector.Do(faces, row, true));
+    for (const rect& f : faces) ADD_FAILURE() << "scene row " << i << ": a face at " << f.x << ", " << f.y << " size " << f.width << " x " << f.height;
   }
 }
 

@@ -34,6 +34,7 @@ TEST_F(ModelFolder, WithoutASettingsFileTheShippedBlazeFaceIsUsed) {
   EXPECT_EQ(settings->tensor_order, FaceModelSettings::TensorOrder::kNHWC);
   EXPECT_TRUE(settings->rgb);
   EXPECT_GT(settings->tile_size, settings->tile_overlap);
+  EXPECT_EQ(settings->threads, 1);
 }
 
 TEST_F(ModelFolder, ASettingsFilePointsAtAPriorBoxModel) {
@@ -51,6 +52,15 @@ TEST_F(ModelFolder, ASettingsFilePointsAtAPriorBoxModel) {
   EXPECT_EQ(settings->mean, cv::Scalar(104, 117, 123));
   EXPECT_DOUBLE_EQ(settings->scale, 1.0);
   EXPECT_EQ(settings->tile_size, 0);
+  EXPECT_EQ(settings->threads, 1);
+}
+
+TEST_F(ModelFolder, TheNetworkThreadCountIsASetting) {
+  WriteSettings("%YAML:1.0\nmodel: m.onnx\nthreads: 3\n");
+  std::string error;
+  const auto settings = FaceModelSettings::FromFolder(folder_.string(), error);
+  ASSERT_TRUE(settings) << error;
+  EXPECT_EQ(settings->threads, 3);
 }
 
 TEST_F(ModelFolder, MalformedSettingsAreRefusedWithTheReason) {
@@ -65,6 +75,8 @@ TEST_F(ModelFolder, MalformedSettingsAreRefusedWithTheReason) {
                        Case{"%YAML:1.0\nmodel: m.onnx\ntile_size: 1\n", "out of range"},
                        Case{"%YAML:1.0\nmodel: m.onnx\ntile_size: 64\ntile_overlap: 40\n", "out of range"},
                        Case{"%YAML:1.0\nmodel: m.onnx\ninput_width: 100000\n", "out of range"},
+                       Case{"%YAML:1.0\nmodel: m.onnx\nthreads: 0\n", "out of range"},
+                       Case{"%YAML:1.0\nmodel: m.onnx\nthreads: 65\n", "out of range"},
                        Case{"%YAML:1.0\nmodel: [\n", ""}}) {
     WriteSettings(c.text);
     std::string error;

@@ -450,12 +450,13 @@ TEST_F(DetectorWorker, WaitingForCallerRectsSkipsNewDetectFramesAndStopGivesEver
   const int first = AddFrame();
   ASSERT_TRUE(detector_.Detect(first, true));
   const int second = AddFrame();
-  EXPECT_TRUE(detector_.Detect(second, true));
+  EXPECT_FALSE(detector_.Detect(second, true)) << "a skipped detection must say so";
+  EXPECT_TRUE(detector_.Detect(AddFrame(), false)) << "a detect frame is still held";
   EXPECT_TRUE(sink_.Contains("previous detect is still processing, skip this detect frame"));
-  EXPECT_EQ(Uses(), 2 + 2 + 1);  // the bridge's two, the detect frame's two, the queued one
+  EXPECT_EQ(Uses(), 3 + 2 + 2);  // the bridge's three, the detect frame's two, the two queued
   EXPECT_EQ(done_.count(), 0);
   detector_.Stop();
-  EXPECT_EQ(Uses(), 2);
+  EXPECT_EQ(Uses(), 3);
   EXPECT_FALSE(detector_.Detect(first, true));
 }
 

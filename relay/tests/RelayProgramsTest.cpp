@@ -109,6 +109,7 @@ TEST(RelayDaemon, RefusesConnectionsBeyondItsDescriptorsAndRecovers) {
     _exit(127);
   }
   ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(path); }));
+  ExpectServes(path);  // the socket exists once bound; wait until the loop really serves
   // Silent peers hold one descriptor each in the daemon; the rest wait in its backlog unless
   // the daemon takes and closes them.
   std::vector<std::unique_ptr<RelayConnection>> crowd;

@@ -1,8 +1,9 @@
 // Builds the sample 360-degree panorama clip and its ground truth from the fixture faces.
-//   make_sample <fixtures folder> <models folder> <output folder> [frames]
+//   make_sample <fixtures folder> <models folder> <output folder> [frames] [people]
 // Writes panorama.avi (4992 x 1248, MJPEG, 30 fps) and panorama_truth.csv with one line per
 // face and frame: frame,person,x,y,width,height in panorama pixels. A face box may reach past
 // the right edge: it wraps around the seam.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,19 @@ const std::vector<Person> kPeople = {
     {0, 48, 420, 610, 0.8f, 0.0f},   {1, 56, 1180, 560, -0.6f, 0.2f}, {0, 72, 2000, 540, 0.5f, -0.2f},
     {1, 96, 2850, 520, -0.4f, 0.0f}, {0, 120, 3700, 500, 0.3f, 0.1f}, {1, 64, 4970, 590, 1.2f, 0.0f},
 };
+
+// `count` people: the room above while it has enough, else a row of them spread evenly around
+// the panorama, small enough (faces 48-78 px) that their crops do not overlap.
+std::vector<Person> PeopleOf(int count) {
+  if (count <= static_cast<int>(kPeople.size())) return {kPeople.begin(), kPeople.begin() + count};
+  std::vector<Person> people;
+  for (int i = 0; i < count; ++i) {
+    const float spacing = static_cast<float>(kWidth) / static_cast<float>(count);
+    people.push_back(Person{i % 2, 48.0f + 10.0f * static_cast<float>(i % 4), 120.0f + spacing * static_cast<float>(i),
+                            520.0f + 40.0f * static_cast<float>(i % 3), i % 2 ? 0.5f : -0.5f, 0.0f});
+  }
+  return people;
+}
 
 bool FindFace(const std::string& models, Source& source) {
   FaceModelSettings settings = FaceModelSettings::BlazeFaceDefaults(models);
@@ -79,12 +93,13 @@ void PasteWrapped(const cv::Mat& patch, int x, int y, cv::Mat& frame) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: make_sample <fixtures folder> <models folder> <output folder> [frames]\n");
+    std::fprintf(stderr, "usage: make_sample <fixtures folder> <models folder> <output folder> [frames] [people]\n");
     return 2;
   }
   const std::string fixtures = argv[1], models = argv[2];
   const std::filesystem::path out = argv[3];
   const int frames = argc > 4 ? std::max(1, std::atoi(argv[4])) : 60;
+  const std::vector<Person> people = PeopleOf(argc > 5 ? std::clamp(std::atoi(argv[5]), 1, 40) : 6);
 
   std::vector<Source> sources(2);
   const char* names[] = {"astronaut.png", "camera.png"};
@@ -106,7 +121,7 @@ int main(int argc, char** argv) {
     float face_x, face_y, face_w, face_h;  // face box inside the patch
   };
   std::vector<Placed> placed;
-  for (const Person& p : kPeople) {
+  for (const Person& p : people) {
     const Source& s = sources[p.source];
     const int side = std::min(s.image.cols, static_cast<int>(s.face.width * 2.6f));
     const int cx = static_cast<int>(s.face.x + s.face.width / 2), cy = static_cast<int>(s.face.y + s.face.height / 2);
@@ -137,8 +152,8 @@ int main(int argc, char** argv) {
   cv::Mat frame;
   for (int f = 0; f < frames; ++f) {
     background.copyTo(frame);
-    for (size_t i = 0; i < kPeople.size(); ++i) {
-      const Person& p = kPeople[i];
+    for (size_t i = 0; i < people.size(); ++i) {
+      const Person& p = people[i];
       const Placed& q = placed[i];
       const int left = static_cast<int>(std::lround(p.x + p.vx * f - q.face_x - q.face_w / 2));
       const int top = static_cast<int>(std::lround(p.y + p.vy * f - q.face_y - q.face_h / 2));
@@ -148,7 +163,7 @@ int main(int argc, char** argv) {
     }
     writer.write(frame);
   }
-  std::printf("make_sample: %d frames of %d x %d with %zu people in %s\n", frames, kWidth, kHeight, kPeople.size(),
+  std::printf("make_sample: %d frames of %d x %d with %zu people in %s\n", frames, kWidth, kHeight, people.size(),
               out.c_str());
   return truth.good() ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -114,6 +116,83 @@ TEST_F(FacadeFrameTest, DetectionCadence) {
   }
 }
 
+// A detector still busy with the previous detection skips a request: the facade must not count
+// it as run, nor restart its timer, nor drop a one-click or forced request; the next frame asks
+// again and the interval counts from the detection that ran.
+TEST_F(FacadeFrameTest, EveryDetectionRequestRunsOrIsReportedSkipped) {
+  struct Case {
+    const char* name;
+    bool one_click;
+    std::vector<int> busy_frames;       // frames (100 ms apart) at whose start the detector is busy
+    std::vector<int> detection_frames;  // frames whose request the detector took
+  };
+  const Case cases[] = {
+      // Interval 300 ms: due at 0, taken; due at 3 but busy 3-4, taken at 5; due again at 8.
+      {"timed", false, {3, 4}, {0, 5, 8}},
+      // The forced first request meets a busy detector: it waits, then runs, and the timer
+      // counts from frame 2.
+      {"forced first", false, {0, 1}, {2, 5, 8}},
+      {"one click while busy", true, {0, 1, 2}, {3, 6, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    int detects = 0, onces = 0;
+    facade->addDetectObservable([&] { ++detects; });
+    facade->addDetectOnceObservable([&] { ++onces; });
+    facade->enableAutoDetect(true, 300);
+    if (c.one_click) facade->detectOnce();
+    std::vector<int> taken, asked;
+    for (int frame = 0; frame < 10; ++frame) {
+      engine.detector->busy = std::find(c.busy_frames.begin(), c.busy_frames.end(), frame) != c.busy_frames.end();
+      const auto before = facade->detectionCounts();
+      engine.log.Clear();
+      Frame();
+      const auto after = facade->detectionCounts();
+      if (after.run > before.run) taken.push_back(frame);
+      if (after.requested > before.requested) asked.push_back(frame);
+      clock.Advance(100ms);
+    }
+    EXPECT_EQ(taken, c.detection_frames);
+    const auto counts = facade->detectionCounts();
+    EXPECT_EQ(counts.requested, counts.run + counts.skipped);
+    EXPECT_EQ(counts.run, static_cast<int64_t>(c.detection_frames.size()));
+    EXPECT_EQ(detects, static_cast<int>(c.detection_frames.size())) << "the detect closure runs only for runs";
+    EXPECT_EQ(onces, c.one_click ? 1 : 0);
+    EXPECT_EQ(facade->imageCount(), static_cast<int>(c.detection_frames.size()));
+    // Every busy frame with a due request asked and was told it was skipped.
+    for (int busy : c.busy_frames) {
+      EXPECT_NE(std::find(asked.begin(), asked.end(), busy), asked.end()) << "frame " << busy;
+    }
+  }
+}
+
+// The layout keeps a region's tag, so the facade tells it only of new or changed ones.
+TEST_F(FacadeFrameTest, NameTagsReachTheLayoutOnlyWhenTheyChange) {
+  RectManager& regions = *facade->rectManager();
+  ASSERT_TRUE(regions.AddManualRect(rect{40, 20, 60, 60, -1}));
+  ASSERT_TRUE(regions.AddManualRect(rect{200, 20, 60, 60, -1}));
+  Frame();
+  const auto shown = regions.GetRegions();
+  ASSERT_EQ(shown.size(), 2u);
+  PersonInfo ada;
+  ada.person_id = 5;
+  std::strcpy(ada.name, "Ada");
+  ASSERT_TRUE(regions.SetPersonInfoByRectid(&ada, shown[0].id()));
+  engine.log.Clear();
+  for (int i = 0; i < 3; ++i) Frame();
+  const std::string a = std::to_string(shown[0].id());
+  EXPECT_EQ(engine.log.With("layout.SetNameTag"),
+            (std::vector<std::string>{"layout.SetNameTag " + a + " Ada / Company / Title"}));
+
+  std::strcpy(ada.company, "Mill");
+  ASSERT_TRUE(regions.SetPersonInfoByRectid(&ada, shown[0].id()));
+  engine.log.Clear();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(engine.log.With("layout.SetNameTag"),
+            (std::vector<std::string>{"layout.SetNameTag " + a + " Ada / Mill / Title"}));
+}
+
 TEST_F(FacadeFrameTest, TimedDetectionRunsWhileADetectedRegionIsTrackedEvenWhenOff) {
   facade->SetMinRectSideLength(8);
   facade->EnableAutoDetectTracking();
@@ -184,7 +263,7 @@ TEST_F(FacadeFrameTest, PaddedRowsAreCopiedPacked) {
 
 TEST_F(FacadeFrameTest, ASecondFrameInFlightIsRefusedWithoutTouchingTheCopy) {
   std::promise<void> entered, go;
-  engine.pool->on_add = [&] {
+  engine.detector->on_detect = [&] {
     entered.set_value();
     go.get_future().wait();
   };
@@ -194,7 +273,7 @@ TEST_F(FacadeFrameTest, ASecondFrameInFlightIsRefusedWithoutTouchingTheCopy) {
   facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(second, kW, kH), [this] { deliveries.push_back("refused"); });
   main.Drain();
   EXPECT_EQ(deliveries, (std::vector<std::string>{"refused"}));
-  engine.pool->on_add = nullptr;
+  engine.detector->on_detect = nullptr;
   go.set_value();
   WaitForQueue();
   EXPECT_EQ(engine.pool->last_frame.front(), 1);
@@ -203,7 +282,7 @@ TEST_F(FacadeFrameTest, ASecondFrameInFlightIsRefusedWithoutTouchingTheCopy) {
 TEST_F(FacadeFrameTest, ReleaseWaitsForTheFrameInFlightThenFreesUsersBeforeThePool) {
   std::promise<void> entered, go;
   std::shared_future<void> go_future = go.get_future().share();
-  engine.pool->on_add = [&] {
+  engine.detector->on_detect = [&] {
     entered.set_value();
     go_future.wait();
   };

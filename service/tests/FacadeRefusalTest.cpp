@@ -137,7 +137,7 @@ TEST_F(FacadeRefusalTest, IconChangeAndReleaseFromAnObserverWaitForTheEndOfTheFr
 TEST_F(FacadeRefusalTest, IconChangeFromAnotherThreadWaitsForTheFrameInFlight) {
   std::promise<void> entered, go;
   std::shared_future<void> go_future = go.get_future().share();
-  engine.pool->on_add = [&] {
+  engine.detector->on_detect = [&] {
     entered.set_value();
     go_future.wait();
   };
@@ -150,7 +150,7 @@ TEST_F(FacadeRefusalTest, IconChangeFromAnotherThreadWaitsForTheFrameInFlight) {
   EXPECT_EQ(replaced.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   go.set_value();
   replaced.get();
-  engine.pool->on_add = nullptr;
+  engine.detector->on_detect = nullptr;
   WaitForQueue();
   const auto lines = engine.log.Lines();
   const auto logo = std::find(lines.begin(), lines.end(), "layout.SetDefaultLogo /abs/logo.png");

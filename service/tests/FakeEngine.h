@@ -4,6 +4,7 @@
 // per-frame order is written to one shared log as "object.Call args".
 
 #include <deque>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -65,7 +66,7 @@ class FakeFrameManager : public IKETREL_FRAME_MANAGER {
   bool ObtainFrame(int id) override { return log_.Add("pool.ObtainFrame " + std::to_string(id)), true; }
   bool ReleaseFrame(int id) override { return log_.Add("pool.ReleaseFrame " + std::to_string(id)), true; }
 
-  std::function<void()> on_add;  // runs on the processing queue inside AddFrame
+  std::function<void()> on_add;  // runs inside AddFrame, on the caller's thread
   std::vector<uint8_t> last_frame;
   int width = 0, height = 0, next_id = 0;
   bool running = false;
@@ -86,8 +87,15 @@ class FakeDetector : public IKETREL_DETECTOR {
   void Stop() override {}
   bool Detect(int id, bool do_detect) override {
     log_.Add("detector.Detect " + std::to_string(id) + (do_detect ? " detect" : " queue"));
-    return do_detect;
+    if (on_detect) on_detect();
+    // A busy detector answers a detection request false: it is skipped.
+    const bool taken = do_detect && !busy.load();
+    if (taken && stays_busy) busy = true;
+    return taken;
   }
+  std::function<void()> on_detect;  // runs on the processing queue inside Detect
+  std::atomic<bool> busy{false};    // a detection is running
+  bool stays_busy = false;          // a taken request keeps the detector busy until told
   // Answers the next scripted result once.
   int GetDetectRectsCount(int* count) override {
     std::lock_guard lock(mutex_);
@@ -261,7 +269,9 @@ class FakeLayout : public IKETREL_LAYOUT {
   void SetPIPSmallWindowSize(Ketrel_Size size) override { log_.Add("layout.SetPIPSmallWindowSize " + std::to_string(size)); }
   void SetBasePositionSrcXOffset(int) override {}
   void SetAngleTolerance(int) override {}
-  void SetNameTag(int, const char*, const char*, const char*) override {}
+  void SetNameTag(int id, const char* name, const char* company, const char* title) override {
+    log_.Add("layout.SetNameTag " + std::to_string(id) + " " + name + " / " + company + " / " + title);
+  }
   void RemoveNameTag(int) override {}
   void SetFixedRect(Ketrel_DisplayMode m, rect) override { log_.Add("layout.SetFixedRect " + std::to_string(m)); }
   void SetDraggingRect(int) override {}

@@ -3,26 +3,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "Extensions/CameraProjection.h"
 #include "compute/LayoutRecords.h"
 
 // The virtual pinhole camera of a projected output region (focus and picture-in-picture
 // regions of the output picture): pure functions of the region's destination and source
 // entries and of the camera's projection state.
 
-enum class ProjectionType : int { eqt = 0, cylinder = 1, panini = 2, normal = 3 };
-
-enum class VerticalFovMode : int { top = 0, mid = 1, down = 2 };
-
-// The camera's projection as it reports it; angles in degrees.
-struct Projection {
-  ProjectionType type = ProjectionType::eqt;
-  float max_hfov = 0.0f;
-  float max_vfov = 0.0f;
-  float hfov = 0.0f;
-  float vfov = 0.0f;
-  int width = 0;
-  int height = 0;
-};
 
 // What computeProject reads besides the two entries: the layout view's source and drawable
 // sizes, the camera state and the field-of-view settings.

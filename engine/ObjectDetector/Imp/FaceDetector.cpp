@@ -1,5 +1,6 @@
 #include "ObjectDetector/Imp/FaceDetector.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <span>
@@ -16,6 +17,7 @@
 #include "ObjectDetector/DetectorLog.h"
 
 namespace decoding = ketrel::decoding;
+
 
 FaceDetector::FaceDetector() = default;
 
@@ -39,6 +41,9 @@ bool FaceDetector::Init(Ketrel_Detect_Model /*model*/, float threshold) {
   }
   limits_ = decoding::BoxLimits{};
   limits_.score_threshold = threshold;
+  // Faces kept from an earlier detection were found with the earlier threshold.
+  tile_faces_.clear();
+  previous_image_.release();
   results_collected_ = false;
   ready_ = LoadNetwork();
   return ready_;
@@ -57,6 +62,7 @@ bool FaceDetector::LoadNetwork() {
     return false;
   }
   try {
+    cv::setNumThreads(settings_.threads);
     net_ = cv::dnn::readNetFromONNX(settings_.model_file);
     output_names_ = net_.getUnconnectedOutLayersNames();
     input_image_ = cv::Mat::zeros(H_, W_, CV_8UC3);
@@ -238,20 +244,48 @@ void FaceDetector::async_infer(const cv::Mat& image, bool start) {
   }
 }
 
+bool FaceDetector::TileUnchanged(const cv::Mat& part, const cv::Rect& area) {
+  const cv::Mat before = previous_image_(area);
+  cv::absdiff(part, before, tile_difference_);
+  const cv::Size blocks((area.width + kChangeBlock - 1) / kChangeBlock, (area.height + kChangeBlock - 1) / kChangeBlock);
+  cv::resize(tile_difference_, block_difference_, blocks, 0, 0, cv::INTER_AREA);
+  double largest = 0.0;
+  cv::minMaxLoc(block_difference_.reshape(1), nullptr, &largest);
+  return largest <= kUnchangedBlockLevel;
+}
+
 bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
   const int tile = settings_.tile_size;
   const int step = tile - settings_.tile_overlap;
   const float overlap = static_cast<float>(settings_.tile_overlap);
+  const std::vector<int> rows = decoding::TileOrigins(image.rows, tile, step);
+  const std::vector<int> columns = decoding::TileOrigins(image.cols, tile, step);
+  const size_t tile_count = rows.size() * columns.size();
+  // Tiles that did not change since the last detection keep their faces: the network would
+  // only find them again. Every kRefreshEvery-th detection looks at every tile afresh.
+  const bool may_reuse = settings_.reuse_unchanged_tiles && previous_image_.size() == image.size() &&
+                         tile_faces_.size() == tile_count && detections_since_refresh_ + 1 < kRefreshEvery;
+  detections_since_refresh_ = may_reuse ? detections_since_refresh_ + 1 : 0;
+  tile_faces_.resize(tile_count);
+  last_forwards_ = 0;
   std::vector<Bbox> found;
-  for (const int y : decoding::TileOrigins(image.rows, tile, step)) {
-    for (const int x : decoding::TileOrigins(image.cols, tile, step)) {
+  size_t index = 0;
+  for (const int y : rows) {
+    for (const int x : columns) {
+      std::vector<Bbox>& kept = tile_faces_[index++];
       const cv::Rect area(x, y, std::min(tile, image.cols - x), std::min(tile, image.rows - y));
       const cv::Mat part = image(area);
+      if (may_reuse && TileUnchanged(part, area)) {
+        found.insert(found.end(), kept.begin(), kept.end());
+        continue;
+      }
+      kept.clear();
       // The frame's rows below its working height are never written: nothing to find there.
       if (cv::countNonZero(part.reshape(1)) == 0) continue;
       const float r = Letterbox(part);
       in_blob_prepare(input_image_);
       forward();
+      ++last_forwards_;
       candidates_.clear();
       DecodeOutputs(candidates_);
       const decoding::TileArea tile_area{area.x, area.y, area.width, area.height};
@@ -259,16 +293,22 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
         // Clipped in input pixels first, so the edge test runs at the input scale; faces
         // larger than the overlap are left to the suppression.
         if (decoding::CutByInnerTileEdge(b, tile_area, image.cols, image.rows, overlap, r)) continue;
+        // The overlap is the largest face the tiling holds whole, and the tiles are sized for
+        // the faces of a room (14-60 px); a box beyond it fills most of its tile, where the
+        // network answers blurred walls and round shapes, not faces.
+        if (settings_.limit_face_to_overlap && std::max(b.x2 - b.x1, b.y2 - b.y1) * r > overlap) continue;
         Bbox mapped = b;
         mapped.x1 = b.x1 * r + static_cast<float>(area.x);
         mapped.y1 = b.y1 * r + static_cast<float>(area.y);
         mapped.x2 = b.x2 * r + static_cast<float>(area.x);
         mapped.y2 = b.y2 * r + static_cast<float>(area.y);
         mapped.area = (mapped.x2 - mapped.x1) * (mapped.y2 - mapped.y1);
-        found.push_back(mapped);
+        kept.push_back(mapped);
       }
+      found.insert(found.end(), kept.begin(), kept.end());
     }
   }
+  if (settings_.reuse_unchanged_tiles) image.copyTo(previous_image_);
   faces = decoding::nms(found, limits_.overlap_limit);
   return true;
 }

@@ -89,11 +89,15 @@ std::optional<FaceModelSettings> FaceModelSettings::FromFolder(const std::string
     if (!fs["scale"].empty()) s.scale = static_cast<double>(fs["scale"]);
     if (!fs["tile_size"].empty()) s.tile_size = static_cast<int>(fs["tile_size"]);
     if (!fs["tile_overlap"].empty()) s.tile_overlap = static_cast<int>(fs["tile_overlap"]);
+    if (!fs["threads"].empty()) s.threads = static_cast<int>(fs["threads"]);
+    if (!fs["limit_face_to_overlap"].empty())
+      s.limit_face_to_overlap = static_cast<int>(fs["limit_face_to_overlap"]) != 0;
+    if (!fs["reuse_unchanged_tiles"].empty()) s.reuse_unchanged_tiles = static_cast<int>(fs["reuse_unchanged_tiles"]) != 0;
     // Tiles under kMinTileSize, or overlapping by more than half, would mean thousands of network
     // passes a frame; inputs beyond kMaxInputSide tensors of gigabytes.
     if (s.input_width <= 0 || s.input_height <= 0 || s.input_width > kMaxInputSide || s.input_height > kMaxInputSide ||
         s.tile_size < 0 || s.tile_overlap < 0 || (s.tile_size > 0 && s.tile_size < kMinTileSize) ||
-        (s.tile_size > 0 && 2 * s.tile_overlap > s.tile_size)) {
+        (s.tile_size > 0 && 2 * s.tile_overlap > s.tile_size) || s.threads < 1 || s.threads > kMaxThreads) {
       error = file + ": sizes out of range";
       return std::nullopt;
     }

@@ -26,6 +26,15 @@ struct FaceModelSettings {
   static constexpr int kMaxInputSide = 4096;
   int tile_size = 0;
   int tile_overlap = 0;
+  // Threads the network runs on (OpenCV's pool, which is process-wide). One: a forward on four
+  // threads costs twice the CPU of a forward on one, and detection runs beside the frames.
+  static constexpr int kMaxThreads = 64;
+  int threads = 1;
+  // Tiles whose pixels did not change since the last detection keep their faces without a
+  // network pass (every tenth detection still looks at all of them).
+  bool reuse_unchanged_tiles = true;
+  // Tiled detection keeps no face larger than the tile overlap (the largest it holds whole).
+  bool limit_face_to_overlap = true;
 
   // Name of the optional settings file inside the model folder.
   static constexpr const char* kSettingsFileName = "face_detection.yml";

@@ -85,7 +85,36 @@ bool CorrelationTracker::UpdateImage(const cv::Mat& image) {
 template <class Image>
 void CorrelationTracker::UpdateObjects(const Image& image, long columns, long rows,
                                        bool estimate_scale) {
-  for (size_t i = 0; i < objects_.size(); ++i) {
+  // Every object is moved on its own filter and touches nothing of the others, so the objects
+  // are spread over two threads (alternate ones, as neighbours cost alike) with the same results.
+  struct Share {
+    CorrelationTracker* tracker;
+    const Image* image;
+    long columns, rows;
+    bool estimate_scale;
+  };
+  Share share{this, &image, columns, rows, estimate_scale};
+  const auto helper_part = [](void* context) {
+    auto* s = static_cast<Share*>(context);
+    s->tracker->UpdateRange(*s->image, s->columns, s->rows, s->estimate_scale, 1, 2);
+  };
+  if (thread_count_ < 2 || objects_.size() < kSplitFrom) {
+    UpdateRange(image, columns, rows, estimate_scale, 0, 1);
+    return;
+  }
+  if (!helper_) helper_ = std::make_unique<HelperThread>();
+  if (!helper_->Start(helper_part, &share)) {
+    UpdateRange(image, columns, rows, estimate_scale, 0, 1);
+    return;
+  }
+  UpdateRange(image, columns, rows, estimate_scale, 0, 2);
+  helper_->Wait();
+}
+
+template <class Image>
+void CorrelationTracker::UpdateRange(const Image& image, long columns, long rows, bool estimate_scale,
+                                     size_t first, size_t step) {
+  for (size_t i = first; i < objects_.size(); i += step) {
     if (cancelled_ && cancelled_()) return;
     CorrelationTrackerParameter& object = objects_[i];
     const dlib::drectangle kept = object.rect;

@@ -1,0 +1,25 @@
+#pragma once
+
+class CameraCommandQueue;
+class ConfigManager;
+class ControlBoardCamera;
+class ControlBoardViewModel;
+class LanguageManager;
+class LogManager;
+class MetalManager;
+class Scheduler;
+class UserDefaults;
+
+// The neighbours of the control boards, all outliving them. `scheduler` runs its work on the
+// main thread (the program passes AppEnvironment::mainScheduler(), tests a ManualScheduler).
+struct ControlBoardServices {
+  ConfigManager& config;
+  LanguageManager& languages;
+  LogManager& log;
+  UserDefaults& defaults;
+  Scheduler& scheduler;
+  ControlBoardViewModel& viewModel;
+  MetalManager& metal;
+  ControlBoardCamera& camera;
+  CameraCommandQueue& commands;
+};

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Extensions/Observable.h"
+#include "KetrelRoiPair.h"
+#include "MainWindowTypes.h"
+
+class LayoutView;
+class MachManagerDelegate;
+class PixelBuffer;
+class QWidget;
+
+// What the main window needs of each neighbour, and no more. Each is bound to the real class by
+// a thin adapter; tests give recording fakes. All calls on the main thread.
+namespace main_window {
+
+// The vision-service calls the window makes (every one returns at once).
+class VisionService {
+ public:
+  virtual ~VisionService() = default;
+  virtual void enableSmallVideoWindow(bool enable) = 0;
+  virtual void enableDrawRefLine(bool enable) = 0;
+  virtual void enableDrawRect(bool enable) = 0;
+  virtual void StartIgnoreAreaEditing() = 0;
+  virtual void EndIgnoreAreaEditing(bool commit) = 0;
+  virtual void setMirror(bool mirror) = 0;
+  virtual void setDatumPoint() = 0;
+  virtual void setContentOffset(std::int32_t offset) = 0;
+  virtual void ClearAllRect() = 0;
+  // Out-values are left untouched when the service has nothing to say.
+  virtual void GetViewMoveIconRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) = 0;
+  virtual void GetFocusModeManualRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) = 0;
+  virtual bool StartTransformRect(bool tracked, std::int32_t id) = 0;
+  virtual void EndTransformRect() = 0;
+  virtual void GetTransformingRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) = 0;
+};
+
+// The camera manager as the window sees it: the observables it follows, the two class-keyed
+// observer registries, a few plain fields and the vision service it holds.
+class CameraManagerView {
+ public:
+  using RoiHandler = std::function<void(std::vector<KetrelRoiPair> output, std::vector<KetrelRoiPair> small)>;
+  virtual ~CameraManagerView() = default;
+
+  virtual Observable<ConnectMode>& connectMode() = 0;
+  virtual Observable<Display>& displayMode() = 0;
+  virtual Observable<bool>& isSpeakerConnect() = 0;
+  virtual Observable<bool>& isAutoTracking() = 0;
+  virtual Observable<bool>& isFaceAutoDetect() = 0;
+  virtual Observable<VerticalFovMode>& verticalFov() = 0;
+
+  // Keyed by class name: a second handler under a name already stored is ignored. The region
+  // handler runs on the main queue for every laid-out frame.
+  virtual void addRoiObserver(const std::string& className, RoiHandler handler) = 0;
+  virtual void addDisplayModeObserver(const std::string& className, std::function<void()> handler) = 0;
+
+  virtual CameraFormat cameraFormat() const = 0;
+  virtual bool is360Camera() const = 0;
+  // As the camera reports them, for the projected regions of the output picture.
+  virtual Projection projection() const = 0;
+  virtual std::uint16_t apiVersion() const = 0;
+  // The vision service object ("manager"); made on first use.
+  virtual VisionService& manager() = 0;
+  // Starts a new camera search; returns at once.
+  virtual void connectCamera() = 0;
+  // The camera-control object's identity texts, for the usage report.
+  virtual std::string firmwareVersion() const = 0;
+  virtual std::string vendorId() const = 0;
+  virtual std::string productId() const = 0;
+};
+
+// The observable panel state shared with the boards (the control-board view model).
+struct BoardViewModelState {
+  std::shared_ptr<Observable<bool>> splitWindow;
+  std::shared_ptr<Observable<EditMode>> editMode;
+  std::shared_ptr<Observable<bool>> mirror;
+  // The board's content frame; only its change matters here.
+  std::shared_ptr<Observable<int>> frame;
+};
+
+// The region overlay over the preview.
+class BorderOverlay {
+ public:
+  virtual ~BorderOverlay() = default;
+  virtual QWidget* view() = 0;
+  virtual void setBorders(std::vector<BorderProperty> borders) = 0;
+  virtual void setNeedsDisplay() = 0;
+  virtual void setInEditMode(bool on) = 0;
+  virtual void setSelectedRectId(std::int64_t id) = 0;
+  virtual void setMirror(bool mirror) = 0;
+};
+
+// One control board (the side board or the compact column) as the window drives it.
+class ControlBoard {
+ public:
+  virtual ~ControlBoard() = default;
+  virtual QWidget* view() = 0;
+  virtual void setShouldAudioFit(bool on) = 0;
+  virtual void initlayout() = 0;
+  virtual void setupDefaultMode() = 0;
+  virtual void scheduleFrameUpdate() = 0;
+  // The board's own output view (side board only; null otherwise).
+  virtual LayoutView* metalView() = 0;
+  // The height of the board's content, for the scroll view's document.
+  virtual int contentHeight() const = 0;
+};
+
+// The relay client, studio role.
+class RelayClient {
+ public:
+  virtual ~RelayClient() = default;
+  virtual void pushFrame(const std::shared_ptr<PixelBuffer>& frame) = 0;
+  virtual bool isStreaming() const = 0;
+  virtual void setDelegate(std::shared_ptr<MachManagerDelegate> delegate) = 0;
+};
+
+// The update prompt in the window's update area.
+class UpdatePrompt {
+ public:
+  virtual ~UpdatePrompt() = default;
+  virtual UpdateMode mode() const = 0;
+  virtual void setMode(UpdateMode mode) = 0;
+  virtual void updateModeLayout() = 0;
+  virtual void checkUpdate() = 0;
+};
+
+struct VersionCheckRequest {
+  int action = 0;
+  std::int64_t length = 0;
+  std::string version, fwVersion, companyNo, os, vendorID, productID;
+};
+
+// The web service's version check: the answer, when one comes, on the main queue.
+class UsageReporter {
+ public:
+  virtual ~UsageReporter() = default;
+  virtual void versionCheck(const VersionCheckRequest& request, std::function<void(std::string answer)> completion) = 0;
+};
+
+// The settings the window reads and writes.
+class MainSettings {
+ public:
+  virtual ~MainSettings() = default;
+  virtual bool showPowerby() const = 0;
+  virtual bool defaultSimple() const = 0;
+  virtual void setDefaultLargeNavigator(bool on) = 0;
+  virtual std::string companyNo() const = 0;  // "verdor"
+  // fov1Value, fov2Value, fov3Value.
+  virtual std::array<int, 3> fovValues() const = 0;
+  // speakColorR, G, B (0 to 255): the output picture's border colour.
+  virtual std::array<int, 3> speakColor() const = 0;
+  virtual void saveConfigFile() = 0;
+  virtual void savePresetFile() = 0;
+};
+
+// What the application delegate holds for the window.
+class AppDelegateView {
+ public:
+  virtual ~AppDelegateView() = default;
+  virtual std::optional<std::chrono::system_clock::time_point> appStartTime() const = 0;
+  virtual std::optional<CompanyModel> companyModel() const = 0;
+};
+
+// Opens an address in the desktop's browser; answers whether it was opened.
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual bool openUrl(const std::string& address) = 0;
+};
+
+class MainLog {
+ public:
+  virtual ~MainLog() = default;
+  virtual void debug(std::string_view message, std::source_location where = std::source_location::current()) = 0;
+  virtual void info(std::string_view message, std::source_location where = std::source_location::current()) = 0;
+};
+
+// The application menu's eight closures; the application delegate calls each for its item.
+struct MenuEvents {
+  std::function<void()> menuUpdateEvent, menuAutoDetectEvent, menuDetectOnceEvent, menuAutoTrackEvent,
+      menuCleanAllEvent, menuTrackAllEvent, menuUntrackAllEvent, menuWebsiteEvent;
+};
+
+}  // namespace main_window

@@ -1,0 +1,5 @@
+#include "Controller/UrlOpener.h"
+
+#include <QDesktopServices>
+
+bool QtUrlOpener::openUrl(const QUrl& url) { return isWebAddress(url) && QDesktopServices::openUrl(url); }

@@ -1,0 +1,693 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "BasePositionView.h"
+#include "ConnectController.h"
+#include "LayoutView.h"
+#include "MainController.h"
+#include "MainWindowFakes.h"
+#include "Manager/MachManagerDelegate.h"
+#include "MetalManager.h"
+#include "ViewAnimation.h"
+#include "compute/WorkerPool.h"
+#include "defaults/MemoryUserDefaults.h"
+#include "dispatch/ManualScheduler.h"
+#include "video/PixelBuffer.h"
+
+using namespace main_window;
+using namespace std::chrono_literals;
+
+namespace {
+
+KetrelRoiPair Pair(std::int64_t id, DictRect dst, std::int64_t type = -1, bool border = true) {
+  KetrelRoiPair pair;
+  pair.set_roi_id(id);
+  pair.set_type(type);
+  pair.set_has_border(border);
+  pair.mutable_dst_rect().set_rect(dst);
+  pair.mutable_dst_rect().set_rect_id(id);
+  pair.mutable_src_rect().set_rect({dst.x * 3, dst.y * 3, dst.width * 3, dst.height * 3});
+  return pair;
+}
+
+// The fixture picture stretched into a 3840 x 1080 BGRA panorama.
+std::shared_ptr<PixelBuffer> FixturePanorama() {
+  cv::Mat picture = cv::imread(CORVALLE_FIXTURE_DIR "/astronaut.png");
+  if (picture.empty()) picture = cv::Mat(512, 512, CV_8UC3, cv::Scalar(90, 120, 60));
+  cv::Mat wide;
+  cv::resize(picture, wide, cv::Size(3840, 1080));
+  cv::Mat bgra;
+  cv::cvtColor(wide, bgra, cv::COLOR_BGR2BGRA);
+  auto image = PixelBuffer::Create(PixelFormat::BGRA, 3840, 1080);
+  for (int y = 0; y < 1080; ++y) {
+    std::memcpy(image->mutablePlane(0).data() + y * image->stride(), bgra.ptr(y), 3840 * 4);
+  }
+  return image;
+}
+
+std::string Localize(std::string_view key) { return "[" + std::string(key) + "]"; }
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  ManualMainQueue queue;
+  ManualScheduler scheduler;
+  MemoryUserDefaults defaults;
+  MetalManager metal;
+  WorkerPool pool{2};
+  LayoutView controlView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
+  LayoutView navigatorView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
+  LayoutView boardView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
+  std::vector<std::string> order;
+  fakes::Camera camera{queue};
+  BoardViewModelState board{Observable<bool>::create(queue, false), Observable<EditMode>::create(queue, EditMode::none),
+                            Observable<bool>::create(queue, false), Observable<int>::create(queue, 0)};
+  fakes::Overlay overlay;
+  fakes::Board sideBoard{"sideBoard", &boardView};
+  fakes::Board compactBoard{"compactBoard", nullptr};
+  fakes::Relay relay;
+  fakes::Reporter reporter{order};
+  fakes::Settings settings{order};
+  fakes::App app;
+  fakes::Urls urls;
+  fakes::Log log;
+  fakes::Prompt prompt;
+  int terminations = 0;
+  std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(1000s);
+  std::function<std::string(std::string_view)> localize = Localize;
+  std::unique_ptr<MainController> window;
+
+  void Make() {
+    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, settings, app,
+                                      urls, log, defaults, queue, scheduler, metal, controlView, navigatorView};
+    deps.localize = localize;
+    deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
+    deps.appVersion = "2.4.0";
+    deps.osText = "Linux 6.1.0";
+    deps.now = [this] { return now; };
+    deps.terminate = [this] { ++terminations; };
+    deps.updatePrompt = &prompt;
+    deps.timeScale = 0;
+    window = std::make_unique<MainController>(std::move(deps));
+    window->resize(1280, 720);
+    queue.Drain();
+  }
+  void Drain() {
+    queue.Drain();
+    scheduler.advance(0us);
+    queue.Drain();
+  }
+  void Connect() {
+    camera.connectMode().setValue(ConnectMode::connected);
+    Drain();
+  }
+  bool PopupShown() const { return !window->popupView->isHidden(); }
+  std::vector<std::string> VisionCalls() const { return camera.vision.editCalls(); }
+};
+
+// --- Connection states -----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ScriptedConnectionStatesDrivePopupFovAndOneTimeBoardSetUp) {
+  defaults.SetValue("VerticalFov", 0);
+  Make();
+  EXPECT_TRUE(PopupShown()) << "searching";
+  EXPECT_EQ(sideBoard.count("setupDefaultMode"), 0);
+
+  Connect();
+  EXPECT_FALSE(PopupShown());
+  EXPECT_EQ(camera.verticalFov().value(), VerticalFovMode::top);
+  EXPECT_TRUE(camera.isFaceAutoDetect().value());
+  EXPECT_EQ(sideBoard.count("setupDefaultMode"), 1);
+  EXPECT_EQ(compactBoard.count("setupDefaultMode"), 1);
+  EXPECT_EQ(sideBoard.count("scheduleFrameUpdate"), 1);
+  EXPECT_TRUE(window->fov1Button->isChecked());
+  EXPECT_FALSE(window->fov2Button->isChecked());
+
+  camera.connectMode().setValue(ConnectMode::disconnected);
+  Drain();
+  EXPECT_TRUE(PopupShown());
+  EXPECT_FALSE(window->connectController->cannotFindView->isHidden());
+
+  camera.isFaceAutoDetect().setValue(false);
+  defaults.SetValue("VerticalFov", 2);
+  Connect();
+  EXPECT_FALSE(PopupShown());
+  EXPECT_EQ(camera.verticalFov().value(), VerticalFovMode::down);
+  EXPECT_TRUE(camera.isFaceAutoDetect().value()) << "one detection pass again";
+  EXPECT_EQ(sideBoard.count("setupDefaultMode"), 1) << "a reconnection does not set the boards up again";
+}
+
+TEST_F(MainWindowTest, StoredVerticalFovThatIsNoModeGivesMid) {
+  Make();
+  for (const nlohmann::json& stored : {nlohmann::json("0"), nlohmann::json(5), nlohmann::json(-1), nlohmann::json(1.5),
+                                       nlohmann::json(nullptr)}) {
+    camera.verticalFov().setValue(VerticalFovMode::top);
+    Drain();
+    defaults.SetValue("VerticalFov", stored);
+    Connect();
+    EXPECT_EQ(camera.verticalFov().value(), VerticalFovMode::mid) << stored.dump();
+    camera.connectMode().setValue(ConnectMode::disconnected);
+    Drain();
+  }
+}
+
+TEST_F(MainWindowTest, CompactAtFirstAppearanceOnlyWhenConnectedOrStreaming) {
+  struct Case { bool simple, connected, streaming, compact; } cases[] = {
+      {true, true, false, true}, {true, false, false, false}, {false, false, true, true}, {false, true, false, false}};
+  for (const auto& c : cases) {
+    settings.simple = c.simple;
+    relay.streaming = c.streaming;
+    camera.connectMode().setValue(c.connected ? ConnectMode::connected : ConnectMode::searching);
+    Make();
+    int compact = 0;
+    window->enterSimpleMode = [&] { ++compact; };
+    window->viewDidAppear();
+    window->viewDidAppear();
+    EXPECT_EQ(compact, c.compact ? 1 : 0) << c.simple << c.connected << c.streaming;
+  }
+}
+
+// --- Region results --------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
+  Make();
+  Connect();
+  const std::vector<KetrelRoiPair> output{Pair(7, {0, 0, 640, 720}), Pair(8, {640, 0, 640, 720}), Pair(9, {0, 0, 1, 1})};
+  const std::vector<KetrelRoiPair> small{Pair(7, {100, 10, 200, 200}, 1), Pair(8, {1200, 10, 200, 200}, 2),
+                                         Pair(7, {300, 10, 100, 100}, 12)};
+  camera.layOut(output, small);
+  EXPECT_TRUE(overlay.borders.empty()) << "applied in a later turn of the main queue";
+  EXPECT_TRUE(relay.pushed.empty());
+  queue.Drain();
+
+  ASSERT_EQ(boardView.roiPairList.size(), 3u) << "the board's view draws the output without the navigator panel";
+  EXPECT_EQ(boardView.roiPairList[0].type(), 12) << "the later match wins";
+  EXPECT_EQ(boardView.roiPairList[1].type(), 2);
+  EXPECT_EQ(boardView.roiPairList[2].type(), -1) << "no match keeps its type";
+  EXPECT_EQ(controlView.roiPairList, small);
+  EXPECT_EQ(boardView.projectionState.projection.width, 3840) << "drawn with the camera's projection";
+  EXPECT_EQ(boardView.projectionState.fov3Value, 30);
+  EXPECT_EQ(boardView.projectionState.apiVersion, 6);
+  EXPECT_EQ(boardView.speakColorR, 200);
+  EXPECT_EQ(overlay.borders.size(), 4u) << "three borders and the seam duplicate";
+  EXPECT_TRUE(relay.pushed.empty()) << "no read-back, nothing pushed";
+
+  metal.vxdPixelBuffer = PixelBuffer::Create(PixelFormat::BGRA, 1280, 720);
+  camera.layOut(output, small);
+  queue.Drain();
+  ASSERT_EQ(relay.pushed.size(), 1u);
+  EXPECT_EQ(relay.pushed[0], metal.vxdPixelBuffer);
+
+  board.splitWindow->setValue(true);
+  Drain();
+  camera.layOut(output, {});
+  queue.Drain();
+  EXPECT_EQ(navigatorView.roiPairList.size(), 3u) << "the navigator panel draws the output when split";
+  EXPECT_TRUE(overlay.borders.empty()) << "an empty small-window list empties the overlay";
+  EXPECT_TRUE(settings.largeNavigator);
+}
+
+TEST_F(MainWindowTest, BorderTable) {
+  Make();
+  overlay.widget->resize(640, 360);  // scale 0.5
+  struct Case {
+    const char* what;
+    KetrelRoiPair pair;
+    std::vector<BorderMode> modes;
+  };
+  auto withIgnore = Pair(3, {10, 10, 100, 100}, 2);
+  withIgnore.set_has_ignore_icon(true);
+  Case cases[] = {
+      {"no border", Pair(1, {0, 0, 100, 100}, 1, false), {}},
+      {"ends at the seam", Pair(1, {1180, 0, 100, 100}, -1), {BorderMode::normal}},
+      {"crosses the seam", Pair(1, {1181, 0, 100, 100}, 1), {BorderMode::tracking, BorderMode::tracking}},
+      {"focus across", Pair(1, {1181, 0, 100, 100}, 11), {BorderMode::focus}},
+      {"pip across", Pair(1, {1181, 0, 100, 100}, 12), {BorderMode::pip}},
+      {"speaker with ignore icon", withIgnore, {BorderMode::ignore}},
+  };
+  for (const auto& c : cases) {
+    const auto borders = window->makeBorderProperties({c.pair});
+    ASSERT_EQ(borders.size(), c.modes.size()) << c.what;
+    for (std::size_t i = 0; i < borders.size(); ++i) EXPECT_EQ(borders[i].mode, c.modes[i]) << c.what;
+  }
+  auto full = Pair(42, {1200, 20, 200, 100}, 1);
+  full.set_name("Ada");
+  full.set_has_nametag(true);
+  full.set_has_pin_icon(true);
+  full.set_is_dashed_line(true);
+  const auto borders = window->makeBorderProperties({full});
+  ASSERT_EQ(borders.size(), 2u);
+  const std::vector<QPointF> first{{600, 10}, {600, 60}, {700, 60}, {700, 10}, {600, 10}};
+  EXPECT_EQ(borders[0].points, first);
+  EXPECT_FLOAT_EQ(borders[0].width, 100);
+  EXPECT_FLOAT_EQ(borders[0].height, 50);
+  EXPECT_EQ(borders[0].id, 42);
+  EXPECT_EQ(borders[0].name, "Ada");
+  EXPECT_TRUE(borders[0].hasTag && borders[0].hasPin && borders[0].isDashed);
+  EXPECT_FALSE(borders[0].hasAnchor || borders[0].hasIgnore);
+  EXPECT_FLOAT_EQ(borders[0].lineWidth, 1.5f);
+  EXPECT_EQ(borders[1].points.front(), QPointF(-40, 10)) << "the wrapped part at (x - 1280) * s";
+  EXPECT_EQ(borders[1].points[2], QPointF(60, 60));
+}
+
+// --- Field-of-view and ignore edits ----------------------------------------------------------
+
+TEST_F(MainWindowTest, EditStateTableThroughTheButtons) {
+  struct Case {
+    const char* what;
+    bool is360;
+    EditMode mode;
+    const char* choice;  // fov button clicked during the edit, or nullptr
+    bool ok;
+    VerticalFovMode fovAfter;
+    std::vector<std::string> calls;  // vision-service calls from the edit on
+  };
+  const Case cases[] = {
+      {"fov, down, cancel", true, EditMode::fov, "fov3Button", false, VerticalFovMode::top,
+       {"enableDrawRefLine(1)", "enableDrawRect(0)", "setContentOffset(0)", "EndIgnoreAreaEditing(0)",
+        "enableSmallVideoWindow(1)", "setDatumPoint"}},
+      {"fov, down, ok", true, EditMode::fov, "fov3Button", true, VerticalFovMode::down,
+       {"enableDrawRefLine(1)", "enableDrawRect(0)", "ClearAllRect", "EndIgnoreAreaEditing(1)",
+        "enableSmallVideoWindow(1)", "setDatumPoint"}},
+      {"fov, no choice, ok changes nothing", true, EditMode::fov, nullptr, true, VerticalFovMode::top,
+       {"enableDrawRefLine(1)", "enableDrawRect(0)", "EndIgnoreAreaEditing(1)", "enableSmallVideoWindow(1)",
+        "setDatumPoint"}},
+      {"ignore, cancel", true, EditMode::ignore, nullptr, false, VerticalFovMode::top,
+       {"StartIgnoreAreaEditing", "EndIgnoreAreaEditing(0)", "enableSmallVideoWindow(1)", "setDatumPoint"}},
+      {"ignore, ok", true, EditMode::ignore, nullptr, true, VerticalFovMode::top,
+       {"StartIgnoreAreaEditing", "EndIgnoreAreaEditing(1)", "enableSmallVideoWindow(1)", "setDatumPoint"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    camera.is360 = c.is360;
+    Make();
+    window->viewDidAppear();  // installs the base-position panel's click handler
+    Connect();
+    camera.verticalFov().setValue(VerticalFovMode::top);
+    camera.isFaceAutoDetect().setValue(false);
+    Drain();
+    window->editOffset = 25;
+    camera.vision.calls.clear();
+    if (c.mode == EditMode::fov) {
+      window->basePositionView->button->click();  // the base-position panel starts the fov edit
+    } else {
+      board.editMode->setValue(EditMode::ignore);
+    }
+    Drain();
+    EXPECT_FALSE(window->editButtonStackView->isHidden());
+    EXPECT_EQ(window->controlBoardWidth, 0);
+    if (c.choice) window->findChild<QPushButton*>(c.choice)->click();
+    Drain();
+    (c.ok ? window->editOKButton : window->editCancelButton)->click();
+    Drain();
+    EXPECT_EQ(camera.verticalFov().value(), c.fovAfter);
+    EXPECT_EQ(VisionCalls(), c.calls);
+    EXPECT_EQ(board.editMode->value(), EditMode::none);
+    EXPECT_TRUE(window->editButtonStackView->isHidden());
+    EXPECT_EQ(window->controlBoardWidth, MainController::kBoardWidthFull);
+    const bool editOffsetKept = c.mode == EditMode::ignore && !c.ok;
+    EXPECT_EQ(window->editOffset, editOffsetKept ? 25 : 0);
+    EXPECT_EQ(camera.isFaceAutoDetect().value(), c.ok) << "one detection pass after OK";
+  }
+}
+
+TEST_F(MainWindowTest, FovButtonClearsRegionsOnlyOnANarrowCamera) {
+  for (bool is360 : {true, false}) {
+    camera.is360 = is360;
+    Make();
+    Connect();
+    EXPECT_EQ(window->fovStackView->isHidden(), is360) << "a narrow camera always shows the buttons";
+    EXPECT_EQ(window->basePositionView->isHidden(), !is360);
+    camera.vision.calls.clear();
+    window->fov3Button->click();
+    Drain();
+    EXPECT_EQ(camera.verticalFov().value(), VerticalFovMode::down);
+    EXPECT_TRUE(window->fov3Button->isChecked());
+    EXPECT_FALSE(window->fov2Button->isChecked());
+    EXPECT_EQ(VisionCalls(), is360 ? std::vector<std::string>{} : std::vector<std::string>{"ClearAllRect"});
+  }
+}
+
+// --- Notification bar ------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
+  app.company = CompanyModel{NotificationModel{"a", "https://example.com/news", std::nullopt}};
+  Make();
+  window->viewDidAppear();
+  EXPECT_FALSE(window->notifyView->isHidden());
+  ASSERT_NE(window->notifyAnimationLayer, nullptr);
+  QTimer* layer = window->notifyAnimationLayer;
+  window->startNotifyAnimation();
+  EXPECT_EQ(window->notifyAnimationLayer, layer) << "a second start keeps the one animation";
+
+  window->notifyButton->click();
+  EXPECT_EQ(window->notifyAnimationLayer, nullptr);
+  EXPECT_FALSE(window->notifyView->isHidden()) << "the bar stays until the next update";
+  EXPECT_EQ(defaults.String("NotificationId"), "a");
+  EXPECT_EQ(urls.opened, std::vector<std::string>{"https://example.com/news"});
+  window->updateNotificationBar();
+  EXPECT_TRUE(window->notifyView->isHidden());
+
+  for (const char* content : {"file:///etc/passwd", "example.com/news", "https://", "javascript:alert(1)"}) {
+    app.company = CompanyModel{NotificationModel{std::string("b-") + content, content, std::nullopt}};
+    window->updateNotificationBar();
+    EXPECT_FALSE(window->notifyView->isHidden()) << content;
+    window->notifyButton->click();
+    EXPECT_EQ(defaults.String("NotificationId"), std::string("b-") + content) << "remembered either way";
+  }
+  EXPECT_EQ(urls.opened.size(), 1u) << "only absolute web addresses with a host are opened";
+
+  app.company = CompanyModel{NotificationModel{std::nullopt, "https://example.com", std::nullopt}};
+  window->notifyButton->click();
+  EXPECT_FALSE(defaults.Value("NotificationId").has_value()) << "no id: the stored one is removed";
+  app.company = CompanyModel{};
+  window->updateNotificationBar();
+  EXPECT_TRUE(window->notifyView->isHidden());
+}
+
+TEST_F(MainWindowTest, SpeakerAndRelayReachTheBoardsAndTheWindowModes) {
+  Make();
+  sideBoard.calls.clear(), compactBoard.calls.clear();
+  camera.isSpeakerConnect().setValue(true);
+  Drain();
+  EXPECT_EQ(sideBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
+  EXPECT_EQ(compactBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
+
+  ASSERT_NE(relay.delegate, nullptr) << "the window is the relay client's delegate";
+  std::vector<std::string> heard;
+  window->streamStateHandler = [&](bool on) { heard.push_back(on ? "streaming" : "stopped"); };
+  window->resolutionHandler = [&](std::int32_t w, std::int32_t h) { heard.push_back(std::to_string(w) + "x" + std::to_string(h)); };
+  relay.delegate->streamStateDidChange(true);
+  relay.delegate->resolutionDidChange(1920, 1080);
+  EXPECT_EQ(heard, std::vector<std::string>{"streaming"}) << "a size request waits for the main queue";
+  queue.Drain();
+  EXPECT_EQ(heard, (std::vector<std::string>{"streaming", "1920x1080"}));
+  window.reset();
+  relay.delegate->resolutionDidChange(640, 360);
+  queue.Drain();
+  EXPECT_EQ(heard.size(), 2u) << "nothing once the window is gone";
+}
+
+// --- Menus, keys, closing --------------------------------------------------------------------
+
+TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
+  Make();
+  std::vector<std::string> actions;
+  window->menuActionHandler = [&](std::string_view a) { actions.emplace_back(a); };
+  MenuEvents events = window->menuEvents();
+  for (auto* f : {&events.menuAutoDetectEvent, &events.menuDetectOnceEvent, &events.menuAutoTrackEvent,
+                  &events.menuCleanAllEvent, &events.menuTrackAllEvent, &events.menuUntrackAllEvent}) {
+    (*f)();
+  }
+  EXPECT_EQ(actions, (std::vector<std::string>{"menuDetectBody", "menuDetectOnce", "menuAutoTrack", "menuCleanAll",
+                                               "menuTrackAll", "menuUntrackAll"}));
+  events.menuWebsiteEvent();
+  EXPECT_EQ(urls.opened, std::vector<std::string>{MainController::kWebsite});
+  EXPECT_TRUE(log.contains("info: default browser was successfully opened"));
+  prompt.calls.clear();
+  events.menuUpdateEvent();
+  EXPECT_EQ(prompt.calls, (std::vector<std::string>{"setMode(1)", "updateModeLayout", "checkUpdate"}));
+
+  window.reset();
+  events.menuWebsiteEvent();
+  events.menuUpdateEvent();
+  events.menuCleanAllEvent();
+  EXPECT_EQ(urls.opened.size(), 1u);
+  EXPECT_EQ(actions.size(), 6u);
+}
+
+TEST_F(MainWindowTest, KeysReachTheWindowOnlyWhenNoChildTookThem) {
+  Make();
+  std::vector<int> keys;
+  window->keyHandler = [&](QKeyEvent* e) {
+    keys.push_back(e->key());
+    return true;
+  };
+  auto* field = new QLineEdit(window->scrollView->widget());
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(field, &typed);
+  EXPECT_TRUE(keys.empty()) << "the text field took its arrow key";
+  QKeyEvent arrow(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(window->controlView, &arrow);  // the preview leaves it to the window
+  EXPECT_EQ(keys, std::vector<int>{Qt::Key_Up});
+}
+
+TEST_F(MainWindowTest, ClosingSavesReportsOnceAndQuits) {
+  app.start = now - 3500ms;
+  Make();
+  window->show();
+  window->close();
+  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
+  ASSERT_EQ(reporter.requests.size(), 1u);
+  const auto& r = reporter.requests[0];
+  EXPECT_EQ(r.action, 0);
+  EXPECT_EQ(r.length, 3) << "whole seconds";
+  EXPECT_EQ(r.version, "2.4.0");
+  EXPECT_EQ(r.fwVersion, "1.2.3");
+  EXPECT_EQ(r.companyNo, "C-17");
+  EXPECT_EQ(r.os, "Linux 6.1.0");
+  EXPECT_EQ(r.vendorID, "0x2bd9");
+  EXPECT_EQ(r.productID, "0x0011");
+  EXPECT_EQ(terminations, 1) << "terminates without waiting for the answer";
+  reporter.completion("{\"ok\":1}");
+  EXPECT_TRUE(log.contains("debug: versionCheck offline response: {\"ok\":1}"));
+
+  app.start.reset();
+  order.clear();
+  EXPECT_TRUE(window->shutdownApplication());
+  EXPECT_EQ(reporter.requests.back().length, 0) << "no start time: the report still goes";
+}
+
+// --- Layout operations -----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, LayoutOperations) {
+  Make();
+  Connect();
+  // Navigator size, both branches of the title band rule.
+  window->navigatorView->setGeometry(0, 0, 400, 330);
+  window->updateNavigatorSize();
+  EXPECT_DOUBLE_EQ(window->navigatorWidth, 400);
+  EXPECT_DOUBLE_EQ(window->navigatorHeight, 400 / (16.0 / 9.0) + 30);
+  window->navigatorView->setGeometry(0, 0, 800, 330);
+  window->updateNavigatorSize();
+  EXPECT_DOUBLE_EQ(window->navigatorHeight, 330);
+  EXPECT_DOUBLE_EQ(window->navigatorWidth, 300 * 16.0 / 9.0);
+
+  // Banner area on a narrow camera.
+  camera.is360 = false;
+  window->updateBannerArea();
+  EXPECT_DOUBLE_EQ(window->bannerPositionY, 240 - 3840.0 / 6);
+  EXPECT_EQ(window->bannerIconArea, QRectF(100, 200, 60, 40));
+
+  // Focus rectangle: kept while the service answers -1.
+  camera.setDisplayMode(main_window::Display::presentation);
+  window->selectRegion(true, 5);
+  Drain();
+  EXPECT_EQ(window->focusOriRect, QRectF());
+  EXPECT_TRUE(window->isStartFocusTransform);
+  EXPECT_EQ(window->selectRectIdx, 5) << "presentation keeps the selection";
+  camera.vision.focusRect[0] = 10, camera.vision.focusRect[1] = 20, camera.vision.focusRect[2] = 640,
+  camera.vision.focusRect[3] = 360;
+  camera.setDisplayMode(main_window::Display::topDown);
+  EXPECT_EQ(window->selectRectIdx, -1) << "topDown drops the selection";
+  camera.setDisplayMode(main_window::Display::focus);
+  EXPECT_EQ(window->focusOriRect, QRectF(10, 20, 640, 360));
+
+  // Selection and mirror.
+  camera.vision.calls.clear();
+  window->isRectTrack = true;
+  window->selectRegion(true, 9);
+  EXPECT_TRUE(window->isStartTransform);
+  EXPECT_EQ(overlay.selectedRectId, 9);
+  window->selectRegion(true, std::int64_t{1} << 40);
+  EXPECT_FALSE(window->isStartTransform) << "an id beyond 32 bits reaches no region";
+  camera.vision.transformRect[2] = 320;
+  board.mirror->setValue(true);
+  Drain();
+  EXPECT_TRUE(overlay.mirror);
+  EXPECT_EQ(window->selectOriRect.width(), 320);
+  EXPECT_EQ(VisionCalls(), (std::vector<std::string>{"StartTransformRect(1,9)", "setMirror(1)"}));
+
+  // The navigator panel and the relay's size.
+  window->outputWidth = 1920, window->outputHeight = 1080;
+  board.splitWindow->setValue(true);
+  Drain();
+  EXPECT_FALSE(window->navigatorView->isHidden());
+  EXPECT_EQ(window->metalView, &navigatorView);
+  EXPECT_EQ(metal.navigatorSize, (SizeF{1920, 1080}));
+  EXPECT_EQ(window->controlViewTopPriority, MainController::kHighPriority);
+  window->splitWindowButton->click();
+  Drain();
+  EXPECT_TRUE(window->navigatorView->isHidden());
+  EXPECT_EQ(window->metalView, &boardView);
+}
+
+// --- Base-position panel ---------------------------------------------------------------------
+
+TEST(BasePositionViewTest, LabelFontByLengthAndOneSetOfSubviews) {
+  struct Case { std::string text; int y; int pixels; } cases[] = {
+      {std::string(18, 'x'), 8, 12}, {std::string(19, 'x'), 2, 10}, {"\u4f4d\u7f6e\u4f4d\u7f6e", 8, 12}};
+  for (const auto& c : cases) {
+    BasePositionView view({c.text, "", nullptr, nullptr, 0});
+    view.resize(140, 30);
+    view.setup();
+    view.setup();
+    EXPECT_EQ(view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 4) << "background, icon, label, button";
+    EXPECT_EQ(view.title->geometry(), QRect(25, c.y, 115, 12)) << c.text;
+    EXPECT_EQ(view.title->font().pixelSize(), c.pixels) << c.text;
+  }
+}
+
+TEST(BasePositionViewTest, ClickHandlerAndDelayedCollapse) {
+  ManualScheduler scheduler;
+  ManualMainQueue queue;
+  BasePositionView view({"Base position", "", &scheduler, &queue, 0});
+  view.resize(140, 30);
+  view.button = nullptr;
+  view.onClickButton();  // nothing set, nothing built: nothing happens
+  view.setup();
+  int clicks = 0;
+  view.onClickHandler = [&] { ++clicks; };
+  view.button->click();
+  EXPECT_EQ(clicks, 1);
+
+  view.collapse(2000ms);
+  view.expand();  // a collapse already scheduled still runs
+  scheduler.advance(1999ms);
+  queue.Drain();
+  EXPECT_EQ(view.backgroundView->width(), 140);
+  scheduler.advance(1ms);
+  queue.Drain();
+  EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 30, 30));
+  EXPECT_DOUBLE_EQ(OpacityValue(view.title), 0.0);
+  view.expand();
+  EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 140, 30));
+  EXPECT_DOUBLE_EQ(OpacityValue(view.title), 1.0);
+}
+
+// --- Connect screen --------------------------------------------------------------------------
+
+TEST(ConnectControllerTest, StateTableRetryAndHover) {
+  ManualMainQueue queue;
+  fakes::Camera camera(queue);
+  camera.connectMode().setValue(ConnectMode::disconnected);
+  queue.Drain();
+  auto screen = std::make_unique<ConnectController>(camera, Localize);
+  EXPECT_FALSE(screen->cannotFindView->isHidden()) << "opened while disconnected";
+  EXPECT_TRUE(screen->messageView->isHidden());
+  EXPECT_EQ(screen->cantFindCameraLabel->text(), "[error_msg_not_find]");
+  EXPECT_EQ(screen->tryAgainButton->text(), "[button_retry_name]");
+
+  struct Step { ConnectMode mode; bool notFound; const char* message; } steps[] = {
+      {ConnectMode::searching, false, "[msg_searching]"},
+      {ConnectMode::connecting, false, "[connect_msg]"},
+      {ConnectMode::connected, false, "[connect_msg]"},  // the last message stays
+      {ConnectMode::disconnected, true, "[connect_msg]"},
+  };
+  for (const auto& s : steps) {
+    camera.connectMode().setValue(s.mode);
+    queue.Drain();
+    EXPECT_EQ(!screen->cannotFindView->isHidden(), s.notFound) << static_cast<int>(s.mode);
+    EXPECT_EQ(screen->messageView->isHidden(), s.notFound);
+    EXPECT_EQ(screen->messageLabel->text(), s.message);
+  }
+  screen->tryAgainButton->click();
+  camera.connectMode().setValue(ConnectMode::searching);
+  queue.Drain();
+  screen->tryAgainButton->click();
+  EXPECT_EQ(camera.connectCalls, 2) << "in every state";
+
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(screen->tryAgainButton, &enter);
+  EXPECT_TRUE(screen->hovered());
+  EXPECT_TRUE(screen->tryAgainButton->styleSheet().contains("#ffffff"));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(screen->tryAgainButton, &leave);
+  EXPECT_FALSE(screen->hovered());
+  EXPECT_TRUE(screen->tryAgainButton->styleSheet().contains(ConnectController::kTintColor.name()));
+
+  screen.reset();
+  camera.connectMode().setValue(ConnectMode::disconnected);
+  queue.Drain();  // the closure outlives the screen and does nothing
+}
+
+// --- Screenshots -----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
+  std::ifstream in(CORVALLE_SOURCE_RESOURCES "/en.json");
+  const auto english = std::make_shared<nlohmann::json>(nlohmann::json::parse(in));
+  localize = [english](std::string_view key) {
+    const auto it = english->find(std::string(key));
+    return it != english->end() && it->is_string() ? it->get<std::string>() : std::string(key);
+  };
+  app.company = CompanyModel{NotificationModel{"n1", "https://example.com", std::nullopt}};
+  metal.setEffectTexture(FixturePanorama());
+  camera.format = {3840, 1080, true};
+  Make();
+  window->show();
+  Connect();
+  QDir().mkpath(CORVALLE_SCREENSHOT_DIR);
+  const main_window::Display modes[] = {main_window::Display::compose, main_window::Display::focus, main_window::Display::grid, main_window::Display::presentation,
+                           main_window::Display::speaker, main_window::Display::singleSpeaker, main_window::Display::topDown, main_window::Display::twoGroup,
+                           main_window::Display::panorama, main_window::Display::bodyFit, main_window::Display::audioFit};
+  std::vector<KetrelRoiPair> output{Pair(1, {0, 0, 640, 720}), Pair(2, {640, 0, 640, 720})};
+  std::vector<KetrelRoiPair> small;
+  for (main_window::Display mode : modes) {
+    camera.setDisplayMode(mode);
+    const std::int64_t t = mode == main_window::Display::focus ? 11 : mode == main_window::Display::presentation ? 12 : 1;
+    small = {Pair(1, {120, 20, 220, 300}, t), Pair(2, {600, 40, 200, 260}, 2),
+                                     Pair(3, {1180, 30, 200, 280}, -1)};
+    KetrelRoiPair panorama = Pair(0, {0, 0, 1280, 360}, -1, false);
+    panorama.mutable_src_rect().set_rect({0, 0, 3840, 1080});
+    panorama.set_edge_config({0, 0, 0, 0});
+    small.insert(small.begin(), panorama);
+    small[2].set_name("Speaker");
+    small[2].set_has_nametag(true);
+    camera.layOut(output, small);
+    Drain();
+    ASSERT_FALSE(overlay.borders.empty());
+    const QImage shot = window->grab().toImage();
+    const QString name = QString("%1/main_window_display_%2.png").arg(CORVALLE_SCREENSHOT_DIR).arg(static_cast<int>(mode));
+    ASSERT_TRUE(shot.save(name)) << name.toStdString();
+  }
+  board.editMode->setValue(EditMode::fov);
+  Drain();
+  ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_edit_fov.png"));
+  board.editMode->setValue(EditMode::none);
+  Drain();
+  board.editMode->setValue(EditMode::ignore);
+  Drain();
+  ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_edit_ignore.png"));
+  board.editMode->setValue(EditMode::none);
+  board.splitWindow->setValue(true);
+  Drain();
+  camera.layOut(output, small);
+  Drain();
+  ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_navigator.png"));
+  camera.connectMode().setValue(ConnectMode::disconnected);
+  Drain();
+  ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_disconnected.png"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Test discovery runs the program outside CTest's environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,169 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QLayout>
+#include <QToolButton>
+
+#include "BoardFixture.h"
+#include "Controller/ControlBoard/CustomButton.h"
+#include "Controller/ControlBoard/SmallControlBoardController.h"
+#include "Controller/ControlBoard/ViewAlpha.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+class SmallControlBoardTest : public BoardFixture {
+ protected:
+  SmallControlBoardController& Board() {
+    if (!board) {
+      board = std::make_unique<SmallControlBoardController>(Services());
+      Settle();
+    }
+    return *board;
+  }
+  // The tags of the buttons shown on the current page, -1 for a placeholder.
+  std::vector<int> Page() {
+    std::vector<int> tags;
+    QLayout* stack = Board().displayStackView0->layout();
+    for (int i = 0; i < stack->count(); ++i) {
+      auto* button = static_cast<CustomButton*>(stack->itemAt(i)->widget());
+      tags.push_back(button->property("placeholder").toBool() ? -1 : button->property("tag").toInt());
+    }
+    return tags;
+  }
+  CustomButton* Shown(int index) {
+    return static_cast<CustomButton*>(Board().displayStackView0->layout()->itemAt(index)->widget());
+  }
+
+  std::unique_ptr<SmallControlBoardController> board;
+};
+
+TEST_F(SmallControlBoardTest, PagesOfThreeWithPlaceholders) {
+  struct Case {
+    std::function<void(ConfigManager&)> set;
+    std::vector<int> entries;
+    int pages;
+  };
+  const Case cases[] = {
+      {[](ConfigManager& c) { c.gridComposeMode = false; }, {10, -1}, 1},
+      {[](ConfigManager& c) { c.focusMode = c.gridMode = c.presentationMode = true; }, {10, 11, 12, 13, -1}, 2},
+      {[](ConfigManager& c) { c.focusMode = c.gridMode = c.presentationMode = c.panoramaMode = true; },
+       {10, 11, 12, 13, 18, -1, -1},
+       2},
+      // One combined speaker button: counted once, so no page holds only a placeholder.
+      {[](ConfigManager& c) { c.focusMode = c.speakerMode = c.singleSpeakerMode = true; }, {10, 11, 14}, 1},
+  };
+  for (const auto& c : cases) {
+    Config().gridComposeMode = true;
+    Config().focusMode = Config().gridMode = Config().presentationMode = Config().panoramaMode = false;
+    Config().speakerMode = Config().singleSpeakerMode = false;
+    c.set(Config());
+    board.reset();
+    EXPECT_EQ(Board().displayModeArray, c.entries);
+    EXPECT_EQ(Board().maxPage, c.pages);
+    EXPECT_TRUE(Board().preButton->isHidden());
+    EXPECT_EQ(Board().nextButton->isHidden(), c.pages == 1);
+  }
+}
+
+TEST_F(SmallControlBoardTest, PagingAndTheLastPageWithItsPlaceholders) {
+  Config().focusMode = Config().gridMode = Config().presentationMode = Config().panoramaMode = true;
+  Connect();
+  EXPECT_THAT(Page(), ElementsAre(10, 11, 12));
+  Board().onClickPrev();
+  EXPECT_EQ(Board().currentPageIndex, 0);
+  Board().onClickNext();
+  EXPECT_THAT(Page(), ElementsAre(13, 18, -1));
+  EXPECT_DOUBLE_EQ(ViewAlpha::of(Shown(2)), 0.0);
+  EXPECT_FALSE(Board().preButton->isHidden());
+  EXPECT_TRUE(Board().nextButton->isHidden());
+  Board().onClickNext();
+  EXPECT_EQ(Board().currentPageIndex, 1);
+
+  camera.display->setValue(12);
+  Settle();
+  Board().showSimpleUI(true);
+  EXPECT_EQ(Board().currentPageIndex, 0);
+  EXPECT_TRUE(Shown(2)->isSelected);
+  camera.display->setValue(18);
+  Board().showSimpleUI(false);
+  EXPECT_EQ(Board().currentPageIndex, 1);
+  EXPECT_TRUE(Shown(1)->isSelected);
+}
+
+TEST_F(SmallControlBoardTest, DisconnectedButtonsAreDimmedUnmarkedAndIgnored) {
+  Config().focusMode = true;
+  camera.display->setValue(11);
+  Board();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(Shown(i)->isSelected);
+    EXPECT_DOUBLE_EQ(Shown(i)->alphaValue(), 0.3);
+  }
+  Board().buttonPressed(Shown(0));
+  EXPECT_TRUE(camera.modesSet.empty());
+
+  Connect();
+  EXPECT_TRUE(Shown(1)->isSelected);
+  EXPECT_DOUBLE_EQ(Shown(0)->alphaValue(), 1.0);
+  EXPECT_DOUBLE_EQ(ViewAlpha::of(Shown(2)), 0.0);  // the placeholder keeps its slot, unseen
+}
+
+TEST_F(SmallControlBoardTest, CombinedSpeakerToggleAndGroupCompose) {
+  Config().gridComposeMode = false;
+  Config().groupComposeMode = true;
+  Config().speakerMode = Config().singleSpeakerMode = true;
+  camera.display->setValue(14);
+  Connect();
+  EXPECT_THAT(Board().displayModeArray, ElementsAre(17, 14, -1, -1));
+  CustomButton* speaker = Shown(1);
+  Board().buttonPressed(speaker);
+  Settle();
+  EXPECT_EQ(camera.displayMode(), 15);
+  EXPECT_EQ(speaker->property("tag").toInt(), 15);
+  EXPECT_TRUE(speaker->isSelected);
+  Board().buttonPressed(speaker);
+  Settle();
+  EXPECT_EQ(camera.displayMode(), 14);
+  EXPECT_EQ(speaker->property("tag").toInt(), 14);
+
+  Board().buttonPressed(Shown(0));
+  Settle();
+  EXPECT_EQ(camera.displayMode(), 17);
+  EXPECT_TRUE(Shown(0)->isSelected);
+
+  camera.modesSet.clear();
+  Board().buttonPressed(Shown(2));  // a placeholder
+  EXPECT_TRUE(camera.modesSet.empty());
+}
+
+TEST_F(SmallControlBoardTest, DefaultModeAndFallbackToCompose) {
+  Config().bodyFitMode = true;
+  Config().defaultDisplayMode = 80;
+  camera.display->setValue(13);  // no button
+  Board();
+  Connect();
+  EXPECT_EQ(camera.displayMode(), 10);
+  EXPECT_TRUE(Shown(0)->isSelected);
+  Board().setupDefaultMode();
+  EXPECT_EQ(camera.displayMode(), 90);
+  EXPECT_TRUE(Shown(1)->isSelected);
+}
+
+TEST_F(SmallControlBoardTest, ScreenshotsOfTheCompactBoard) {
+  Config().focusMode = Config().gridMode = Config().presentationMode = true;
+  Config().speakerMode = Config().singleSpeakerMode = true;
+  Board().resize(48, 200);
+  Board().show();
+  Settle();
+  SaveScreenshot(&Board(), "compact-board-disconnected");
+  camera.display->setValue(11);
+  Connect();
+  SaveScreenshot(&Board(), "compact-board-connected");
+  Board().onClickNext();
+  SaveScreenshot(&Board(), "compact-board-page-2");
+  EXPECT_THAT(Page(), ElementsAre(13, 14, -1));
+}
+
+}  // namespace
