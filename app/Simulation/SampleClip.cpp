@@ -18,7 +18,8 @@ std::optional<SampleClip> SampleClip::open(const std::filesystem::path& path, st
   SampleClip clip;
   MjpegDecoder probe;
   {
-    // The FFmpeg back end hands out the stored packets untouched when asked for format -1.
+    // The FFmpeg back end hands out the stored packets untouched when asked for format -1. Only it is
+    // asked: the other back ends probe devices (and leak doing so) when a file is not theirs.
     cv::VideoCapture raw(path.string(), cv::CAP_FFMPEG);
     if (raw.isOpened() && raw.set(cv::CAP_PROP_FORMAT, -1)) {
       const double fps = raw.get(cv::CAP_PROP_FPS);
@@ -38,7 +39,7 @@ std::optional<SampleClip> SampleClip::open(const std::filesystem::path& path, st
     }
   }
   if (clip.frames_.empty()) {
-    cv::VideoCapture decoded(path.string());
+    cv::VideoCapture decoded(path.string(), cv::CAP_FFMPEG);
     if (!decoded.isOpened()) {
       error = "cannot open the clip " + path.string();
       return std::nullopt;
