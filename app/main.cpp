@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "APIService/TarrowinAPIManager.h"
@@ -82,7 +84,7 @@ double CpuSecondsOfProcess() {
 // Frame counts at one moment, for the rates printed at the end of an unattended run.
 struct RateMark {
   std::chrono::steady_clock::time_point at;
-  std::uint64_t captured = 0, processed = 0, relayed = 0;
+  std::uint64_t captured = 0, processed = 0, composed = 0, relayed = 0, busy = 0;
   double cpuSeconds = 0;
 };
 
@@ -239,10 +241,12 @@ int main(int argc, char* argv[]) {
   window.resize(960, 580);
 
   std::uint64_t processed = 0;
+  std::function<void()> firstPicture;  // the unattended run starts its walk here
   struct RoadWindow {};
-  camera->addRoiObserver(RoadWindow{}, [&road, &processed](const auto& mainList, const auto&) {
+  camera->addRoiObserver(RoadWindow{}, [&road, &processed, &firstPicture](const auto& mainList, const auto&) {
     ++processed;
     road.showRegions(mainList);
+    if (firstPicture && road.framesComposed() > 0) std::exchange(firstPicture, nullptr)();
   });
   auto showModeName = [modeLabel, &camera] {
     modeLabel->setText(QString::fromStdString("Display mode: " + DisplayModeTour::nameOf(camera->displayMode->value())));
@@ -254,7 +258,7 @@ int main(int argc, char* argv[]) {
   RateMark first, last;
   auto mark = [&] {
     return RateMark{std::chrono::steady_clock::now(), rig ? rig->framesDelivered() : 0, processed,
-                    road.framesPushed(), CpuSecondsOfProcess()};
+                    road.framesComposed(), road.framesPushed(), road.framesBusy(), CpuSecondsOfProcess()};
   };
   const auto outputDir = options.outputDir.empty() ? std::filesystem::current_path() : options.outputDir;
   DisplayModeTour tour(
@@ -275,10 +279,22 @@ int main(int argc, char* argv[]) {
   if (unattended) {
     std::error_code made;
     std::filesystem::create_directories(outputDir, made);
-    camera->connectMode->addValueChanged([&](ConnectMode mode) {
-      if (mode != ConnectMode::connected || tour.isRunning()) return;
+    // The walk starts with the first output picture (the people have regions), or 5 s after the
+    // camera connected when none comes (an empty room).
+    bool tourStarted = false;
+    auto startTour = [&] {
+      if (std::exchange(tourStarted, true)) return;
       first = mark();
       tour.start();
+    };
+    Timer emptyRoom;
+    firstPicture = startTour;
+    camera->connectMode->addValueChanged([&](ConnectMode mode) {
+      if (mode != ConnectMode::connected || tourStarted) return;
+      emptyRoom = scheduler.scheduleAfter(std::chrono::seconds(5), [&] {
+        firstPicture = nullptr;
+        startTour();
+      });
     });
     // A camera that never connects must not keep the run alive.
     const double limit = 30.0 + options.modeSeconds * static_cast<double>(DisplayModeTour::allModes().size());
@@ -295,11 +311,13 @@ int main(int argc, char* argv[]) {
     const double seconds = std::chrono::duration<double>(last.at - first.at).count();
     if (status == 0 && seconds > 0) {
       std::printf("frame rates over %.1f s: capture %.1f fps, vision service %.1f fps, relay %.1f fps; "
-                  "process CPU %.2f cores\n",
+                  "process CPU %.2f cores (composed %.1f fps, %llu pictures found the relay busy)\n",
                   seconds, static_cast<double>(last.captured - first.captured) / seconds,
                   static_cast<double>(last.processed - first.processed) / seconds,
                   static_cast<double>(last.relayed - first.relayed) / seconds,
-                  (last.cpuSeconds - first.cpuSeconds) / seconds);
+                  (last.cpuSeconds - first.cpuSeconds) / seconds,
+                  static_cast<double>(last.composed - first.composed) / seconds,
+                  static_cast<unsigned long long>(last.busy - first.busy));
       std::fflush(stdout);
     }
     camera->disconnectCamera();

@@ -59,7 +59,10 @@ void OutputRoad::showRegions(const std::vector<KetrelRoiPair>& pairs) {
   if (!picture) return;
   composed_.fetch_add(1);
   MetalManager::shared().vxdPixelBuffer = picture;
-  if (relay_ && relay_->pushFrame(picture) == MachManager::PushResult::Sent) pushed_.fetch_add(1);
+  if (!relay_) return;
+  const auto result = relay_->pushFrame(picture);
+  if (result == MachManager::PushResult::Sent) pushed_.fetch_add(1);
+  if (result == MachManager::PushResult::Busy) busy_.fetch_add(1);
 }
 
 QWidget* OutputRoad::makeWidget(QWidget* parent) {

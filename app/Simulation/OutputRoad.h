@@ -40,10 +40,12 @@ class OutputRoad {
 
   std::uint64_t framesComposed() const { return composed_.load(); }
   std::uint64_t framesPushed() const { return pushed_.load(); }
+  // Pictures the relay's queue had no room for (a camera reading slowly).
+  std::uint64_t framesBusy() const { return busy_.load(); }
 
  private:
   struct Views;
   std::unique_ptr<Views> views_;
   MachManager* relay_;
-  std::atomic<std::uint64_t> composed_{0}, pushed_{0};
+  std::atomic<std::uint64_t> composed_{0}, pushed_{0}, busy_{0};
 };
