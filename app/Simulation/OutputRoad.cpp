@@ -55,10 +55,11 @@ void OutputRoad::showRegions(const std::vector<KetrelRoiPair>& pairs) {
   } else {
     view.refresh();
   }
-  auto picture = view.texture_to_pixelBuffer(nullptr);
+  // The navigator view reads its picture back into vxdPixelBuffer as it draws; a result that
+  // draws nothing (an empty list) leaves the last picture there, so the stream does not stall.
+  auto picture = MetalManager::shared().vxdPixelBuffer;
   if (!picture) return;
   composed_.fetch_add(1);
-  MetalManager::shared().vxdPixelBuffer = picture;
   if (!relay_) return;
   const auto result = relay_->pushFrame(picture);
   if (result == MachManager::PushResult::Sent) pushed_.fetch_add(1);
