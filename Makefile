@@ -1,5 +1,5 @@
 # Thin wrapper over scripts/setup, CMake presets and CTest.
-.PHONY: all setup build run test test-default test-asan test-tsan clean
+.PHONY: all setup build run pipeline test test-default test-asan test-tsan clean
 
 all: build
 
@@ -10,7 +10,12 @@ build: setup
 	cmake --preset default
 	cmake --build --preset default
 
+# The application on the simulated camera, through the relay; output in build/default/run/.
 run: build
+	scripts/run build/default
+
+# The engine's runner over the sample clip.
+pipeline: build
 	build/default/bench/pipeline
 
 test-default: setup

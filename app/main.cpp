@@ -1,58 +1,338 @@
+// Qt's native-interface header declares X11's global `Display`, which the camera's display-mode
+// enum of the same name meets in this file; nothing here uses the native interface.
+#define QGUIAPPLICATION_PLATFORM_H
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "MainMenu.h"
 #include "Manager/AppEnvironment.h"
 #include "Manager/AppServices.h"
+#include "Manager/BackgroundQueue.h"
 #include "Manager/CameraIdentity.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
+#include "Manager/KetrelVisionService.h"
 #include "Manager/LanguageManager.h"
 #include "Manager/LogManager.h"
+#include "Manager/MachManager.h"
 #include "Manager/SetupSettings.h"
+#include "Manager/StandardCameraControlLog.h"
+#include "Manager/USBManager.h"
+#include "Simulation/DisplayModeTour.h"
+#include "Simulation/LaunchOptions.h"
+#include "Simulation/OutputRoad.h"
+#include "Simulation/SimulatedCameraRig.h"
+#include "capture/V4l2CaptureBackend.h"
 #include "desktop/QtDesktop.h"
+#include "dispatch/QtMainQueue.h"
+#include "dispatch/QueueScheduler.h"
 #include "dispatch/SteadyClock.h"
+#include "system/CpuTicks.h"
+#include "usb/LibusbConnector.h"
+#include "usb/SystemV4l2Io.h"
+#include "usb/V4l2Connector.h"
 
 namespace {
 
 // How long the usage report sent at quit may hold the exit back.
 constexpr std::chrono::milliseconds kQuitGrace{2000};
 
-bool AnyWindowShown() {
-  const auto windows = QApplication::topLevelWidgets();
-  return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) { return window->isVisible(); });
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
 }
+
+std::filesystem::path CacheRoot() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') return cache;
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return std::filesystem::path(home) / ".cache";
+  return std::filesystem::temp_directory_path();
+}
+
+std::filesystem::path DefaultClip() {
+  if (const char* sample = std::getenv("CORVALLE_SAMPLE_DIR"); sample && *sample) {
+    return std::filesystem::path(sample) / "panorama.avi";
+  }
+  return std::filesystem::path(CORVALLE_SAMPLE_DIR) / "panorama.avi";
+}
+
+double CpuSecondsOfProcess() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Frame counts at one moment, for the rates printed at the end of an unattended run.
+struct RateMark {
+  std::chrono::steady_clock::time_point at;
+  std::uint64_t captured = 0, processed = 0, composed = 0, relayed = 0, busy = 0;
+  double cpuSeconds = 0;
+};
+
+// The relay's size requests become the camera manager's output size, on the main queue.
+class RelaySizeDelegate final : public MachManagerDelegate {
+ public:
+  RelaySizeDelegate(MainQueue& main, std::weak_ptr<CameraManager> camera) : main_(main), camera_(std::move(camera)) {}
+  void streamStateDidChange(bool) override {}
+  void resolutionDidChange(std::int32_t width, std::int32_t height) override {
+    main_.Post([camera = camera_, width, height] {
+      if (auto c = camera.lock()) c->setOutputResolution(width, height);
+    });
+  }
+
+ private:
+  MainQueue& main_;
+  std::weak_ptr<CameraManager> camera_;
+};
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const bool unattendedByDisplay = !HasDisplay();
+  // Without a display the window is drawn offscreen, so the run can still photograph it.
+  if (unattendedByDisplay && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
   QApplication::setApplicationName("Corvalle");
-  // Until the launch screen loads them itself.
-  setupSettings();
 
+  std::vector<std::string> arguments;
+  for (const QString& argument : QApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
+  std::string error;
+  auto parsed = LaunchOptions::parse(arguments, error);
+  if (!parsed) {
+    std::fprintf(stderr, "corvalle: %s\n%s", error.c_str(), LaunchOptions::usage());
+    return 2;
+  }
+  LaunchOptions options = *parsed;
+  const bool unattended = options.unattended || unattendedByDisplay;
+
+  // Settings check and loading.
+  setupSettings();
   AppEnvironment& environment = AppEnvironment::shared();
+  options.applySettings(environment.userDefaults());
+  LogManager& log = LogManager::shared();
+  ConfigManager& config = ConfigManager::shared();
+
+  // Queues and timers of the camera road.
+  auto mainQueue = std::make_shared<QtMainQueue>();
+  QueueScheduler scheduler(*mainQueue);
+  QueueScheduler doaScheduler(*mainQueue);
+  auto usbBackground = std::make_shared<BackgroundQueue>("com.tarrow.app.usb");
+  BackgroundQueue globalQueue("com.tarrow.app.global");
+
+  // The camera: simulated, or the system's video and USB devices.
+  std::unique_ptr<SimulatedCameraRig> rig;
+  std::unique_ptr<V4l2CaptureBackend> systemCapture;
+  std::shared_ptr<UsbConnector> cameraBus, arrayBus;
+  CaptureBackend* capture = nullptr;
+  if (options.simulatedCamera) {
+    const auto clipPath = options.clip.empty() ? DefaultClip() : options.clip;
+    auto clip = SampleClip::open(clipPath, error);
+    if (!clip) {
+      std::fprintf(stderr, "corvalle: %s\n", error.c_str());
+      return 1;
+    }
+    rig = std::make_unique<SimulatedCameraRig>(std::move(*clip));
+    cameraBus = rig->usbBus();
+    arrayBus = std::make_shared<SimulatedUsbConnector>();  // no microphone array
+    capture = &rig->capture();
+    log.info("Simulated camera: " + clipPath.string());
+  } else {
+    systemCapture = std::make_unique<V4l2CaptureBackend>();
+    cameraBus = std::make_shared<V4l2Connector>(std::make_shared<SystemV4l2Io>());
+    arrayBus = std::make_shared<LibusbConnector>();
+    capture = systemCapture.get();
+  }
+  auto controlLog = std::make_shared<StandardCameraControlLog>();
+  USBManager::Dependencies usbDependencies;
+  usbDependencies.connector = cameraBus;
+  usbDependencies.mainQueue = mainQueue;
+  usbDependencies.backgroundQueue = usbBackground;
+  usbDependencies.log = controlLog;
+  std::shared_ptr<USBManager> usb = USBManager::create(std::move(usbDependencies));
+  ReSpeakerManager respeaker(ReSpeakerManager::Dependencies{arrayBus, controlLog});
+
+  // The relay client (studio role) and the road from the camera to it.
+  MachManager::Options relayOptions;
+  relayOptions.socketPath = options.relaySocket;
+  relayOptions.mainQueue = mainQueue.get();
+  relayOptions.log = &environment.systemLog();
+  MachManager relay(relayOptions);
+  OutputRoad road(environment.app().resourceDir, &relay);
+
+  // Camera manager and vision service.
+  ProcStatCpuTicks cpuTicks;
+  CameraManager::Dependencies cameraDependencies;
+  cameraDependencies.mainQueue = mainQueue.get();
+  cameraDependencies.scheduler = &scheduler;
+  cameraDependencies.doaScheduler = &doaScheduler;
+  cameraDependencies.globalQueue = &globalQueue;
+  cameraDependencies.capture = capture;
+  cameraDependencies.makeVisionService = [mainQueue]() -> std::shared_ptr<IVisionService> {
+    IKetrelServiceManage::Dependencies service;
+    service.main_queue = mainQueue.get();
+    service.console = [](const std::string& line) { LogManager::shared().debug(line); };
+    return std::make_shared<KetrelVisionService>(std::move(service));
+  };
+  cameraDependencies.usb = usb;
+  cameraDependencies.respeaker = &respeaker;
+  cameraDependencies.config = &config;
+  cameraDependencies.userDefaults = &environment.userDefaults();
+  cameraDependencies.log = &log;
+  cameraDependencies.cpuTicks = &cpuTicks;
+  cameraDependencies.faceFolder = CacheRoot() / environment.app().executableName / "face";
+  cameraDependencies.createEffectView = [&road] { road.createEffectView(); };
+  std::shared_ptr<CameraManager> camera = CameraManager::create(std::move(cameraDependencies));
+  CameraManager::setShared(camera);
+  camera->effectFrames().addSubscriber(road.effectSubscriber());
+  relay.setDelegate(std::make_shared<RelaySizeDelegate>(*mainQueue, camera));
+  // Requests to the web service carry the camera's identity.
+  struct UsbIdentity final : CameraIdentity {
+    explicit UsbIdentity(USBManager& manager) : usb(manager) {}
+    std::string firmwareVersion() override { return usb.firmwareVersion(); }
+    std::string vendorId() override { return usb.vendor_id(); }
+    std::string productId() override { return usb.product_id(); }
+    std::string getXuid() override { return usb.getXuid(); }
+    USBManager& usb;
+  } identity(*usb);
+  CameraIdentity::bindShared(identity);
+
+  // Delegate and menus.
   QtDesktop desktop;
   SteadyClock clock;
   AppServices services{environment.app(),      environment.system(),     environment.userDefaults(),
-                       ConfigManager::shared(), LanguageManager::shared(), LogManager::shared(),
+                       config,                  LanguageManager::shared(), log,
                        CameraIdentity::shared(), TarrowinAPIManager::shared(), desktop, clock};
   AppDelegate delegate(services);
-  // The main window takes the menu bar when it exists.
   std::unique_ptr<QMenuBar> menuBar = makeMainMenu(delegate, desktop);
   QObject::connect(&application, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
   delegate.applicationDidFinishLaunching();
 
-  // Without a window there is nothing to wait for, and no session to report.
-  if (AnyWindowShown()) {
-    application.exec();
+  // The window: the output picture and the display mode it shows.
+  QWidget window;
+  window.setWindowTitle("Corvalle");
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  // The window owns its menu bar from here on.
+  layout->setMenuBar(menuBar.release());
+  auto* modeLabel = new QLabel(&window);
+  layout->addWidget(modeLabel);
+  QWidget* output = road.makeWidget(&window);
+  output->setMinimumSize(640, 360);
+  layout->addWidget(output, 1);
+  window.resize(960, 580);
+
+  std::uint64_t processed = 0;
+  std::function<void()> firstPicture;  // the unattended run starts its walk here
+  struct RoadWindow {};
+  camera->addRoiObserver(RoadWindow{}, [&road, &processed, &firstPicture](const auto& mainList, const auto&) {
+    ++processed;
+    road.showRegions(mainList);
+    if (firstPicture && road.framesComposed() > 0) std::exchange(firstPicture, nullptr)();
+  });
+  auto showModeName = [modeLabel, &camera] {
+    modeLabel->setText(QString::fromStdString("Display mode: " + DisplayModeTour::nameOf(camera->displayMode->value())));
+  };
+  camera->displayMode->addValueChanged([showModeName](Display) { showModeName(); });
+  showModeName();
+
+  // Unattended: once the camera is connected, every display mode is shown and photographed.
+  RateMark first, last;
+  auto mark = [&] {
+    return RateMark{std::chrono::steady_clock::now(), rig ? rig->framesDelivered() : 0, processed,
+                    road.framesComposed(), road.framesPushed(), road.framesBusy(), CpuSecondsOfProcess()};
+  };
+  const auto outputDir = options.outputDir.empty() ? std::filesystem::current_path() : options.outputDir;
+  DisplayModeTour tour(
+      scheduler, std::chrono::microseconds(static_cast<std::int64_t>(options.modeSeconds * 1e6)),
+      DisplayModeTour::Steps{
+          // As the window's mode menu does: the manager's own binding applies the mode.
+          [&camera](Display mode) { camera->displayMode->setValue(mode); },
+          [&window, &outputDir](Display, const std::string& name) {
+            const auto file = outputDir / ("main-window-" + name + ".png");
+            if (!window.grab().save(QString::fromStdString(file.string()))) {
+              std::fprintf(stderr, "corvalle: cannot write %s\n", file.c_str());
+            }
+          },
+          [&] {
+            last = mark();
+            QApplication::quit();
+          }});
+  if (unattended) {
+    std::error_code made;
+    std::filesystem::create_directories(outputDir, made);
+    // The walk starts with the first output picture (the people have regions), or 5 s after the
+    // camera connected when none comes (an empty room).
+    bool tourStarted = false;
+    auto startTour = [&] {
+      if (std::exchange(tourStarted, true)) return;
+      first = mark();
+      tour.start();
+    };
+    Timer emptyRoom;
+    firstPicture = startTour;
+    camera->connectMode->addValueChanged([&](ConnectMode mode) {
+      if (mode != ConnectMode::connected || tourStarted) return;
+      emptyRoom = scheduler.scheduleAfter(std::chrono::seconds(5), [&] {
+        firstPicture = nullptr;
+        startTour();
+      });
+    });
+    // A camera that never connects must not keep the run alive.
+    const double limit = 30.0 + options.modeSeconds * static_cast<double>(DisplayModeTour::allModes().size());
+    Timer watchdog = scheduler.scheduleAfter(std::chrono::microseconds(static_cast<std::int64_t>(limit * 1e6)), [] {
+      std::fprintf(stderr, "corvalle: the unattended run did not finish in time\n");
+      QApplication::exit(1);
+    });
+    window.show();
+    if (rig) rig->start();
+    camera->connectCamera();
+    const int status = application.exec();
+    watchdog.cancel();
+    if (rig) rig->stop();
+    const double seconds = std::chrono::duration<double>(last.at - first.at).count();
+    if (status == 0 && seconds > 0) {
+      std::printf("frame rates over %.1f s: capture %.1f fps, vision service %.1f fps, relay %.1f fps; "
+                  "process CPU %.2f cores (composed %.1f fps, %llu pictures found the relay busy)\n",
+                  seconds, static_cast<double>(last.captured - first.captured) / seconds,
+                  static_cast<double>(last.processed - first.processed) / seconds,
+                  static_cast<double>(last.relayed - first.relayed) / seconds,
+                  (last.cpuSeconds - first.cpuSeconds) / seconds,
+                  static_cast<double>(last.composed - first.composed) / seconds,
+                  static_cast<unsigned long long>(last.busy - first.busy));
+      std::fflush(stdout);
+    }
+    camera->disconnectCamera();
+    CameraManager::setShared(nullptr);
     TarrowinAPIManager::releaseShared(kQuitGrace);
-  } else {
-    TarrowinAPIManager::releaseShared(std::chrono::milliseconds{0});
+    return status;
   }
+
+  window.show();
+  if (rig) rig->start();
+  camera->connectCamera();
+  application.exec();
+  if (rig) rig->stop();
+  camera->disconnectCamera();
+  CameraManager::setShared(nullptr);
+  TarrowinAPIManager::releaseShared(kQuitGrace);
   return 0;
 }

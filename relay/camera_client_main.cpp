@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   cv::VideoWriter video;
   cv::Size videoSize;
   long written = 0;
+  std::chrono::steady_clock::time_point firstFrame, lastFrame;
   for (;;) {
     const auto event = client->next(std::chrono::milliseconds{1000});
     if (event.kind == RelayCameraClient::Event::Kind::Lost) break;
@@ -91,6 +93,9 @@ int main(int argc, char** argv) {
       continue;
     }
     if (event.kind != RelayCameraClient::Event::Kind::Frame) continue;
+    lastFrame = std::chrono::steady_clock::now();
+    if (written == 0) firstFrame = lastFrame;
+    if (written == 0) std::printf("first frame %d x %d\n", event.frame->width(), event.frame->height());
     cv::Mat bgr = ToBgr(*event.frame);
     if (!options.videoFile.empty()) {
       if (!video.isOpened()) {
@@ -114,6 +119,11 @@ int main(int argc, char** argv) {
     ++written;
     if (options.frames != 0 && written >= options.frames) break;
   }
-  std::printf("%ld frames written\n", written);
+  const double seconds = std::chrono::duration<double>(lastFrame - firstFrame).count();
+  if (written > 1 && seconds > 0) {
+    std::printf("%ld frames written, %.1f fps received\n", written, static_cast<double>(written - 1) / seconds);
+  } else {
+    std::printf("%ld frames written\n", written);
+  }
   return 0;
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Manager/CameraManagerTypes.h"
+#include "dispatch/Scheduler.h"
+
+// The unattended run's walk through every display mode: each mode is set, shown for `dwell`, and
+// then photographed before the next one is set; after the last photograph `finished` runs. All
+// callbacks run where the scheduler runs its work (the main queue in the program).
+class DisplayModeTour {
+ public:
+  struct Steps {
+    std::function<void(Display)> setMode;
+    std::function<void(Display, const std::string& name)> photograph;
+    std::function<void()> finished;
+  };
+
+  // Every mode the window offers, in menu order.
+  static const std::vector<Display>& allModes();
+  // "compose", "focus", ... as used in file names.
+  static std::string nameOf(Display mode);
+
+  DisplayModeTour(Scheduler& scheduler, std::chrono::microseconds dwell, Steps steps);
+  // Starts at the first mode; a second call changes nothing.
+  void start();
+  bool isRunning() const { return running_; }
+
+ private:
+  void show(std::size_t index);
+
+  Scheduler& scheduler_;
+  std::chrono::microseconds dwell_;
+  Steps steps_;
+  Timer timer_;
+  bool running_ = false;
+  bool started_ = false;
+};
