@@ -2,12 +2,12 @@
 // enum of the same name meets in this file; nothing here uses the native interface.
 #define QGUIAPPLICATION_PLATFORM_H
 #include <QApplication>
-#include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <sys/utsname.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +22,7 @@
 
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
+#include "Binding/MainWindowAssembly.h"
 #include "MainMenu.h"
 #include "Manager/AppEnvironment.h"
 #include "Manager/AppServices.h"
@@ -88,21 +89,11 @@ struct RateMark {
   double cpuSeconds = 0;
 };
 
-// The relay's size requests become the camera manager's output size, on the main queue.
-class RelaySizeDelegate final : public MachManagerDelegate {
- public:
-  RelaySizeDelegate(MainQueue& main, std::weak_ptr<CameraManager> camera) : main_(main), camera_(std::move(camera)) {}
-  void streamStateDidChange(bool) override {}
-  void resolutionDidChange(std::int32_t width, std::int32_t height) override {
-    main_.Post([camera = camera_, width, height] {
-      if (auto c = camera.lock()) c->setOutputResolution(width, height);
-    });
-  }
-
- private:
-  MainQueue& main_;
-  std::weak_ptr<CameraManager> camera_;
-};
+std::string OsText() {
+  utsname name{};
+  if (uname(&name) != 0) return "Linux";
+  return std::string(name.sysname) + " " + name.release;
+}
 
 }  // namespace
 
@@ -176,7 +167,8 @@ int main(int argc, char* argv[]) {
   relayOptions.mainQueue = mainQueue.get();
   relayOptions.log = &environment.systemLog();
   MachManager relay(relayOptions);
-  OutputRoad road(environment.app().resourceDir, &relay);
+  // The effects pass of the camera road (the window composes and pushes the output picture).
+  OutputRoad road(environment.app().resourceDir, nullptr);
 
   // Camera manager and vision service.
   ProcStatCpuTicks cpuTicks;
@@ -203,7 +195,6 @@ int main(int argc, char* argv[]) {
   std::shared_ptr<CameraManager> camera = CameraManager::create(std::move(cameraDependencies));
   CameraManager::setShared(camera);
   camera->effectFrames().addSubscriber(road.effectSubscriber());
-  relay.setDelegate(std::make_shared<RelaySizeDelegate>(*mainQueue, camera));
   // Requests to the web service carry the camera's identity.
   struct UsbIdentity final : CameraIdentity {
     explicit UsbIdentity(USBManager& manager) : usb(manager) {}
@@ -226,39 +217,39 @@ int main(int argc, char* argv[]) {
   QObject::connect(&application, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
   delegate.applicationDidFinishLaunching();
 
-  // The window: the output picture and the display mode it shows.
+  // The top-level window (made first, so it goes after the content it holds).
   QWidget window;
+  // The main window over the camera manager, the vision service, the overlay and the relay.
+  MainWindowAssembly mainWindow(MainWindowAssembly::Parts{
+      *camera, *usb, relay, delegate, clock, desktop, config, LanguageManager::shared(), log,
+      environment.userDefaults(), *mainQueue, scheduler, environment.app().resourceDir,
+      environment.app().shortVersion, OsText(),
+      // The relay's size requests become the camera manager's output size.
+      [weak = std::weak_ptr<CameraManager>(camera)](std::int32_t width, std::int32_t height) {
+        if (auto c = weak.lock()) c->setOutputResolution(width, height);
+      },
+      [] { QApplication::quit(); }});
+  // The menu bar over the main window's content.
   window.setWindowTitle("Corvalle");
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
-  // The window owns its menu bar from here on.
-  layout->setMenuBar(menuBar.release());
-  auto* modeLabel = new QLabel(&window);
-  layout->addWidget(modeLabel);
-  QWidget* output = road.makeWidget(&window);
-  output->setMinimumSize(640, 360);
-  layout->addWidget(output, 1);
-  window.resize(960, 580);
+  layout->setMenuBar(menuBar.release());  // the window owns its menu bar from here on
+  layout->addWidget(&mainWindow.window(), 1);
+  window.resize(1280, 800);
 
   std::uint64_t processed = 0;
   std::function<void()> firstPicture;  // the unattended run starts its walk here
-  struct RoadWindow {};
-  camera->addRoiObserver(RoadWindow{}, [&road, &processed, &firstPicture](const auto& mainList, const auto&) {
+  struct RunCounters {};
+  camera->addRoiObserver(RunCounters{}, [&mainWindow, &processed, &firstPicture](const auto&, const auto&) {
     ++processed;
-    road.showRegions(mainList);
-    if (firstPicture && road.framesComposed() > 0) std::exchange(firstPicture, nullptr)();
+    if (firstPicture && mainWindow.framesOffered() > 0) std::exchange(firstPicture, nullptr)();
   });
-  auto showModeName = [modeLabel, &camera] {
-    modeLabel->setText(QString::fromStdString("Display mode: " + DisplayModeTour::nameOf(camera->displayMode->value())));
-  };
-  camera->displayMode->addValueChanged([showModeName](Display) { showModeName(); });
-  showModeName();
 
   // Unattended: once the camera is connected, every display mode is shown and photographed.
   RateMark first, last;
   auto mark = [&] {
     return RateMark{std::chrono::steady_clock::now(), rig ? rig->framesDelivered() : 0, processed,
-                    road.framesComposed(), road.framesPushed(), road.framesBusy(), CpuSecondsOfProcess()};
+                    mainWindow.framesOffered(), mainWindow.framesSent(), mainWindow.framesBusy(), CpuSecondsOfProcess()};
   };
   const auto outputDir = options.outputDir.empty() ? std::filesystem::current_path() : options.outputDir;
   DisplayModeTour tour(

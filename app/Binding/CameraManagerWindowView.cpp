@@ -1,0 +1,133 @@
+#include "CameraManagerWindowView.h"
+
+#include <algorithm>
+
+#include "Manager/CameraManager.h"
+#include "Manager/KetrelVisionService.h"
+#include "Manager/USBManager.h"
+
+namespace {
+
+// Stands in while the manager holds no engine service: every call answers nothing.
+class SilentVisionService final : public main_window::VisionService {
+ public:
+  void enableSmallVideoWindow(bool) override {}
+  void enableDrawRefLine(bool) override {}
+  void enableDrawRect(bool) override {}
+  void StartIgnoreAreaEditing() override {}
+  void EndIgnoreAreaEditing(bool) override {}
+  void setMirror(bool) override {}
+  void setDatumPoint() override {}
+  void setContentOffset(std::int32_t) override {}
+  void ClearAllRect() override {}
+  void GetViewMoveIconRect(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) override {}
+  void GetFocusModeManualRect(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) override {}
+  bool StartTransformRect(bool, std::int32_t) override { return false; }
+  void EndTransformRect() override {}
+  void GetTransformingRect(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) override {}
+};
+
+template <typename To, typename From>
+To byRawValue(From value) {
+  return static_cast<To>(static_cast<int>(value));
+}
+
+// Writes `value` into `target` only when it differs, so two mirrored observables settle.
+template <typename T>
+void setIfChanged(Observable<T>& target, T value) {
+  if (target.value() != value) target.setValue(value);
+}
+
+// Both registrations of the manager carry this class's name.
+struct MainWindowBinding {};
+
+}  // namespace
+
+struct CameraManagerWindowView::State {
+  std::map<std::string, RoiHandler> roiHandlers;
+  std::map<std::string, std::function<void()>> displayHandlers;
+};
+
+CameraManagerWindowView::CameraManagerWindowView(CameraManager& camera, USBManager& usb, MainQueue& mainQueue)
+    : camera_(camera),
+      usb_(usb),
+      state_(std::make_shared<State>()),
+      connectMode_(Observable<main_window::ConnectMode>::create(
+          mainQueue, byRawValue<main_window::ConnectMode>(camera.connectMode->value()))),
+      displayMode_(Observable<main_window::Display>::create(
+          mainQueue, byRawValue<main_window::Display>(camera.displayMode->value()))) {
+  std::weak_ptr<Observable<main_window::ConnectMode>> windowConnect = connectMode_;
+  std::weak_ptr<Observable<main_window::Display>> windowDisplay = displayMode_;
+  std::weak_ptr<Observable<ConnectMode>> cameraConnect = camera.connectMode;
+  std::weak_ptr<Observable<Display>> cameraDisplay = camera.displayMode;
+  camera.connectMode->addValueChanged([windowConnect](ConnectMode mode) {
+    if (auto w = windowConnect.lock()) setIfChanged(*w, byRawValue<main_window::ConnectMode>(mode));
+  });
+  camera.displayMode->addValueChanged([windowDisplay](Display mode) {
+    if (auto w = windowDisplay.lock()) setIfChanged(*w, byRawValue<main_window::Display>(mode));
+  });
+  connectMode_->addValueChanged([cameraConnect](main_window::ConnectMode mode) {
+    if (auto c = cameraConnect.lock()) setIfChanged(*c, byRawValue<ConnectMode>(mode));
+  });
+  displayMode_->addValueChanged([cameraDisplay](main_window::Display mode) {
+    if (auto c = cameraDisplay.lock()) setIfChanged(*c, byRawValue<Display>(mode));
+  });
+
+  std::weak_ptr<State> weak = state_;
+  camera.addRoiObserver(MainWindowBinding{}, [weak](const std::vector<KetrelRoiPair>& output,
+                                                    const std::vector<KetrelRoiPair>& small) {
+    auto state = weak.lock();
+    if (!state) return;
+    for (auto& [name, handler] : state->roiHandlers) handler(output, small);
+  });
+  camera.addDisplayModeObserver(MainWindowBinding{}, [weak] {
+    auto state = weak.lock();
+    if (!state) return;
+    for (auto& [name, handler] : state->displayHandlers) handler();
+  });
+}
+
+CameraManagerWindowView::~CameraManagerWindowView() = default;
+
+Observable<bool>& CameraManagerWindowView::isSpeakerConnect() { return *camera_.isSpeakerConnect; }
+Observable<bool>& CameraManagerWindowView::isAutoTracking() { return *camera_.isAutoTracking; }
+Observable<bool>& CameraManagerWindowView::isFaceAutoDetect() { return *camera_.isFaceAutoDetect; }
+Observable<VerticalFovMode>& CameraManagerWindowView::verticalFov() { return *camera_.verticalFov; }
+
+void CameraManagerWindowView::addRoiObserver(const std::string& className, RoiHandler handler) {
+  state_->roiHandlers.try_emplace(className, std::move(handler));
+}
+
+void CameraManagerWindowView::addDisplayModeObserver(const std::string& className, std::function<void()> handler) {
+  state_->displayHandlers.try_emplace(className, std::move(handler));
+}
+
+main_window::CameraFormat CameraManagerWindowView::cameraFormat() const {
+  const auto format = camera_.cameraFormat();
+  return {format.width, format.height, format.enableVFov};
+}
+
+bool CameraManagerWindowView::is360Camera() const { return camera_.is360Camera(); }
+Projection CameraManagerWindowView::projection() const { return camera_.projection(); }
+
+std::uint16_t CameraManagerWindowView::apiVersion() const {
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(usb_.api_version(), 0, 0xffff));
+}
+
+main_window::VisionService& CameraManagerWindowView::manager() {
+  auto service = camera_.manager();
+  if (!vision_ || service != boundService_) {
+    boundService_ = service;
+    if (auto* engine = dynamic_cast<KetrelVisionService*>(service.get())) {
+      vision_ = std::make_unique<MainWindowVisionService>(engine->facade());
+    } else {
+      vision_ = std::make_unique<SilentVisionService>();
+    }
+  }
+  return *vision_;
+}
+
+void CameraManagerWindowView::connectCamera() { camera_.connectCamera(); }
+std::string CameraManagerWindowView::firmwareVersion() const { return usb_.firmwareVersion(); }
+std::string CameraManagerWindowView::vendorId() const { return usb_.vendor_id(); }
+std::string CameraManagerWindowView::productId() const { return usb_.product_id(); }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class AppDelegate;
+class CameraManager;
+class Clock;
+class ConfigManager;
+class Desktop;
+class LanguageManager;
+class LogManager;
+class MachManager;
+class MainQueue;
+class QWidget;
+class Scheduler;
+class USBManager;
+class UserDefaults;
+
+// The program's main window: `MainController` over the real camera manager, vision service,
+// overlay view and relay client, with the menu's closures given to the delegate. The boards are
+// empty panels for now. The header keeps the rendering and window types out, so it can sit
+// beside the camera manager's types in main.cpp.
+//
+// Main thread only. Every part given outlives the assembly.
+class MainWindowAssembly {
+ public:
+  struct Parts {
+    CameraManager& camera;
+    USBManager& usb;
+    MachManager& relay;
+    AppDelegate& delegate;
+    const Clock& clock;
+    Desktop& desktop;
+    ConfigManager& config;
+    const LanguageManager& languages;
+    LogManager& log;
+    UserDefaults& defaults;
+    MainQueue& mainQueue;
+    Scheduler& scheduler;
+    std::filesystem::path resourceDir;
+    std::string appVersion;
+    std::string osText;
+    // The relay's size requests (on the main queue).
+    std::function<void(std::int32_t width, std::int32_t height)> outputSizeRequested;
+    // What the window's quit asks of the program.
+    std::function<void()> terminate;
+  };
+
+  explicit MainWindowAssembly(Parts parts);
+  ~MainWindowAssembly();
+  MainWindowAssembly(const MainWindowAssembly&) = delete;
+  MainWindowAssembly& operator=(const MainWindowAssembly&) = delete;
+
+  // The main window (a top-level widget owned by the assembly).
+  QWidget& window();
+
+  // Output pictures the window handed to the relay, those it sent, those that found it busy.
+  std::uint64_t framesOffered() const;
+  std::uint64_t framesSent() const;
+  std::uint64_t framesBusy() const;
+
+ private:
+  struct Pieces;
+  std::unique_ptr<Pieces> pieces_;
+};
