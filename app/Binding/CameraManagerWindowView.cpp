@@ -5,6 +5,7 @@
 #include "Manager/CameraManager.h"
 #include "Manager/KetrelVisionService.h"
 #include "Manager/USBManager.h"
+#include "Binding/ObservableMirror.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ class SilentVisionService final : public main_window::VisionService {
   void GetTransformingRect(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) override {}
 };
 
-template <typename To, typename From>
-To byRawValue(From value) {
-  return static_cast<To>(static_cast<int>(value));
-}
-
-// Writes `value` into `target` only when it differs, so two mirrored observables settle.
-template <typename T>
-void setIfChanged(Observable<T>& target, T value) {
-  if (target.value() != value) target.setValue(value);
-}
-
 // Both registrations of the manager carry this class's name.
 struct MainWindowBinding {};
 
@@ -53,25 +43,11 @@ CameraManagerWindowView::CameraManagerWindowView(CameraManager& camera, USBManag
       usb_(usb),
       state_(std::make_shared<State>()),
       connectMode_(Observable<main_window::ConnectMode>::create(
-          mainQueue, byRawValue<main_window::ConnectMode>(camera.connectMode->value()))),
+          mainQueue, enumByRawValue<main_window::ConnectMode>(camera.connectMode->value()))),
       displayMode_(Observable<main_window::Display>::create(
-          mainQueue, byRawValue<main_window::Display>(camera.displayMode->value()))) {
-  std::weak_ptr<Observable<main_window::ConnectMode>> windowConnect = connectMode_;
-  std::weak_ptr<Observable<main_window::Display>> windowDisplay = displayMode_;
-  std::weak_ptr<Observable<ConnectMode>> cameraConnect = camera.connectMode;
-  std::weak_ptr<Observable<Display>> cameraDisplay = camera.displayMode;
-  camera.connectMode->addValueChanged([windowConnect](ConnectMode mode) {
-    if (auto w = windowConnect.lock()) setIfChanged(*w, byRawValue<main_window::ConnectMode>(mode));
-  });
-  camera.displayMode->addValueChanged([windowDisplay](Display mode) {
-    if (auto w = windowDisplay.lock()) setIfChanged(*w, byRawValue<main_window::Display>(mode));
-  });
-  connectMode_->addValueChanged([cameraConnect](main_window::ConnectMode mode) {
-    if (auto c = cameraConnect.lock()) setIfChanged(*c, byRawValue<ConnectMode>(mode));
-  });
-  displayMode_->addValueChanged([cameraDisplay](main_window::Display mode) {
-    if (auto c = cameraDisplay.lock()) setIfChanged(*c, byRawValue<Display>(mode));
-  });
+          mainQueue, enumByRawValue<main_window::Display>(camera.displayMode->value()))) {
+  mirrorByRawValue(camera.connectMode, connectMode_);
+  mirrorByRawValue(camera.displayMode, displayMode_);
 
   std::weak_ptr<State> weak = state_;
   camera.addRoiObserver(MainWindowBinding{}, [weak](const std::vector<KetrelRoiPair>& output,
