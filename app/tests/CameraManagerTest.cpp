@@ -27,7 +27,7 @@ TEST_F(CameraManagerTest, AcceptanceByNameConfiguredNameOrExactLowerCaseIds) {
   };
   const std::vector<Case> cases = {
       {"USB TARROWIN CAMERA front", "", {}, {}, {}, true},
-      {"Meeting Owl", "", {"owl"}, {}, {}, true},
+      {"Boardroom Lens", "", {"lens"}, {}, {}, true},
       {"Some Camera", "UVC Camera VendorID_7531 ProductID_3930", {}, {"0x1d6b"}, {"0x0f5a"}, true},
       {"Some Camera", "UVC Camera VendorID_7531 ProductID_3930", {}, {"0x1D6B"}, {"0x0F5A"}, false},
       {"Some Camera", "UVC Camera VendorID_255 ProductID_15", {}, {"0xff"}, {"0xf"}, false},
