@@ -80,6 +80,20 @@ class V4l2CaptureSessionTest : public ::testing::Test {
     format = {V4L2_PIX_FMT_MJPEG, "MJPEG 320x160", 320, 160};
   }
 
+  // A session on the fake camera, open and streaming to `delegate`; null (with a failure
+  // recorded) when it cannot be.
+  std::unique_ptr<CaptureSession> Streaming(CaptureDelegate& delegate) {
+    auto session = backend.createSession();
+    std::string error;
+    EXPECT_TRUE(session->open(device, format, error)) << error;
+    session->setDelegate(&delegate);
+    if (!session->start()) {
+      ADD_FAILURE() << "the session does not start";
+      return nullptr;
+    }
+    return session;
+  }
+
   std::shared_ptr<FakeV4l2StreamIo> io;
   V4l2CaptureBackend backend;
   CaptureDevice device;
@@ -91,11 +105,8 @@ class V4l2CaptureSessionTest : public ::testing::Test {
 TEST_F(V4l2CaptureSessionTest, StreamsDecodedFramesInOrderAndReleasesTheDevice) {
   RecordingDelegate delegate;
   {
-    auto session = backend.createSession();
-    std::string error;
-    ASSERT_TRUE(session->open(device, format, error)) << error;
-    session->setDelegate(&delegate);
-    ASSERT_TRUE(session->start());
+    auto session = Streaming(delegate);
+    ASSERT_TRUE(session);
     EXPECT_TRUE(session->isRunning());
     for (int level : {20, 120, 220}) {
       io->pushFrame(kNode, GreyJpeg(320, 160, level));
@@ -118,11 +129,8 @@ TEST_F(V4l2CaptureSessionTest, StreamsDecodedFramesInOrderAndReleasesTheDevice) 
 
 TEST_F(V4l2CaptureSessionTest, CorruptFramesAreCountedAndSkipped) {
   RecordingDelegate delegate;
-  auto session = backend.createSession();
-  std::string error;
-  ASSERT_TRUE(session->open(device, format, error)) << error;
-  session->setDelegate(&delegate);
-  ASSERT_TRUE(session->start());
+  auto session = Streaming(delegate);
+  ASSERT_TRUE(session);
   auto good = GreyJpeg(320, 160, 90);
   const std::vector<std::vector<std::uint8_t>> damaged = {
       std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
@@ -140,11 +148,8 @@ TEST_F(V4l2CaptureSessionTest, CorruptFramesAreCountedAndSkipped) {
 
 TEST_F(V4l2CaptureSessionTest, LateFramesAreDroppedNotQueued) {
   RecordingDelegate delegate;
-  auto session = backend.createSession();
-  std::string error;
-  ASSERT_TRUE(session->open(device, format, error)) << error;
-  session->setDelegate(&delegate);
-  ASSERT_TRUE(session->start());
+  auto session = Streaming(delegate);
+  ASSERT_TRUE(session);
   delegate.hold(true);
   const auto jpeg = GreyJpeg(320, 160, 50);
   io->pushFrame(kNode, jpeg);
@@ -176,11 +181,8 @@ TEST_F(V4l2CaptureSessionTest, ABusyDeviceRefusesASecondSessionUntilTheFirstIsGo
 
 TEST_F(V4l2CaptureSessionTest, AVanishedDeviceEndsTheStreamOnce) {
   RecordingDelegate delegate;
-  auto session = backend.createSession();
-  std::string error;
-  ASSERT_TRUE(session->open(device, format, error)) << error;
-  session->setDelegate(&delegate);
-  ASSERT_TRUE(session->start());
+  auto session = Streaming(delegate);
+  ASSERT_TRUE(session);
   io->pushFrame(kNode, GreyJpeg(320, 160, 60));
   ASSERT_TRUE(delegate.waitFor([&] { return delegate.sizes.size() == 1; }));
   io->vanish(kNode);
