@@ -33,10 +33,10 @@ FacadeStage::FacadeStage(int width, int height, bool is_360, int detect_interval
   facade_.enableSmallVideoWindow(true);
   facade_.setDisplayMode(display_id_);
   facade_.enableAutoDetect(true, detect_interval_ms);
-  facade_.addLayoutObservable([this](const auto& m1, const auto& m2, const auto& m3, const auto&, const auto&) {
-    WriteRegions(index_, m1, 1);
-    WriteRegions(index_, m2, 2);
-    WriteRegions(index_, m3, 3);
+  facade_.addLayoutObservable([this](const LayoutResult& r) {
+    WriteRegions(index_, r, LayoutResult::kMain1, 1);
+    WriteRegions(index_, r, LayoutResult::kMain2, 2);
+    WriteRegions(index_, r, LayoutResult::kMain3, 3);
   });
   csv_ << "frame,display_id,list,roi_id,src_x,src_y,src_w,src_h,dst_x,dst_y,dst_w,dst_h,pin,border\n";
 }
@@ -72,9 +72,9 @@ std::vector<std::pair<std::string, double>> FacadeStage::StageMedians() const {
   return medians;
 }
 
-void FacadeStage::WriteRegions(int index, const IKetrelServiceManage::LayoutArrays& list, int type) {
-  for (const Dictionary& d : list) {
-    const KetrelRoiPair pair(d);
+void FacadeStage::WriteRegions(int index, const LayoutResult& result, LayoutResult::List list, int type) {
+  for (const RoiPairRecord& record : result.pairs(list)) {
+    const KetrelRoiPair pair = result.roiPair(record);
     const DictRect& s = pair.src_rect().rect();
     const DictRect& t = pair.dst_rect().rect();
     csv_ << index << ',' << display_id_ << ',' << type << ',' << pair.roi_id() << ',' << s.x << ',' << s.y << ','

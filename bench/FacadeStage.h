@@ -32,7 +32,7 @@ class FacadeStage {
   std::string regions_csv() const { return regions_csv_; }
 
  private:
-  void WriteRegions(int index, const IKetrelServiceManage::LayoutArrays& list, int type);
+  void WriteRegions(int index, const LayoutResult& result, LayoutResult::List list, int type);
 
   int width_, height_;
   ManualMainQueue main_;

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   service.EnableAutoDetectTracking();
   service.enableSmallVideoWindow(true);
   service.setDisplayMode(10);
-  service.addLayoutObservable([](const auto&, const auto&, const auto&, const auto&, const auto&) {});
+  service.addLayoutObservable([](const LayoutResult&) {});
   service.enableAutoDetect(true, options.interval_ms);
 
   const auto period = std::chrono::duration_cast<Wall::duration>(std::chrono::duration<double>(1.0 / options.fps));

@@ -87,7 +87,8 @@ struct IKetrelServiceManage::Observers {
   std::mutex mutex;
   bool alive = true;
   Callback detect, detect_once, recognize;
-  LayoutCallback layout;
+  // Shared, so that a delivery takes the closure without copying it.
+  std::shared_ptr<const LayoutCallback> layout;
 
   template <typename F>
   F Get(F Observers::*field) {
@@ -715,14 +716,14 @@ void IKetrelServiceManage::drawLayout() {
       std::lock_guard lock(rect_lock_);
       layout->SetFixedRect(7, m_pip_manual_rect);
     }
-    untracked_ = manager->GetUntrackedRects();
-    tracked_ = manager->GetTrackedDisplayRects();
+    manager->GetUntrackedRects(untracked_);
+    manager->GetTrackedDisplayRects(tracked_);
   }
-  obstacles_ = manager->GetIgnoreAreas();
+  manager->GetIgnoreAreas(obstacles_);
   ApplyPendingReinit();
 
-  LayoutArrays main1, main2, main3, small1, small3;
-  const std::vector<int> pins = manager->GetPinnedIds();
+  std::shared_ptr<LayoutResult> result = layout_results_->Take();
+  manager->GetPinnedIds(pins_);
   rect rubber_band;
   if (manager->GetTempRect(rubber_band)) {
     if (manager->IsIgnoreAreaEditing()) {
@@ -734,8 +735,10 @@ void IKetrelServiceManage::drawLayout() {
   layout->SetRects(tracked_.data(), static_cast<int>(tracked_.size()), untracked_.data(),
                    static_cast<int>(untracked_.size()));
   layout->SetObstacleRects(obstacles_.data(), static_cast<int>(obstacles_.size()));
-  layout->SetPinIds(static_cast<int>(pins.size()), pins.data());
+  layout->SetPinIds(static_cast<int>(pins_.size()), pins_.data());
   layout->SetBasePositionSrcXOffset(offset_.load());
+  // The manager appends: the list is this frame's alone.
+  tags.clear();
   manager->GetAllTagPairs(tags);
   SendNameTags(*layout);
   bool has = false;
@@ -756,11 +759,13 @@ void IKetrelServiceManage::drawLayout() {
       layout->SetVADAndDOA(m_is_voice.load(), angle);
     }
     DoBufferLayout_ROIPairs();
-    LayoutArrays* outputs[] = {&main1, &main2, &main3};
     for (int type = 1; type <= 3; ++type) {
       int count = -11;
       GetROIPairCount(type, &count);
-      if (count > 0) GetROIPairs(type, count, *outputs[type - 1]);
+      if (count > 0 && FetchROIPairs(type, count)) {
+        const auto list = static_cast<LayoutResult::List>(LayoutResult::kMain1 + type - 1);
+        for (const roi_pair& pair : pairs_) result->Add(list, pair, tags);
+      }
     }
   }
   if (draw_sub_video.load()) {
@@ -768,13 +773,16 @@ void IKetrelServiceManage::drawLayout() {
     for (int type : {1, 3}) {
       int count = -11;
       GetSubwindowROIPairCount(type, &count);
-      if (count > 0) GetSubwindowROIPairs(type, count, type == 1 ? small1 : small3);
+      if (count > 0 && FetchSubwindowROIPairs(type, count)) {
+        const LayoutResult::List list = type == 1 ? LayoutResult::kSmall1 : LayoutResult::kSmall3;
+        for (const roi_pair& pair : pairs_) result->Add(list, pair, tags);
+      }
     }
   }
   if (!deps_.main_queue) return;
-  deps_.main_queue->Post([observers = observers_, main1 = std::move(main1), main2 = std::move(main2),
-                          main3 = std::move(main3), small1 = std::move(small1), small3 = std::move(small3)] {
-    if (auto callback = observers->Get(&Observers::layout)) callback(main1, main2, main3, small1, small3);
+  deps_.main_queue->Post([observers = observers_, results = layout_results_, result = std::move(result)]() mutable {
+    if (auto callback = observers->Get(&Observers::layout)) (*callback)(*result);
+    results->Give(std::move(result));
   });
 }
 
@@ -800,12 +808,16 @@ bool IKetrelServiceManage::GetROIPairCount(int64_t type, int* size) {
 }
 
 bool IKetrelServiceManage::GetROIPairs(int64_t type, int size, LayoutArrays& output) {
+  if (!FetchROIPairs(type, size)) return false;
+  ConvertPairs(pairs_, output, true);
+  return true;
+}
+
+bool IKetrelServiceManage::FetchROIPairs(int64_t type, int size) {
   std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || type < 1 || type > 3 || size < 0) return false;
   pairs_.assign(static_cast<std::size_t>(size), roi_pair{});
-  if (!layout_wrapper_inst->GetROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data())) return false;
-  ConvertPairs(pairs_, output, true);
-  return true;
+  return layout_wrapper_inst->GetROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data());
 }
 
 bool IKetrelServiceManage::GetSubwindowROIPairCount(int64_t type, int* size) {
@@ -815,14 +827,16 @@ bool IKetrelServiceManage::GetSubwindowROIPairCount(int64_t type, int* size) {
 }
 
 bool IKetrelServiceManage::GetSubwindowROIPairs(int64_t type, int size, LayoutArrays& output) {
+  if (!FetchSubwindowROIPairs(type, size)) return false;
+  ConvertPairs(pairs_, output, false);
+  return true;
+}
+
+bool IKetrelServiceManage::FetchSubwindowROIPairs(int64_t type, int size) {
   std::shared_lock engine(engine_mutex_);
   if (!layout_wrapper_inst || type < 1 || type > 3 || size < 0) return false;
   pairs_.assign(static_cast<std::size_t>(size), roi_pair{});
-  if (!layout_wrapper_inst->GetSubwindowROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data())) {
-    return false;
-  }
-  ConvertPairs(pairs_, output, false);
-  return true;
+  return layout_wrapper_inst->GetSubwindowROIPairs(static_cast<Ketrel_ROIPairType>(type), size, pairs_.data());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -833,7 +847,8 @@ void IKetrelServiceManage::addDetectOnceObservable(Callback callback) {
   observers_->Set(&Observers::detect_once, std::move(callback));
 }
 void IKetrelServiceManage::addLayoutObservable(LayoutCallback callback) {
-  observers_->Set(&Observers::layout, std::move(callback));
+  observers_->Set(&Observers::layout,
+                  callback ? std::make_shared<const LayoutCallback>(std::move(callback)) : nullptr);
 }
 void IKetrelServiceManage::addRecognizeObservable(Callback callback) {
   observers_->Set(&Observers::recognize, std::move(callback));

@@ -18,6 +18,8 @@
 #include "KetrelFaceInfo.h"
 #include "KetrelObjectFactory.h"
 #include "KetrelPersonInfo.h"
+#include "LayoutResult.h"
+#include "LayoutResultPool.h"
 #include "RectManager.h"
 #include "RegionIdCounter.h"
 #include "ServicePixelBuffer.h"
@@ -29,7 +31,7 @@ class IDetector;
 
 // The one way in to the vision engine. It owns every engine object and the region manager, runs
 // detection, tracking and layout of each frame on its serial queue, and delivers the laid-out
-// regions as dictionaries on the main queue.
+// regions on the main queue.
 //
 // Order of use: construct, initManager, setup, frames and the other methods, releaseKetrelInst.
 // The caller keeps one frame in flight: it hands in the next frame after the completion of the
@@ -41,10 +43,10 @@ class IDetector;
 // from any thread at any time.
 class IKetrelServiceManage {
  public:
+  // Region dictionaries, as the pair queries answer them.
   using LayoutArrays = std::vector<Dictionary>;
-  using LayoutCallback = std::function<void(const LayoutArrays& main1, const LayoutArrays& main2,
-                                            const LayoutArrays& main3, const LayoutArrays& small1,
-                                            const LayoutArrays& small3)>;
+  // Each frame's five region lists; the result is valid during the call only.
+  using LayoutCallback = std::function<void(const LayoutResult& layout)>;
   using Callback = std::function<void()>;
   using LogLine = std::function<void(const std::string&)>;
 
@@ -284,6 +286,9 @@ class IKetrelServiceManage {
   std::vector<rect> resize_to_rectmanager(std::vector<rect> rects) const;
   std::vector<rect> resize_to_process(std::vector<rect> rects) const;
   void ConvertPairs(const std::vector<roi_pair>& pairs, LayoutArrays& output, bool main_picture) const;
+  // The engine's pairs of one list into pairs_; false when the engine refused.
+  bool FetchROIPairs(int64_t type, int size);
+  bool FetchSubwindowROIPairs(int64_t type, int size);
   unsigned FlagMask() const;
   std::string IconPath(const std::string& name) const;
   bool LoadIcon(bool (IKETREL_LAYOUT::*load)(const char*), const std::string& name);
@@ -378,6 +383,9 @@ class IKetrelServiceManage {
   // Per-frame scratch, kept between frames so that a warm frame allocates little.
   std::vector<rect> untracked_, tracked_, obstacles_, raw_, refined_;
   std::vector<roi_pair> pairs_;
+  std::vector<int> pins_;
+  // Shared with the deliveries, which give each result back after the layout closure.
+  std::shared_ptr<LayoutResultPool> layout_results_ = std::make_shared<LayoutResultPool>();
 
   // Last: it finishes the queued work before the fields above go.
   std::unique_ptr<SerialQueue> processQueue;

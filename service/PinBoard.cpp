@@ -76,8 +76,14 @@ bool PinBoard::IsPinned(int mode, int id) const {
 }
 
 std::vector<int> PinBoard::PinnedIds(int mode) const {
-  const std::vector<int>* list = ListOf(mode);
-  return list != nullptr ? *list : std::vector<int>{};
+  std::vector<int> out;
+  PinnedIds(mode, out);
+  return out;
+}
+
+void PinBoard::PinnedIds(int mode, std::vector<int>& out) const {
+  out.clear();
+  if (const std::vector<int>* list = ListOf(mode)) out.assign(list->begin(), list->end());
 }
 
 bool PinBoard::HoldsId(int id) const {

@@ -26,6 +26,8 @@ class PinBoard {
   bool IsPinned(int mode, int id) const;
   // A copy of the mode's list, empty entries included; empty for a mode without pins.
   std::vector<int> PinnedIds(int mode) const;
+  // The same into `out`, reusing its memory.
+  void PinnedIds(int mode, std::vector<int>& out) const;
   bool HoldsId(int id) const;
   // Refuses counts below 1. New entries are 0.
   bool SetMaxGridCount(int count);

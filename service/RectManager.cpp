@@ -222,20 +222,30 @@ bool RectManager::HasDetectRectTracked() {
 }
 
 std::vector<rect> RectManager::GetUntrackedRects() {
-  std::lock_guard lock(m_rects_mutex);
   std::vector<rect> out;
-  for (const Extended_Rect& r : m_rects)
-    if (!r.is_tracked) out.push_back(r.display_rect);
+  GetUntrackedRects(out);
   return out;
 }
 
+void RectManager::GetUntrackedRects(std::vector<rect>& out) {
+  out.clear();
+  std::lock_guard lock(m_rects_mutex);
+  for (const Extended_Rect& r : m_rects)
+    if (!r.is_tracked) out.push_back(r.display_rect);
+}
+
 std::vector<rect> RectManager::GetTrackedDisplayRects() {
+  std::vector<rect> out;
+  GetTrackedDisplayRects(out);
+  return out;
+}
+
+void RectManager::GetTrackedDisplayRects(std::vector<rect>& out) {
+  out.clear();
   std::lock_guard lock(m_rects_mutex);
   ValidateTrackedRectLocked();
-  std::vector<rect> out;
   for (const Extended_Rect& r : m_rects)
     if (r.is_tracked) out.push_back(r.display_rect);
-  return out;
 }
 
 std::vector<rect> RectManager::GetTrackedDetectRects() {
@@ -378,8 +388,14 @@ bool RectManager::IsRectPinned(int id) {
 }
 
 std::vector<int> RectManager::GetPinnedIds() {
+  std::vector<int> out;
+  GetPinnedIds(out);
+  return out;
+}
+
+void RectManager::GetPinnedIds(std::vector<int>& out) {
   std::lock_guard lock(m_rects_mutex);
-  return m_pins.PinnedIds(m_display_mode.load());
+  m_pins.PinnedIds(m_display_mode.load(), out);
 }
 
 void RectManager::SetMaxGridCount(int count) {
@@ -647,10 +663,15 @@ void RectManager::EndIgnoreAreaEditing(bool commit) {
 }
 
 std::vector<rect> RectManager::GetIgnoreAreas() {
-  std::lock_guard ignore_lock(m_ignore_mutex);
-  std::vector<rect> out = m_ignore_areas;
-  out.insert(out.end(), m_editing_ignore_areas.begin(), m_editing_ignore_areas.end());
+  std::vector<rect> out;
+  GetIgnoreAreas(out);
   return out;
+}
+
+void RectManager::GetIgnoreAreas(std::vector<rect>& out) {
+  std::lock_guard ignore_lock(m_ignore_mutex);
+  out.assign(m_ignore_areas.begin(), m_ignore_areas.end());
+  out.insert(out.end(), m_editing_ignore_areas.begin(), m_editing_ignore_areas.end());
 }
 
 void RectManager::RemoveIgnoreAreas() {

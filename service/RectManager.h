@@ -46,8 +46,11 @@ class RectManager {
   bool HasRectTracked();
   bool HasDetectRectTracked();
   std::vector<rect> GetUntrackedRects();
+  // The list forms that fill `out` (emptied first) reuse its memory: the per-frame callers' form.
+  void GetUntrackedRects(std::vector<rect>& out);
   // These four apply the pending requests first (their change is not reported).
   std::vector<rect> GetTrackedDisplayRects();
+  void GetTrackedDisplayRects(std::vector<rect>& out);
   std::vector<rect> GetTrackedDetectRects();
   std::vector<rect> GetTrackedManualRects();
   std::vector<rect> GetAdjustDetectedRects();
@@ -96,6 +99,7 @@ class RectManager {
   // --- Pins of the current display mode ---
   bool IsRectPinned(int id);
   std::vector<int> GetPinnedIds();
+  void GetPinnedIds(std::vector<int>& out);
   void SetMaxGridCount(int count);
 
   // --- Dragging and resizing ---
@@ -111,9 +115,11 @@ class RectManager {
   bool IsIgnoreAreaEditing() const { return m_ignore_area_editing.load(); }
   // Committed areas, then those still being edited.
   std::vector<rect> GetIgnoreAreas();
+  void GetIgnoreAreas(std::vector<rect>& out);
   void RemoveIgnoreAreas();
 
   // --- People shown in the regions ---
+  // Appends (the caller empties the list first).
   void GetAllTagPairs(std::vector<std::pair<int, PersonInfo>>& out);
   bool SetPersonInfoByPersonid(const PersonInfo* info, int person_id);
   bool SetPersonInfoByRectid(const PersonInfo* info, int rect_id);

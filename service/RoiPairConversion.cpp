@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace roi_conversion {
@@ -22,7 +23,10 @@ KetrelRect ToRecord(const rect& r) {
   return record;
 }
 
-std::string TextOr(const char* text, const char* fallback) { return text[0] == '\0' ? fallback : std::string(text); }
+std::string_view TextOr(const char (&field)[kKetrelTextSize], std::string_view fallback) {
+  const std::string_view text(field, strnlen(field, kKetrelTextSize));
+  return text.empty() ? fallback : text;
+}
 
 }  // namespace
 
@@ -33,9 +37,32 @@ int NameTagStyle(std::uint32_t icon_flags) {
   return -1;
 }
 
-KetrelRoiPair Convert(const roi_pair& pair, bool main_picture, const TagList& tags) {
+NameTagText TagText(const PersonInfo& person) {
+  return {TextOr(person.name, ""), TextOr(person.company, "Company"), TextOr(person.title, "Title")};
+}
+
+const PersonInfo* FindTag(const TagList& tags, int roi_id) {
+  for (auto entry = tags.rbegin(); entry != tags.rend(); ++entry)
+    if (entry->first == roi_id) return &entry->second;
+  return nullptr;
+}
+
+RoiPairRecord Record(const roi_pair& pair, bool main_picture) {
+  RoiPairRecord record;
+  record.src_rect = pair.src_rect;
+  record.dst_rect = pair.dst_rect;
+  record.scale = pair.scale;
+  record.type = main_picture ? NameTagStyle(pair.icon_flags) : pair.type;
+  record.is_dashed_line = pair.is_dashed_line;
+  record.edge_flags = pair.edge_flags;
+  record.icon_flags = pair.icon_flags;
+  record.roi_id = pair.src_rect.id != -1 ? pair.src_rect.id : pair.dst_rect.id;
+  return record;
+}
+
+KetrelRoiPair ToRoiPair(const RoiPairRecord& pair, const NameTagText* tag) {
   KetrelRoiPair record;
-  record.set_type(main_picture ? NameTagStyle(pair.icon_flags) : pair.type);
+  record.set_type(pair.type);
   record.set_src_rect(ToRecord(pair.src_rect));
   record.set_dst_rect(ToRecord(pair.dst_rect));
   record.set_scale(pair.scale);
@@ -43,16 +70,11 @@ KetrelRoiPair Convert(const roi_pair& pair, bool main_picture, const TagList& ta
   const std::uint32_t edges = pair.edge_flags;
   record.set_edge_config({(edges & kEdgeTop) ? 1 : 0, (edges & kEdgeBottom) ? 1 : 0, (edges & kEdgeLeft) ? 1 : 0,
                           (edges & kEdgeRight) ? 1 : 0});
-  const int roi_id = pair.src_rect.id != -1 ? pair.src_rect.id : pair.dst_rect.id;
-  record.set_roi_id(roi_id);
-  // A later entry of the same region overwrites an earlier one: the last is the one that counts.
-  for (auto entry = tags.rbegin(); entry != tags.rend(); ++entry) {
-    if (entry->first != roi_id) continue;
-    const PersonInfo& person = entry->second;
-    record.set_name(std::string(person.name));
-    record.set_company(TextOr(person.company, "Company"));
-    record.set_title(TextOr(person.title, "Title"));
-    break;
+  record.set_roi_id(pair.roi_id);
+  if (tag != nullptr) {
+    record.set_name(std::string(tag->name));
+    record.set_company(std::string(tag->company));
+    record.set_title(std::string(tag->title));
   }
   const std::uint32_t icons = pair.icon_flags;
   record.set_has_border((edges & kEdgeAll) != 0);
@@ -65,6 +87,13 @@ KetrelRoiPair Convert(const roi_pair& pair, bool main_picture, const TagList& ta
   record.set_has_nametag_inside((icons & kInsideTagBits) != 0);
   record.set_has_nametag_outside((icons & kOutsideTagBits) != 0);
   return record;
+}
+
+KetrelRoiPair Convert(const roi_pair& pair, bool main_picture, const TagList& tags) {
+  const RoiPairRecord record = Record(pair, main_picture);
+  const PersonInfo* person = FindTag(tags, record.roi_id);
+  const NameTagText text = person != nullptr ? TagText(*person) : NameTagText{};
+  return ToRoiPair(record, person != nullptr ? &text : nullptr);
 }
 
 rect CornersToRect(int x1, int y1, int x2, int y2, int bottom_bound) {

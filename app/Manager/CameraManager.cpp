@@ -53,14 +53,12 @@ std::string ErrorDescription(const HelperError& error) {
   return text;
 }
 
-std::vector<KetrelRoiPair> Records(const IVisionService::LayoutArrays& array, bool thumbnail,
-                                   std::vector<KetrelRoiPair> into) {
-  for (const Dictionary& data : array) {
-    KetrelRoiPair pair(data);
-    if (thumbnail) pair.set_isThumbnail(true);
-    into.push_back(std::move(pair));
+void AppendRecords(const LayoutResult& layout, LayoutResult::List list, bool thumbnail,
+                   std::vector<KetrelRoiPair>& into) {
+  for (const RoiPairRecord& record : layout.pairs(list)) {
+    into.push_back(layout.roiPair(record));
+    if (thumbnail) into.back().set_isThumbnail(true);
   }
-  return into;
 }
 
 }  // namespace
@@ -575,8 +573,8 @@ void CameraManager::addEngineObservers(IVisionService& engine) {
   engine.addDetectObservable([self] {
     if (auto m = self.lock()) m->onDetect();
   });
-  engine.addLayoutObservable([self](const auto& a1, const auto& a2, const auto& a3, const auto& s1, const auto& s3) {
-    if (auto m = self.lock()) m->onLayoutUpdate(a1, a2, a3, s1, s3);
+  engine.addLayoutObservable([self](const LayoutResult& layout) {
+    if (auto m = self.lock()) m->onLayoutUpdate(layout);
   });
   engine.DrawTrackingRect(drawTrackingRect->value());
   engine.DrawNormalRect(drawNormalRect->value());
@@ -671,15 +669,13 @@ void CameraManager::onDetectOnceFinished() {
   });
 }
 
-void CameraManager::onLayoutUpdate(const IVisionService::LayoutArrays& main1, const IVisionService::LayoutArrays& main2,
-                                   const IVisionService::LayoutArrays& main3,
-                                   const IVisionService::LayoutArrays& small1,
-                                   const IVisionService::LayoutArrays& small3) {
-  std::vector<KetrelRoiPair> mainList = Records(main1, false, {});
-  mainList = Records(main2, true, std::move(mainList));
-  mainList = Records(main3, true, std::move(mainList));
-  std::vector<KetrelRoiPair> smallList = Records(small1, false, {});
-  smallList = Records(small3, false, std::move(smallList));
+void CameraManager::onLayoutUpdate(const LayoutResult& layout) {
+  std::vector<KetrelRoiPair> mainList, smallList;
+  AppendRecords(layout, LayoutResult::kMain1, false, mainList);
+  AppendRecords(layout, LayoutResult::kMain2, true, mainList);
+  AppendRecords(layout, LayoutResult::kMain3, true, mainList);
+  AppendRecords(layout, LayoutResult::kSmall1, false, smallList);
+  AppendRecords(layout, LayoutResult::kSmall3, false, smallList);
   for (const auto& [name, handler] : roiDic_) {
     if (handler) handler(mainList, smallList);
   }

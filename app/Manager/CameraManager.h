@@ -127,9 +127,7 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   void bindPlayerObservers();
   void onDetect();
   void onDetectOnceFinished();
-  void onLayoutUpdate(const IVisionService::LayoutArrays& main1, const IVisionService::LayoutArrays& main2,
-                      const IVisionService::LayoutArrays& main3, const IVisionService::LayoutArrays& small1,
-                      const IVisionService::LayoutArrays& small3);
+  void onLayoutUpdate(const LayoutResult& layout);
   EffectFrameHub& effectFrames() { return effectFrames_; }
 
   // ---- Settings and switches ----

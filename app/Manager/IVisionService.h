@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Dictionary.h"
+#include "LayoutResult.h"
 #include "video/PixelBuffer.h"
 
 // What the camera manager asks of the vision service: one facade per connection, set up for the
@@ -18,10 +19,8 @@
 // except the completions of frames already handed in.
 class IVisionService {
  public:
-  using LayoutArrays = std::vector<Dictionary>;
-  using LayoutCallback = std::function<void(const LayoutArrays& main1, const LayoutArrays& main2,
-                                            const LayoutArrays& main3, const LayoutArrays& small1,
-                                            const LayoutArrays& small3)>;
+  // Each frame's five region lists; the result is valid during the call only.
+  using LayoutCallback = std::function<void(const LayoutResult& layout)>;
   using Callback = std::function<void()>;
 
   virtual ~IVisionService() = default;

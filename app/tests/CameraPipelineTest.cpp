@@ -22,10 +22,17 @@ class CameraPipelineTest : public CameraFixture {
     ticks.load = 45;
   }
 
-  static Dictionary Pair(std::int64_t id) {
-    KetrelRoiPair pair;
-    pair.set_roi_id(id);
-    return pair.dictionary();
+  // The five lists of one frame, by region id.
+  static LayoutResult Layout(const std::vector<std::vector<int>>& ids) {
+    LayoutResult result;
+    for (std::size_t list = 0; list < ids.size(); ++list) {
+      for (int id : ids[list]) {
+        roi_pair pair;
+        pair.src_rect.id = id;
+        result.Add(static_cast<LayoutResult::List>(list), pair, {});
+      }
+    }
+    return result;
   }
 };
 
@@ -122,7 +129,7 @@ TEST_F(CameraPipelineTest, LayoutResultsBecomeTwoListsForEveryObserver) {
   std::vector<std::pair<std::vector<KetrelRoiPair>, std::vector<KetrelRoiPair>>> heardA, heardB;
   manager->addRoiObserver(A{}, [&](const auto& m, const auto& s) { heardA.emplace_back(m, s); });
   manager->addRoiObserver(B{}, [&](const auto& m, const auto& s) { heardB.emplace_back(m, s); });
-  Service()->DeliverLayout({Pair(1), Pair(2)}, {Pair(3)}, {}, {Pair(4), Pair(5), Pair(6)}, {Pair(7)});
+  Service()->DeliverLayout(Layout({{1, 2}, {3}, {}, {4, 5, 6}, {7}}));
   ASSERT_TRUE(main->RunOne());  // one main-queue turn
   ASSERT_EQ(heardA.size(), 1u);
   EXPECT_EQ(heardA, heardB);

@@ -54,15 +54,14 @@ class RecordingVisionService final : public IVisionService {
   bool released_with_frame_pending() const { return releasedWithPending_; }
 
   // Results the service "lays out" for a frame, delivered on the main queue.
-  void DeliverLayout(const LayoutArrays& a1, const LayoutArrays& a2, const LayoutArrays& a3, const LayoutArrays& s1,
-                     const LayoutArrays& s3) {
+  void DeliverLayout(const LayoutResult& result) {
     LayoutCallback layout;
     {
       std::lock_guard lock(mutex_);
       layout = layout_;
     }
-    main_.Post([layout, a1, a2, a3, s1, s3] {
-      if (layout) layout(a1, a2, a3, s1, s3);
+    main_.Post([layout, result] {
+      if (layout) layout(result);
     });
   }
   void FireDetect() {

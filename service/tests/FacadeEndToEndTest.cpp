@@ -41,10 +41,11 @@ class FacadeEndToEnd : public ::testing::Test {
     facade_ = std::make_unique<IKetrelServiceManage>(std::move(deps));
     facade_->initManager();
     facade_->setup(kW, kH, 1280, 720, 1280, 320, kW, kH, true, nullptr);
-    facade_->addLayoutObservable([this](const auto& m1, const auto& m2, const auto& m3, const auto& s1, const auto&) {
-      main_pairs_ = m1.size() + m2.size() + m3.size();
-      main1_ = m1;
-      small1_ = s1;
+    facade_->addLayoutObservable([this](const LayoutResult& r) {
+      main_pairs_ = r.pairs(LayoutResult::kMain1).size() + r.pairs(LayoutResult::kMain2).size() +
+                    r.pairs(LayoutResult::kMain3).size();
+      main1_ = r.dictionaries(LayoutResult::kMain1);
+      small1_ = r.dictionaries(LayoutResult::kSmall1);
     });
     facade_->enableSmallVideoWindow(true);
     facade_->setDisplayMode(10);  // the layout engine is shared by the process: start from compose

@@ -34,11 +34,12 @@ class FacadeFixture : public ::testing::Test {
     facade = std::make_unique<IKetrelServiceManage>(std::move(deps));
     facade->initManager();
     facade->setup(kW, kH, out_w, out_h, 32, 16, kW, kH, is_360, "");
-    facade->addLayoutObservable([this](const auto& m1, const auto& m2, const auto& m3, const auto& s1, const auto& s3) {
-      deliveries.push_back("layout " + std::to_string(m1.size()) + " " + std::to_string(m2.size()) + " " +
-                           std::to_string(m3.size()) + " " + std::to_string(s1.size()) + " " +
-                           std::to_string(s3.size()));
-      last_main1 = m1;
+    facade->addLayoutObservable([this](const LayoutResult& r) {
+      std::string line = "layout";
+      for (int list = 0; list < LayoutResult::kListCount; ++list)
+        line += " " + std::to_string(r.pairs(static_cast<LayoutResult::List>(list)).size());
+      deliveries.push_back(line);
+      last_main1 = r.dictionaries(LayoutResult::kMain1);
     });
   }
 
