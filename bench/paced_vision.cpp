@@ -1,7 +1,8 @@
 // The vision path as the camera drives it: a sample clip handed to the vision service at 30
 // frames a second, one frame in flight, detection on its interval, the layout arrays received
 // on a main queue. Reports the cores the whole process used (CPU of every thread over the wall
-// time, from getrusage), detections requested, run and skipped, and per-stage times.
+// time, from getrusage), detections requested, run and skipped, per-stage times, and the heap
+// allocations the layout step makes on a warm frame.
 //   paced_vision [--clip FILE] [--seconds S] [--interval MS] [--fps F] [--warmup S]
 // Run it on the cores it is meant for: taskset -c 0-3 paced_vision ...
 // On a loaded machine the wall-time stage figures stretch; the CPU figures hold better.
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,21 @@
 #include "ProcessCpu.h"
 #include "SampleSupport.h"
 #include "dispatch/ManualMainQueue.h"
+
+// Heap allocations of the calling thread, to tell those of the layout step.
+namespace {
+thread_local long t_allocations = 0;
+}  // namespace
+
+// The counting operator new pairs malloc with the library's free; GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  ++t_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -91,13 +108,21 @@ int main(int argc, char** argv) {
   std::mutex stage_mutex;
   std::map<std::string, std::vector<double>> stages;
   bool measuring = false;
+  // The layout step runs on the processing thread right after the tracking step reports.
+  long allocations_before_layout = 0;
+  std::vector<double> layout_allocations;
   IKetrelServiceManage::Dependencies deps;
   deps.main_queue = &main_queue;
   deps.console = [](const std::string&) {};
   deps.system_log = [](const std::string&) {};
   deps.stage_time = [&](const char* stage, std::chrono::nanoseconds took) {
+    const long allocations = t_allocations;
     std::lock_guard lock(stage_mutex);
+    if (measuring && std::strcmp(stage, "layout") == 0) {
+      layout_allocations.push_back(static_cast<double>(allocations - allocations_before_layout));
+    }
     if (measuring) stages[stage].push_back(Ms(took).count());
+    if (std::strcmp(stage, "track") == 0) allocations_before_layout = t_allocations;
   };
   IKetrelServiceManage service(deps);
   service.initManager();
@@ -185,6 +210,11 @@ int main(int argc, char** argv) {
     std::printf(" %s %.3f / %.3f", stage, Quantile(found->second, 0.5), Quantile(found->second, 0.95));
   }
   std::printf("\n");
+  double allocation_sum = 0;
+  for (double n : layout_allocations) allocation_sum += n;
+  std::printf("layout step heap allocations per frame: mean %.2f, median %.0f, max %.0f\n",
+              layout_allocations.empty() ? 0.0 : allocation_sum / static_cast<double>(layout_allocations.size()),
+              Quantile(layout_allocations, 0.5), Quantile(layout_allocations, 1.0));
   const auto regions = service.rectManager() ? service.rectManager()->GetRegions().size() : 0;
   std::printf("regions at the end: %zu\n", regions);
   service.releaseKetrelInst();

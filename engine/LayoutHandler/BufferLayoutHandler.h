@@ -492,6 +492,8 @@ class BufferLayoutHandler {
   // Recursive: a frame draws through the public DrawLayout, and the edit view's pair-only call
   // runs the drawing one.
   std::recursive_mutex frame_mutex_;
+  // The edit view's working copies of the regions and ignore areas (under the frame mutex).
+  std::vector<rect> edit_tracked_, edit_untracked_, edit_ignore_;
 
   // Geometry from Init.
   bool is_360_ = false;

@@ -83,15 +83,18 @@ void BufferLayoutHandler::SetSrcToSubwindow(const uint8_t* src, int src_w, int s
 }
 
 void BufferLayoutHandler::SetBorderAndIconInSubwindow(int src_w, int, uint8_t*, int edit_w, int edit_h) {
-  std::vector<rect> tracked, untracked;
+  // Copies into lists kept between frames, so a warm frame reuses their memory.
+  std::vector<rect>& tracked = edit_tracked_;
+  std::vector<rect>& untracked = edit_untracked_;
   Ketrel_DisplayMode mode;
   {
     std::lock_guard lock(mutex_);
-    tracked = user_tracked_;
-    untracked = user_untracked_;
+    tracked.assign(user_tracked_.begin(), user_tracked_.end());
+    untracked.assign(user_untracked_.begin(), user_untracked_.end());
     mode = user_.display_mode;
   }
-  std::vector<rect> ignore = config_.obstacle_rects;
+  std::vector<rect>& ignore = edit_ignore_;
+  ignore.assign(config_.obstacle_rects.begin(), config_.obstacle_rects.end());
   const bool mirror = mirror_.load();
   const float e = edit_scale_;
   const unsigned M = config_.rect_visible_mask;
