@@ -22,3 +22,6 @@ struct Extended_Rect {
 // Ids and flags by value; each text up to its terminating zero into a cleared field, so no
 // bytes after the zero travel and the copy is always terminated.
 void CopyPersonInfo(const PersonInfo& from, PersonInfo& to);
+// The same result for a `to` whose texts are already cleared after their zero (blank, or made
+// by these copies): only the bytes up to the longer of the old and the new text are written.
+void RewritePersonInfo(const PersonInfo& from, PersonInfo& to);

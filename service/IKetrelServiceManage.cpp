@@ -737,9 +737,8 @@ void IKetrelServiceManage::drawLayout() {
   layout->SetObstacleRects(obstacles_.data(), static_cast<int>(obstacles_.size()));
   layout->SetPinIds(static_cast<int>(pins_.size()), pins_.data());
   layout->SetBasePositionSrcXOffset(offset_.load());
-  // The manager appends: the list is this frame's alone.
-  tags.clear();
-  manager->GetAllTagPairs(tags);
+  // This frame's list alone, in the memory of the last one.
+  manager->CopyAllTagPairs(tags);
   SendNameTags(*layout);
   bool has = false;
   int mid = -1;

@@ -691,6 +691,16 @@ void RectManager::GetAllTagPairs(std::vector<std::pair<int, PersonInfo>>& out) {
   }
 }
 
+void RectManager::CopyAllTagPairs(std::vector<std::pair<int, PersonInfo>>& out) {
+  std::lock_guard lock(m_rects_mutex);
+  // New entries are blank, as RewritePersonInfo needs.
+  out.resize(m_rects.size());
+  for (std::size_t i = 0; i < m_rects.size(); ++i) {
+    out[i].first = m_rects[i].id();
+    RewritePersonInfo(m_rects[i].person_info, out[i].second);
+  }
+}
+
 bool RectManager::SetPersonInfoByPersonid(const PersonInfo* info, int person_id) {
   if (info == nullptr) return false;
   std::lock_guard lock(m_rects_mutex);

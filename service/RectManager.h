@@ -121,6 +121,9 @@ class RectManager {
   // --- People shown in the regions ---
   // Appends (the caller empties the list first).
   void GetAllTagPairs(std::vector<std::pair<int, PersonInfo>>& out);
+  // Makes `out` the list GetAllTagPairs gives an empty one. Its entries are rewritten in place,
+  // so a list kept from an earlier call (and written by nothing else) costs only the changed bytes.
+  void CopyAllTagPairs(std::vector<std::pair<int, PersonInfo>>& out);
   bool SetPersonInfoByPersonid(const PersonInfo* info, int person_id);
   bool SetPersonInfoByRectid(const PersonInfo* info, int rect_id);
   void SetPersonHidden(int person_id, bool hidden);

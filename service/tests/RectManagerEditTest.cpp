@@ -1,5 +1,9 @@
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <tuple>
 #include <limits>
 
 #include "RectManagerFixture.h"
@@ -232,6 +236,65 @@ TEST_F(RectManagerTest, PersonTextWithoutATerminatorIsCutAndTerminated) {
   std::memset(noisy.company, 'x', sizeof(noisy.company));
   ASSERT_TRUE(rm.SetPersonInfoByPersonid(&noisy, -1));
   EXPECT_EQ(std::strlen(Regions()[0].person_info.company), 1023u);
+}
+
+TEST_F(RectManagerTest, AKeptTagListIsRewrittenToTheFreshOneByteForByte) {
+  const int a = AddManual(R(100, 100, 400, 400));
+  const int b = AddManual(R(1000, 100, 400, 400));
+  AddManual(R(2000, 100, 400, 400));
+  const auto person = [](int id, const char* name, const char* company) {
+    PersonInfo p;
+    p.person_id = id;
+    std::snprintf(p.name, sizeof(p.name), "%s", name);
+    std::snprintf(p.company, sizeof(p.company), "%s", company);
+    return p;
+  };
+  const std::string unterminated(sizeof(PersonInfo::title), 'x');
+  // Texts that grow, shrink, vanish and run to the field's end, then a region that goes.
+  const std::function<void()> steps[] = {
+      [] {},
+      [&] {
+        const PersonInfo p = person(7, "Bartholomew Featherstonehaugh", "Northern Lighthouse Board");
+        rm.SetPersonInfoByRectid(&p, a);
+      },
+      [&] {
+        PersonInfo p = person(7, "Bo", "");
+        std::memcpy(p.title, unterminated.data(), sizeof(p.title));
+        rm.SetPersonInfoByRectid(&p, a);
+      },
+      [&] {
+        const PersonInfo p = person(8, "Maximiliana Ottoline", "Orbital Ironworks and Sons");
+        rm.SetPersonInfoByRectid(&p, b);
+      },
+      [&] {
+        const PersonInfo p = person(8, "Max", "");
+        rm.SetPersonInfoByPersonid(&p, 8);
+        rm.DeletePerson(7);
+      },
+      [&] {
+        rm.RemoveRect(false, a);
+        rm.ValidateTrackedRect();
+      },
+  };
+  std::vector<std::pair<int, PersonInfo>> kept;
+  for (std::size_t step = 0; step < std::size(steps); ++step) {
+    steps[step]();
+    rm.CopyAllTagPairs(kept);
+    std::vector<std::pair<int, PersonInfo>> fresh;
+    rm.GetAllTagPairs(fresh);
+    ASSERT_EQ(kept.size(), fresh.size()) << "step " << step;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      const PersonInfo& k = kept[i].second;
+      const PersonInfo& f = fresh[i].second;
+      EXPECT_EQ(kept[i].first, fresh[i].first) << "step " << step;
+      EXPECT_EQ(std::tie(k.person_id, k.thumbnail_face_id, k.timestamp, k.is_hidden),
+                std::tie(f.person_id, f.thumbnail_face_id, f.timestamp, f.is_hidden));
+      EXPECT_EQ(std::memcmp(k.name, f.name, sizeof(k.name)), 0) << "step " << step << " region " << i;
+      EXPECT_EQ(std::memcmp(k.company, f.company, sizeof(k.company)), 0) << "step " << step << " region " << i;
+      EXPECT_EQ(std::memcmp(k.title, f.title, sizeof(k.title)), 0) << "step " << step << " region " << i;
+    }
+  }
+  EXPECT_EQ(kept.size(), 2u);
 }
 
 TEST(RectManagerSetupTest, RefusesSizesThatAreNotPositiveAndSurvivesUseWithoutOne) {
