@@ -129,6 +129,67 @@ TEST_F(FacadeLayoutTest, FiveArraysInOrderAndTheSmallWindowOnlyWhenAsked) {
             (std::vector<std::string>{"layout 1 2 3 0 0", "complete", "layout 1 2 3 1 2", "complete"}));
 }
 
+TEST_F(FacadeLayoutTest, DeliveredRegionsAreThoseThePairQueriesWriteAsDictionaries) {
+  RectManager& regions = *facade->rectManager();
+  ASSERT_TRUE(regions.AddManualRect(rect{4, 2, 20, 20, -1}));
+  ASSERT_TRUE(regions.AddManualRect(rect{30, 2, 20, 20, -1}));
+  const auto shown = regions.GetRegions();
+  ASSERT_EQ(shown.size(), 2u);
+  roi_pair a, b;
+  a.src_rect = {4, 2, 20, 20, shown[0].id()};
+  a.icon_flags = 0x400 | kIconPin;
+  a.edge_flags = kEdgeAll;
+  b.src_rect.id = -1;
+  b.dst_rect = {0, 0, 640, 360, shown[1].id()};
+  b.icon_flags = 0x40;
+  b.type = 3;
+  engine.layout->pairs[1] = {a, b};
+  engine.layout->pairs[3] = {b};
+  engine.layout->pairs[11] = {a, b};
+  engine.layout->pairs[13] = {b};
+  facade->enableSmallVideoWindow(true);
+  std::vector<std::vector<KetrelRoiPair>> heard(LayoutResult::kListCount);
+  facade->addLayoutObservable([&](const LayoutResult& r) {
+    for (int list = 0; list < LayoutResult::kListCount; ++list)
+      heard[list] = r.roiPairs(static_cast<LayoutResult::List>(list));
+  });
+  PersonInfo person;
+  person.person_id = 5;
+  // A name that grows, one that shrinks, then a region that loses its person.
+  for (const char* name : {"Ada", "Ada Lovelace of Ockham", "Al", ""}) {
+    SCOPED_TRACE(name);
+    std::strcpy(person.name, name);
+    if (name[0] != '\0') ASSERT_TRUE(regions.SetPersonInfoByRectid(&person, shown[0].id()));
+    else regions.DeletePerson(5);
+    Frame();
+    const struct {
+      int type;
+      bool small;
+      LayoutResult::List list;
+    } lists[] = {{1, false, LayoutResult::kMain1}, {2, false, LayoutResult::kMain2},
+                 {3, false, LayoutResult::kMain3}, {1, true, LayoutResult::kSmall1},
+                 {3, true, LayoutResult::kSmall3}};
+    for (const auto& l : lists) {
+      int count = -11;
+      IKetrelServiceManage::LayoutArrays written;
+      if (l.small ? facade->GetSubwindowROIPairCount(l.type, &count) : facade->GetROIPairCount(l.type, &count)) {
+        if (count > 0) {
+          ASSERT_TRUE(l.small ? facade->GetSubwindowROIPairs(l.type, count, written)
+                              : facade->GetROIPairs(l.type, count, written));
+        }
+      }
+      ASSERT_EQ(heard[l.list].size(), written.size()) << l.list;
+      for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(heard[l.list][i], KetrelRoiPair(written[i])) << l.list;
+    }
+    ASSERT_EQ(heard[LayoutResult::kMain1].size(), 2u);
+    EXPECT_EQ(heard[LayoutResult::kMain1][0].name(), name);
+    EXPECT_EQ(heard[LayoutResult::kMain1][0].company(), "Company");  // every region has a tag, blank or not
+    EXPECT_EQ(heard[LayoutResult::kSmall1][0].name(), name);
+    EXPECT_EQ(heard[LayoutResult::kSmall1][1].roi_id(), shown[1].id());
+    EXPECT_EQ(heard[LayoutResult::kSmall3][0].type(), 3);
+  }
+}
+
 TEST(RoiPairConversionTest, IdsTypesTagsAndFlags) {
   roi_pair pair;
   pair.src_rect.id = -1;
