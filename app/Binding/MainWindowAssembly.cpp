@@ -1,16 +1,20 @@
 #include "MainWindowAssembly.h"
 
 #include "AppDelegate.h"
+#include "Binding/BoardViewModelBinding.h"
 #include "Binding/BorderViewOverlay.h"
+#include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowView.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
 #include "Binding/DesktopUrlOpener.h"
 #include "Binding/LoggedUsageReporter.h"
-#include "Binding/PlaceholderControlBoard.h"
+#include "Binding/CompactControlBoard.h"
+#include "Binding/SideControlBoard.h"
 #include "ConfigManagerMainSettings.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
+#include "Manager/CameraManager.h"
 #include "MainController.h"
 #include "Manager/LanguageManager.h"
 #include "MetalContext.h"
@@ -30,12 +34,14 @@ struct MainWindowAssembly::Pieces {
         boardView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         overlayView(new BorderView(p.resourceDir)),
         overlay(*overlayView),
-        sideBoard(&boardView) {
-    board.splitWindow = Observable<bool>::create(p.mainQueue, false);
-    board.editMode = Observable<main_window::EditMode>::create(p.mainQueue, main_window::EditMode::none);
-    board.mirror = Observable<bool>::create(p.mainQueue, false);
-    board.frame = Observable<int>::create(p.mainQueue, 0);
-  }
+        boardModel(p.boardModel ? *p.boardModel : ControlBoardViewModel::shared()),
+        board(boardStateOf(boardModel)),
+        boardCamera(p.camera),
+        boardCommands(p.camera),
+        boardServices{p.config,   p.languages, p.log,          p.defaults,   p.scheduler,
+                      boardModel, MetalManager::shared(), boardCamera, boardCommands},
+        sideBoard(boardServices, boardView),
+        compactBoard(boardServices) {}
 
   CameraManagerWindowView camera;
   CountingRelayClient relay;
@@ -44,11 +50,16 @@ struct MainWindowAssembly::Pieces {
   DelegateWindowView app;
   DesktopUrlOpener urls;
   LogManagerMainLog log;
-  main_window::BoardViewModelState board;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
   BorderViewOverlay overlay;
-  PlaceholderControlBoard sideBoard, compactBoard;
+  ControlBoardViewModel& boardModel;
+  main_window::BoardViewModelState board;
+  CameraManagerBoardCamera boardCamera;
+  CameraManagerBoardCommands boardCommands;
+  ControlBoardServices boardServices;
+  SideControlBoard sideBoard;  // the window adopts both boards' views
+  CompactControlBoard compactBoard;
   std::unique_ptr<MainController> window;
 };
 
@@ -64,9 +75,14 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   deps.appVersion = parts.appVersion;
   deps.osText = parts.osText;
   deps.terminate = parts.terminate;
+  deps.timeScale = parts.animationTimeScale;
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
   p.window->resolutionHandler = parts.outputSizeRequested;
+  // The window draws the board's output view without repainting it; this repaints it in the turn
+  // after the window's own (the window applies each laid-out frame in a later turn).
+  parts.camera.addRoiObserver(p.sideBoard, [&queue = parts.mainQueue, repaint = p.sideBoard.outputRepaint()](
+                                               const auto&, const auto&) { queue.Post(repaint); });
 
   const main_window::MenuEvents events = p.window->menuEvents();
   AppDelegate& delegate = parts.delegate;

@@ -1,0 +1,55 @@
+#include "Binding/SideControlBoard.h"
+
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "Controller/ControlBoard/ControlBoardController.h"
+#include "LayoutView.h"
+#include "LayoutViewWidget.h"
+
+SideControlBoard::SideControlBoard(const ControlBoardServices& services, LayoutView& output)
+    : output_(output), board_(new ControlBoardController(services)) {
+  board_->setObjectName("controlBoard");
+  auto* place = new QVBoxLayout(board_->metalView);
+  place->setContentsMargins(0, 0, 0, 0);
+  outputWidget_ = new LayoutViewWidget(output_, board_->metalView);
+  outputWidget_->setObjectName("controlBoardMetalView");
+  place->addWidget(outputWidget_);
+}
+
+SideControlBoard::~SideControlBoard() {
+  if (board_ && !board_->parent()) delete board_.data();
+}
+
+std::function<void()> SideControlBoard::outputRepaint() const {
+  return [widget = outputWidget_] {
+    if (widget && widget->isVisible()) widget->update();
+  };
+}
+
+ControlBoardController* SideControlBoard::controller() const { return board_; }
+
+QWidget* SideControlBoard::view() { return board_; }
+
+void SideControlBoard::setShouldAudioFit(bool on) {
+  if (board_) board_->shouldAudioFit = on;
+}
+
+void SideControlBoard::initlayout() {
+  if (board_) board_->initlayout();
+}
+
+void SideControlBoard::setupDefaultMode() {
+  if (board_) board_->setupDefaultMode();
+}
+
+void SideControlBoard::scheduleFrameUpdate() {
+  if (board_) board_->scheduleFrameUpdate();
+}
+
+int SideControlBoard::contentHeight() const {
+  if (!board_) return 0;
+  QWidget* column = board_->contentStackView;
+  // The column sizes itself to its panels when its layout runs; before that its hint holds.
+  return std::max(column->height(), column->sizeHint().height());
+}
