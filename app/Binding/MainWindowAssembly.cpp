@@ -1,5 +1,7 @@
 #include "MainWindowAssembly.h"
 
+#include <QScrollArea>
+
 #include "AppDelegate.h"
 #include "Binding/BoardViewModelBinding.h"
 #include "Binding/BorderViewOverlay.h"
@@ -79,6 +81,16 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
   p.window->resolutionHandler = parts.outputSizeRequested;
+  // The board's column is narrower and shorter than its place in the window; the place takes the
+  // board's colour.
+  if (auto* place = p.window->findChild<QScrollArea*>("scrollView")) {
+    QWidget* viewport = place->viewport();
+    QPalette palette = viewport->palette();
+    palette.setColor(QPalette::Window, p.sideBoard.view()->palette().color(QPalette::Window));
+    viewport->setPalette(palette);
+    viewport->setAutoFillBackground(true);
+    place->setFrameShape(QFrame::NoFrame);
+  }
   // The window draws the board's output view without repainting it; this repaints it in the turn
   // after the window's own (the window applies each laid-out frame in a later turn).
   parts.camera.addRoiObserver(p.sideBoard, [&queue = parts.mainQueue, repaint = p.sideBoard.outputRepaint()](

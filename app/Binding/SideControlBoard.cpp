@@ -1,7 +1,7 @@
 #include "Binding/SideControlBoard.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "Controller/ControlBoard/ControlBoardController.h"
 #include "LayoutView.h"
@@ -49,7 +49,8 @@ void SideControlBoard::scheduleFrameUpdate() {
 
 int SideControlBoard::contentHeight() const {
   if (!board_) return 0;
-  QWidget* column = board_->contentStackView;
-  // The column sizes itself to its panels when its layout runs; before that its hint holds.
-  return std::max(column->height(), column->sizeHint().height());
+  // A panel shown or hidden resizes the column only when the pending layout requests run, which
+  // may be after the window asks.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  return board_->contentStackView->height();
 }

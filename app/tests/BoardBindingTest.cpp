@@ -278,7 +278,7 @@ TEST_F(AssembledWindowTest, BothBoardsFollowTheConnectedCameraAndDriveIt) {
   EXPECT_EQ(side->pullDownButton->currentText(), "Custom");
   EXPECT_TRUE(side->cameraEffectStackView->isVisible());
   // The window sizes its scroll view's document to the board's column.
-  EXPECT_GE(side->height(), side->contentStackView->height());
+  EXPECT_EQ(side->height(), side->contentStackView->height());
   // The compact board offers the same modes, three a page, enabled.
   ASSERT_FALSE(compact->displayModeButtons.empty());
   EXPECT_TRUE(compact->displayModeButtons.front()->isEnabled());
@@ -339,6 +339,9 @@ TEST_F(AssembledWindowTest, TheWindowAndTheBoardsShareOnePanelState) {
   EXPECT_TRUE(Config().defaultLargeNavigator);
   EXPECT_TRUE(WindowPart("navigatorView")->isVisible());
   EXPECT_FALSE(side->navigatorBox->isVisible());
+  // The window fits its scroll view's document to the shorter column.
+  EXPECT_EQ(side->height(), side->contentStackView->height());
+  EXPECT_LT(side->height(), WindowPart<QScrollArea>("scrollView")->viewport()->height());
   SaveScreenshot(&window(), "window-with-split-navigator");
   static_cast<QAbstractButton*>(WindowPart("splitWindowButton"))->click();
   Settle();
