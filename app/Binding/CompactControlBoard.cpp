@@ -13,6 +13,14 @@ CompactControlBoard::~CompactControlBoard() {
 
 SmallControlBoardController* CompactControlBoard::controller() const { return board_; }
 
+void CompactControlBoard::showSimpleUI(bool simple) {
+  if (board_) board_->showSimpleUI(simple);
+}
+
+void CompactControlBoard::updateDisplayModeButtons() {
+  if (board_) board_->updateDisplayModeButtons();
+}
+
 QWidget* CompactControlBoard::view() { return board_; }
 
 void CompactControlBoard::setShouldAudioFit(bool on) {

@@ -20,6 +20,10 @@ class CompactControlBoard final : public main_window::ControlBoard {
   // Null once the window that adopted the board is gone.
   SmallControlBoardController* controller() const;
 
+  // The window's switch to the compact window (true) and back (false); re-marks the mode buttons.
+  void showSimpleUI(bool simple);
+  void updateDisplayModeButtons();
+
   QWidget* view() override;
   void setShouldAudioFit(bool on) override;
   void initlayout() override;

@@ -45,6 +45,13 @@ struct MainWindowAssembly::Pieces {
         sideBoard(boardServices, boardView),
         compactBoard(boardServices) {}
 
+  // The boards' part of the window's switch to the compact window and back: the side board, then
+  // the compact board.
+  void showSimpleUI(bool simple) {
+    sideBoard.showSimpleUI(simple);
+    compactBoard.showSimpleUI(simple);
+  }
+
   CameraManagerWindowView camera;
   CountingRelayClient relay;
   LoggedUsageReporter reporter;

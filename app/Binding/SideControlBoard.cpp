@@ -29,6 +29,14 @@ std::function<void()> SideControlBoard::outputRepaint() const {
 
 ControlBoardController* SideControlBoard::controller() const { return board_; }
 
+void SideControlBoard::showSimpleUI(bool simple) {
+  if (board_) board_->showSimpleUI(simple);
+}
+
+void SideControlBoard::updateDisplayModeButtons() {
+  if (board_) board_->updateDisplayModeButtons();
+}
+
 QWidget* SideControlBoard::view() { return board_; }
 
 void SideControlBoard::setShouldAudioFit(bool on) {

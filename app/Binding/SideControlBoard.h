@@ -27,6 +27,10 @@ class SideControlBoard final : public main_window::ControlBoard {
   // the board (it then does nothing).
   std::function<void()> outputRepaint() const;
 
+  // The window's switch to the compact window (true) and back (false); re-marks the mode buttons.
+  void showSimpleUI(bool simple);
+  void updateDisplayModeButtons();
+
   QWidget* view() override;
   void setShouldAudioFit(bool on) override;
   void initlayout() override;
