@@ -350,4 +350,24 @@ TEST_F(AssembledWindowTest, TheWindowAndTheBoardsShareOnePanelState) {
   EXPECT_TRUE(side->navigatorBox->isVisible());
 }
 
+// The camera manager outlives the window: what the boards and the window registered with it must
+// reach nothing that is gone.
+TEST_F(AssembledWindowTest, TheManagerOutlivingTheWindowCallsIntoNothingThatIsGone) {
+  manager->connectCamera();
+  Settle(2500ms);
+  manager->onLayoutUpdate({}, {}, {}, {}, {});  // a repaint of the board's output is queued
+  assembly.reset();
+  RunAll();
+  manager->onLayoutUpdate({}, {}, {}, {}, {});
+  manager->displayMode->setValue(Display::grid);
+  manager->detectEvent->setValue(1.0);
+  for (Flag flag : kFlags) ManagerFlag(flag)->setValue(true);
+  manager->disconnectCamera();
+  viewModel.splitWindow->setValue(true);
+  viewModel.frame->setValue(QRectF(0, 0, 1, 1));
+  RunAll();
+  QApplication::processEvents();
+  EXPECT_EQ(manager->connectMode->value(), ConnectMode::disconnected);
+}
+
 }  // namespace
