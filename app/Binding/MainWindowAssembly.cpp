@@ -89,14 +89,13 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   p.window->setWindowTitle("Corvalle");
   p.window->resolutionHandler = parts.outputSizeRequested;
   // The board's column is narrower and shorter than its place in the window; the place takes the
-  // board's colour.
+  // board's colour, by a style sheet as the window's own colours are (a palette set here is lost
+  // when the window's style sheet polishes the place again, as when the window is reparented).
   if (auto* place = p.window->findChild<QScrollArea*>("scrollView")) {
     QWidget* viewport = place->viewport();
-    QPalette palette = viewport->palette();
-    palette.setColor(QPalette::Window, p.sideBoard.view()->palette().color(QPalette::Window));
-    viewport->setPalette(palette);
-    viewport->setAutoFillBackground(true);
-    place->setFrameShape(QFrame::NoFrame);
+    viewport->setObjectName("controlBoardPlace");
+    const QColor colour = p.sideBoard.view()->palette().color(QPalette::Window);
+    viewport->setStyleSheet(QStringLiteral("#controlBoardPlace { background-color: %1; }").arg(colour.name()));
   }
   // The window draws the board's output view without repainting it; this repaints it in the turn
   // after the window's own (the window applies each laid-out frame in a later turn).

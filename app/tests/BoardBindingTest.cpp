@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -208,11 +209,17 @@ class AssembledWindowTest : public BoardBindingTest {
     assembly = std::make_unique<MainWindowAssembly>(MainWindowAssembly::Parts{
         *manager, *usb, *relay, *delegate, scheduler.clock(), desktop, config, *languages, Log(), defaults, *main,
         scheduler, CORVALLE_APP_RESOURCE_DIR, "1.2.3", "Linux", {}, {}, &viewModel, 0.0});
-    window().resize(1280, 800);
-    window().show();
+    // Hosted as the program hosts it, under the menu bar's top-level window.
+    outer = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(outer.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&window(), 1);
+    outer->resize(1280, 800);
+    outer->show();
   }
   ~AssembledWindowTest() override {
-    assembly.reset();
+    assembly.reset();  // the window leaves its host
+    outer.reset();
     RunAll();
   }
 
@@ -250,6 +257,7 @@ class AssembledWindowTest : public BoardBindingTest {
   std::unique_ptr<TarrowinAPIManager> api;
   std::unique_ptr<AppDelegate> delegate;
   std::unique_ptr<MainWindowAssembly> assembly;
+  std::unique_ptr<QWidget> outer;
 };
 
 TEST_F(AssembledWindowTest, BothBoardsFollowTheConnectedCameraAndDriveIt) {
@@ -298,9 +306,15 @@ TEST_F(AssembledWindowTest, BothBoardsFollowTheConnectedCameraAndDriveIt) {
   Settle();
   EXPECT_EQ(manager->displayMode->value(), Display::compose);
 
+  // The board's place beside and below the narrower, shorter board has the board's colour.
+  auto* place = WindowPart<QScrollArea>("scrollView");
+  const QImage placeImage = place->grab().toImage();
+  const QColor boardColour = side->palette().color(QPalette::Window);
+  EXPECT_EQ(placeImage.pixelColor(placeImage.width() - 20, 5), boardColour);
+
   SaveScreenshot(side, "side-board-connected");
   SaveScreenshot(compact, "compact-board-connected");
-  SaveScreenshot(&window(), "window-with-boards");
+  SaveScreenshot(outer.get(), "window-with-boards");
 }
 
 TEST_F(AssembledWindowTest, TheWindowAndTheBoardsShareOnePanelState) {
