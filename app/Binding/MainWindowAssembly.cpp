@@ -98,7 +98,8 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
     viewport->setStyleSheet(QStringLiteral("#controlBoardPlace { background-color: %1; }").arg(colour.name()));
   }
   // The window draws the board's output view without repainting it; this repaints it in the turn
-  // after the window's own (the window applies each laid-out frame in a later turn).
+  // after the window's own (the window applies each laid-out frame in a later turn). The closure
+  // stays with the camera manager, which the main queue outlives.
   parts.camera.addRoiObserver(p.sideBoard, [&queue = parts.mainQueue, repaint = p.sideBoard.outputRepaint()](
                                                const auto&, const auto&) { queue.Post(repaint); });
 

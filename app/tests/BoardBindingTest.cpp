@@ -19,6 +19,7 @@
 #include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/ControlBoard/CustomSwitch.h"
 #include "Controller/ControlBoard/SmallControlBoardController.h"
+#include "LayoutViewWidget.h"
 #include "Manager/AppServices.h"
 #include "Manager/FixedCameraIdentity.h"
 #include "Manager/MachManager.h"
@@ -278,6 +279,10 @@ TEST_F(AssembledWindowTest, BothBoardsFollowTheConnectedCameraAndDriveIt) {
   EXPECT_TRUE(side->controlBox->isVisible());
   EXPECT_TRUE(side->effectBox->isVisible());
   EXPECT_TRUE(side->navigatorBox->isVisible());
+  auto* output = side->metalView->findChild<LayoutViewWidget*>("controlBoardMetalView");
+  ASSERT_NE(output, nullptr);  // the output view the window composes and relays
+  EXPECT_TRUE(output->isVisible());
+  EXPECT_EQ(output->size(), side->metalView->size());
   EXPECT_EQ(side->displayModeArray, (std::vector<int>{10, 11, 90, 12, 13, 14, 15, 16, 18}));
   CustomButton* compose = ModeButton(side->displayModeButtons, 10);
   ASSERT_NE(compose, nullptr);
