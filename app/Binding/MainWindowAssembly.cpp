@@ -1,16 +1,22 @@
 #include "MainWindowAssembly.h"
 
+#include <QScrollArea>
+
 #include "AppDelegate.h"
+#include "Binding/BoardViewModelBinding.h"
 #include "Binding/BorderViewOverlay.h"
+#include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowView.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
 #include "Binding/DesktopUrlOpener.h"
 #include "Binding/LoggedUsageReporter.h"
-#include "Binding/PlaceholderControlBoard.h"
+#include "Binding/CompactControlBoard.h"
+#include "Binding/SideControlBoard.h"
 #include "ConfigManagerMainSettings.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
+#include "Manager/CameraManager.h"
 #include "MainController.h"
 #include "Manager/LanguageManager.h"
 #include "MetalContext.h"
@@ -30,11 +36,20 @@ struct MainWindowAssembly::Pieces {
         boardView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         overlayView(new BorderView(p.resourceDir)),
         overlay(*overlayView),
-        sideBoard(&boardView) {
-    board.splitWindow = Observable<bool>::create(p.mainQueue, false);
-    board.editMode = Observable<main_window::EditMode>::create(p.mainQueue, main_window::EditMode::none);
-    board.mirror = Observable<bool>::create(p.mainQueue, false);
-    board.frame = Observable<int>::create(p.mainQueue, 0);
+        boardModel(p.boardModel ? *p.boardModel : ControlBoardViewModel::shared()),
+        board(boardStateOf(boardModel)),
+        boardCamera(p.camera),
+        boardCommands(p.camera),
+        boardServices{p.config,   p.languages, p.log,          p.defaults,   p.scheduler,
+                      boardModel, MetalManager::shared(), boardCamera, boardCommands},
+        sideBoard(boardServices, boardView),
+        compactBoard(boardServices) {}
+
+  // The boards' part of the window's switch to the compact window and back: the side board, then
+  // the compact board.
+  void showSimpleUI(bool simple) {
+    sideBoard.showSimpleUI(simple);
+    compactBoard.showSimpleUI(simple);
   }
 
   CameraManagerWindowView camera;
@@ -44,11 +59,16 @@ struct MainWindowAssembly::Pieces {
   DelegateWindowView app;
   DesktopUrlOpener urls;
   LogManagerMainLog log;
-  main_window::BoardViewModelState board;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
   BorderViewOverlay overlay;
-  PlaceholderControlBoard sideBoard, compactBoard;
+  ControlBoardViewModel& boardModel;
+  main_window::BoardViewModelState board;
+  CameraManagerBoardCamera boardCamera;
+  CameraManagerBoardCommands boardCommands;
+  ControlBoardServices boardServices;
+  SideControlBoard sideBoard;  // the window adopts both boards' views
+  CompactControlBoard compactBoard;
   std::unique_ptr<MainController> window;
 };
 
@@ -64,9 +84,24 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   deps.appVersion = parts.appVersion;
   deps.osText = parts.osText;
   deps.terminate = parts.terminate;
+  deps.timeScale = parts.animationTimeScale;
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
   p.window->resolutionHandler = parts.outputSizeRequested;
+  // The board's column is narrower and shorter than its place in the window; the place takes the
+  // board's colour, by a style sheet as the window's own colours are (a palette set here is lost
+  // when the window's style sheet polishes the place again, as when the window is reparented).
+  if (auto* place = p.window->findChild<QScrollArea*>("scrollView")) {
+    QWidget* viewport = place->viewport();
+    viewport->setObjectName("controlBoardPlace");
+    const QColor colour = p.sideBoard.view()->palette().color(QPalette::Window);
+    viewport->setStyleSheet(QStringLiteral("#controlBoardPlace { background-color: %1; }").arg(colour.name()));
+  }
+  // The window draws the board's output view without repainting it; this repaints it in the turn
+  // after the window's own (the window applies each laid-out frame in a later turn). The closure
+  // stays with the camera manager, which the main queue outlives.
+  parts.camera.addRoiObserver(p.sideBoard, [&queue = parts.mainQueue, repaint = p.sideBoard.outputRepaint()](
+                                               const auto&, const auto&) { queue.Post(repaint); });
 
   const main_window::MenuEvents events = p.window->menuEvents();
   AppDelegate& delegate = parts.delegate;

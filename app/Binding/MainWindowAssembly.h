@@ -10,6 +10,7 @@ class AppDelegate;
 class CameraManager;
 class Clock;
 class ConfigManager;
+class ControlBoardViewModel;
 class Desktop;
 class LanguageManager;
 class LogManager;
@@ -21,9 +22,10 @@ class USBManager;
 class UserDefaults;
 
 // The program's main window: `MainController` over the real camera manager, vision service,
-// overlay view and relay client, with the menu's closures given to the delegate. The boards are
-// empty panels for now. The header keeps the rendering and window types out, so it can sit
-// beside the camera manager's types in main.cpp.
+// overlay view and relay client, with the menu's closures given to the delegate, and both control
+// boards over the camera manager and the board view model the window follows too. The header
+// keeps the rendering and window types out, so it can sit beside the camera manager's types in
+// main.cpp.
 //
 // Main thread only. Every part given outlives the assembly.
 class MainWindowAssembly {
@@ -48,6 +50,11 @@ class MainWindowAssembly {
     std::function<void(std::int32_t width, std::int32_t height)> outputSizeRequested;
     // What the window's quit asks of the program.
     std::function<void()> terminate;
+    // The panel state the boards and the window share; none: the process's shared one (which
+    // the settings start-up loads).
+    ControlBoardViewModel* boardModel = nullptr;
+    // The window's animation lengths times this (0: they end at once, for tests).
+    double animationTimeScale = 1.0;
   };
 
   explicit MainWindowAssembly(Parts parts);

@@ -1,5 +1,6 @@
 #include "Manager/CameraManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1074,6 +1075,11 @@ RangedControl CameraManager::sharpness() const {
 RangedControl CameraManager::nr() const {
   std::lock_guard lock(stateMutex_);
   return nr_;
+}
+void CameraManager::setNrValue(float fraction) {
+  if (!std::isfinite(fraction)) return;
+  std::lock_guard lock(stateMutex_);
+  nr_.value = std::clamp(fraction, 0.0f, 1.0f);
 }
 RangedControl CameraManager::gamma() const {
   std::lock_guard lock(stateMutex_);

@@ -187,6 +187,8 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   RangedControl saturation() const;
   RangedControl sharpness() const;
   RangedControl nr() const;
+  // The noise-reduction position (a fraction 0 to 1, clamped; not a number: ignored): software state the control board writes.
+  void setNrValue(float fraction);
   RangedControl gamma() const;
   Flicker flicker() const;
   bool isReconnect() const { return isReconnect_; }

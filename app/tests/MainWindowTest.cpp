@@ -74,7 +74,7 @@ class MainWindowTest : public ::testing::Test {
   std::vector<std::string> order;
   fakes::Camera camera{queue};
   BoardViewModelState board{Observable<bool>::create(queue, false), Observable<EditMode>::create(queue, EditMode::none),
-                            Observable<bool>::create(queue, false), Observable<int>::create(queue, 0)};
+                            Observable<bool>::create(queue, false), Observable<QRectF>::create(queue, QRectF())};
   fakes::Overlay overlay;
   fakes::Board sideBoard{"sideBoard", &boardView};
   fakes::Board compactBoard{"compactBoard", nullptr};

@@ -14,7 +14,7 @@ class UserDefaults;
 // main thread (the program passes AppEnvironment::mainScheduler(), tests a ManualScheduler).
 struct ControlBoardServices {
   ConfigManager& config;
-  LanguageManager& languages;
+  const LanguageManager& languages;
   LogManager& log;
   UserDefaults& defaults;
   Scheduler& scheduler;

@@ -276,7 +276,7 @@ void MainController::addObservable() {
   onVerticalFovChanged(camera.verticalFov().value());
 
   auto& board = deps_.board;
-  if (board.frame) board.frame->addValueChanged([self](int) {
+  if (board.frame) board.frame->addValueChanged([self](const QRectF&) {
       if (self) self->onBoardFrameChanged();
     });
   if (board.splitWindow) board.splitWindow->addValueChanged([self](bool split) {

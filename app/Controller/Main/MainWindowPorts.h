@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QRectF>
+
 #include "Extensions/Observable.h"
 #include "KetrelRoiPair.h"
 #include "MainWindowTypes.h"
@@ -79,13 +81,14 @@ class CameraManagerView {
   virtual std::string productId() const = 0;
 };
 
-// The observable panel state shared with the boards (the control-board view model).
+// The observable panel state shared with the boards: the control-board view model's own
+// observables, so a write on either side reaches the other.
 struct BoardViewModelState {
   std::shared_ptr<Observable<bool>> splitWindow;
   std::shared_ptr<Observable<EditMode>> editMode;
   std::shared_ptr<Observable<bool>> mirror;
   // The board's content frame; only its change matters here.
-  std::shared_ptr<Observable<int>> frame;
+  std::shared_ptr<Observable<QRectF>> frame;
 };
 
 // The region overlay over the preview.

@@ -8,6 +8,7 @@
 #include <QPointF>
 
 #include "RegionProjection.h"  // VerticalFovMode
+#include "ViewModels/EditMode.h"
 
 // The value types the main window shares with its neighbours (camera manager, overlay, boards),
 // with the neighbours' raw values. Kept in their own namespace until the neighbours' own
@@ -30,7 +31,8 @@ enum class Display {
   audioFit = 91,
 };
 
-enum class EditMode { none = 0, fov = 1, ignore = 2 };
+// The control-board view model's own, so the window and the boards share its observables.
+using EditMode = ::EditMode;
 
 enum class BorderMode : int { normal = 0, editing = 1, tracking = 2, speak = 3, ignore = 4, focus = 5, pip = 6 };
 

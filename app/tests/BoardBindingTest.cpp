@@ -1,0 +1,392 @@
+// Qt's native-interface header declares X11's global `Display`, which meets the camera's
+// display-mode enum here; nothing here uses the native interface.
+#define QGUIAPPLICATION_PLATFORM_H
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "APIService/TarrowinAPIManager.h"
+#include "AppDelegate.h"
+#include "Binding/CameraManagerBoardCamera.h"
+#include "Binding/MainWindowAssembly.h"
+#include "CameraFixture.h"
+#include "Controller/ControlBoard/ControlBoardController.h"
+#include "Controller/ControlBoard/CustomButton.h"
+#include "Controller/ControlBoard/CustomSwitch.h"
+#include "Controller/ControlBoard/SmallControlBoardController.h"
+#include "LayoutViewWidget.h"
+#include "Manager/AppServices.h"
+#include "Manager/FixedCameraIdentity.h"
+#include "Manager/MachManager.h"
+#include "MetalManager.h"
+#include "ViewModels/ControlBoardViewModel.h"
+#include "desktop/RecordingDesktop.h"
+
+namespace {
+
+using Flag = ControlBoardCamera::Flag;
+using namespace std::chrono_literals;
+
+QApplication& Application() {
+  static int argc = 1;
+  static char name[] = "app_board_binding_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* application = new QApplication(argc, argv);  // lives to the end of the program
+  return *application;
+}
+
+class BoardBindingTest : public CameraFixture {
+ protected:
+  static void SetUpTestSuite() { Application(); }
+
+  std::shared_ptr<Observable<bool>> ManagerFlag(Flag flag) const {
+    switch (flag) {
+      case Flag::isAutoDetect: return manager->isAutoDetect;
+      case Flag::isAutoTracking: return manager->isAutoTracking;
+      case Flag::isFaceAutoDetect: return manager->isFaceAutoDetect;
+      case Flag::isFaceAutoTracking: return manager->isFaceAutoTracking;
+      case Flag::drawNormalRect: return manager->drawNormalRect;
+      case Flag::drawTrackingRect: return manager->drawTrackingRect;
+      case Flag::drawIgnoreRect: return manager->drawIgnoreRect;
+    }
+    return nullptr;
+  }
+  static constexpr Flag kFlags[] = {Flag::isAutoDetect,       Flag::isAutoTracking, Flag::isFaceAutoDetect,
+                                    Flag::isFaceAutoTracking, Flag::drawNormalRect, Flag::drawTrackingRect,
+                                    Flag::drawIgnoreRect};
+};
+
+// What each board action does to the real camera manager (connected to the simulated camera).
+TEST_F(BoardBindingTest, BoardActionsReachTheCameraManager) {
+  Connect();
+  ASSERT_EQ(manager->connectMode->value(), ConnectMode::connected);
+  CameraManagerBoardCamera camera(*manager);
+  CameraManagerBoardCommands commands(*manager);
+
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> holds;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<Case> cases = {
+      {"a mode id becomes the manager's mode, which it applies and records",
+       [&] { camera.setDisplayMode(12); },
+       [&] { return manager->displayMode->value() == Display::grid && Config().defaultDisplayMode == 2; }},
+      {"audio fit is recorded as 81", [&] { camera.setDisplayMode(91); },
+       [&] { return manager->displayMode->value() == Display::audioFit && Config().defaultDisplayMode == 81; }},
+      {"an id the manager does not know changes nothing", [&] { camera.setDisplayMode(19); },
+       [&] { return manager->displayMode->value() == Display::audioFit; }},
+      {"noise reduction is stored as a fraction", [&] { camera.setNrValue(0.4f); },
+       [&] { return manager->nr().value == 0.4f; }},
+      {"noise reduction beyond the range is clamped", [&] { camera.setNrValue(1.5f); },
+       [&] { return manager->nr().value == 1.0f; }},
+      {"noise reduction that is not a number is ignored", [&] { camera.setNrValue(nan); },
+       [&] { return manager->nr().value == 1.0f; }},
+      {"a brightness command reaches the camera and, done, the control's value",
+       [&] { commands.enqueueUVCEvent(EffectCommand::brightness, 0.25f); },
+       [&] { return manager->brightness().value == 0.25f && camera.brightness().value == 0.25f; }},
+      {"a gamma command", [&] { commands.enqueueUVCEvent(EffectCommand::gamma, 0.75f); },
+       [&] { return manager->gamma().value == 0.75f && camera.gamma().value == 0.75f; }},
+      {"a flicker command takes the mode's raw value", [&] { commands.enqueueUVCEvent(EffectCommand::flicker, 2); },
+       [&] { return manager->flicker().value == FlickerMode::sixty && camera.flicker().value == 2; }},
+  };
+  for (Flag flag : kFlags) {
+    cases.push_back({"a flag is the manager's observable", [this, &camera, flag] {
+                       camera.setFlag(flag, !ManagerFlag(flag)->value());
+                     },
+                     [] { return true; }});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act();
+    RunAll();
+    EXPECT_TRUE(c.holds());
+  }
+  EXPECT_THAT(Infos(), testing::IsSupersetOf({testing::EndsWith("[UVC] Set brightness success"),
+                                              testing::EndsWith("[UVC] Set gamma success"),
+                                              testing::EndsWith("[UVC] Set flicker success")}));
+  // Each flag was flipped once, through the adapter, and reads back through it.
+  for (Flag flag : kFlags) {
+    SCOPED_TRACE(static_cast<int>(flag));
+    EXPECT_EQ(camera.flag(flag), ManagerFlag(flag)->value());
+  }
+}
+
+// What the boards hear of the manager: changes by raw value, in a later turn of the main queue.
+TEST_F(BoardBindingTest, CameraChangesReachTheBoardsClosures) {
+  PlugCamera();
+  Make();
+  CameraManagerBoardCamera camera(*manager);
+  std::vector<int> connectModes, displayModes;
+  std::map<Flag, std::vector<bool>> flags;
+  std::vector<double> detections;
+  camera.addConnectModeChanged([&](int mode) { connectModes.push_back(mode); });
+  camera.addDisplayModeChanged([&](int mode) { displayModes.push_back(mode); });
+  for (Flag flag : kFlags) camera.addFlagChanged(flag, [&flags, flag](bool on) { flags[flag].push_back(on); });
+  camera.addDetectEventChanged([&](double at) { detections.push_back(at); });
+
+  manager->connectCamera();
+  Advance(2100ms);
+  EXPECT_EQ(camera.connectMode(), ControlBoardCamera::kConnected);
+  ASSERT_FALSE(connectModes.empty());
+  EXPECT_EQ(connectModes.front(), 0);  // searching
+  EXPECT_EQ(connectModes.back(), ControlBoardCamera::kConnected);
+
+  displayModes.clear();
+  flags.clear();
+  manager->displayMode->setValue(Display::panorama);
+  for (Flag flag : kFlags) ManagerFlag(flag)->setValue(true);
+  manager->detectEvent->setValue(1767182400123.0);
+  EXPECT_TRUE(displayModes.empty());  // nothing is called inside the write
+  RunAll();
+  EXPECT_EQ(displayModes, std::vector<int>{18});
+  EXPECT_EQ(camera.displayMode(), 18);
+  for (Flag flag : kFlags) {
+    SCOPED_TRACE(static_cast<int>(flag));
+    ASSERT_FALSE(flags[flag].empty());
+    EXPECT_TRUE(flags[flag].back());
+    EXPECT_TRUE(camera.flag(flag));
+  }
+  EXPECT_EQ(detections, std::vector<double>{1767182400123.0});
+
+  // The image controls are the manager's records, read when asked.
+  const RangedControl brightness = manager->brightness(), gamma = manager->gamma(), nr = manager->nr();
+  EXPECT_TRUE(brightness.enable);
+  EXPECT_EQ(camera.brightness().enable, brightness.enable);
+  EXPECT_EQ(camera.brightness().min, brightness.min);
+  EXPECT_EQ(camera.brightness().max, brightness.max);
+  EXPECT_EQ(camera.brightness().value, brightness.value);
+  EXPECT_EQ(camera.gamma().max, gamma.max);
+  EXPECT_EQ(camera.gamma().value, gamma.value);
+  EXPECT_EQ(camera.nr().enable, nr.enable);
+  EXPECT_EQ(camera.nr().max, nr.max);
+  EXPECT_EQ(camera.flicker().enable, manager->flicker().enable);
+  EXPECT_EQ(camera.flicker().value, static_cast<int>(manager->flicker().value));
+  EXPECT_EQ(camera.is360Camera(), manager->is360Camera());
+
+  manager->disconnectCamera();
+  RunAll();
+  EXPECT_EQ(connectModes.back(), 3);  // disconnected
+}
+
+// The program's main window with both real boards, on the camera manager connected to the
+// simulated camera, with the relay client pointed at a socket nobody serves.
+class AssembledWindowTest : public BoardBindingTest {
+ protected:
+  AssembledWindowTest() {
+    std::filesystem::copy_file(CORVALLE_SOURCE_DIR "/app/Resources/en.json", app.resourceDir / "en.json");
+    // Every mode offered, three a row: the board as a configured installation shows it.
+    ConfigManager& config = Config();
+    config.displayModesPerRow = 3;
+    config.focusMode = config.gridMode = config.presentationMode = config.speakerMode = true;
+    config.singleSpeakerMode = config.topdownMode = config.panoramaMode = config.bodyFitMode = true;
+    config.customPresetTitle = "Custom";
+    for (const auto& [name, ev, lighting] : {std::tuple{"Standard", 0.0, 50}, std::tuple{"Custom", -0.5, 30}}) {
+      auto preset = std::make_shared<PresetModel>();
+      preset->name = preset->displayName = name;
+      preset->ev = ev;
+      preset->lighting = lighting;
+      preset->gamma = 300;
+      preset->nr = 40;
+      config.presets.push_back(preset);
+    }
+    defaults.SetString("CurrentPreset", "Custom");  // the preset that shows the camera's controls
+    MachManager::Options relayOptions;
+    relayOptions.socketPath = (folder.path() / "relay.sock").string();
+    relayOptions.mainQueue = main.get();
+    relay = std::make_unique<MachManager>(relayOptions);
+    api = std::make_unique<TarrowinAPIManager>(config, system, identity, Log(),
+                                               TarrowinAPIOptions{"http://127.0.0.1:9/", 1000ms});
+    delegate = std::make_unique<AppDelegate>(
+        AppServices{app, system, defaults, config, *languages, Log(), identity, *api, desktop, scheduler.clock()});
+    PlugCamera();
+    Make();
+    assembly = std::make_unique<MainWindowAssembly>(MainWindowAssembly::Parts{
+        *manager, *usb, *relay, *delegate, scheduler.clock(), desktop, config, *languages, Log(), defaults, *main,
+        scheduler, CORVALLE_APP_RESOURCE_DIR, "1.2.3", "Linux", {}, {}, &viewModel, 0.0});
+    // Hosted as the program hosts it, under the menu bar's top-level window.
+    outer = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(outer.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&window(), 1);
+    outer->resize(1280, 800);
+    outer->show();
+  }
+  ~AssembledWindowTest() override {
+    assembly.reset();  // the window leaves its host
+    outer.reset();
+    RunAll();
+  }
+
+  QWidget& window() { return assembly->window(); }
+  ControlBoardController* SideBoard() { return window().findChild<ControlBoardController*>("controlBoard"); }
+  SmallControlBoardController* CompactBoard() {
+    return window().findChild<SmallControlBoardController*>("smallControlBoard");
+  }
+  template <typename T = QWidget>
+  T* WindowPart(const char* name) {
+    return window().findChild<T*>(name);
+  }
+  // Runs the queues, the timers due within `time` and Qt's own events (layouts, paints).
+  void Settle(std::chrono::milliseconds time = 200ms) {
+    Advance(time);
+    QApplication::processEvents();
+    RunAll();
+    QApplication::processEvents();
+  }
+  static CustomButton* ModeButton(const std::vector<CustomButton*>& buttons, int id) {
+    for (CustomButton* button : buttons) {
+      if (button->property("tag").toInt() == id) return button;
+    }
+    return nullptr;
+  }
+  static void SaveScreenshot(QWidget* widget, const QString& name) {
+    QDir().mkpath(CORVALLE_SCREENSHOT_DIR);
+    EXPECT_TRUE(widget->grab().save(QStringLiteral(CORVALLE_SCREENSHOT_DIR "/") + name + ".png")) << name.toStdString();
+  }
+
+  ControlBoardViewModel viewModel{*main};
+  FixedCameraIdentity identity;
+  RecordingDesktop desktop;
+  std::unique_ptr<MachManager> relay;
+  std::unique_ptr<TarrowinAPIManager> api;
+  std::unique_ptr<AppDelegate> delegate;
+  std::unique_ptr<MainWindowAssembly> assembly;
+  std::unique_ptr<QWidget> outer;
+};
+
+TEST_F(AssembledWindowTest, BothBoardsFollowTheConnectedCameraAndDriveIt) {
+  ControlBoardController* side = SideBoard();
+  SmallControlBoardController* compact = CompactBoard();
+  ASSERT_NE(side, nullptr);  // adopted by the window
+  ASSERT_NE(compact, nullptr);
+  EXPECT_TRUE(WindowPart<QScrollArea>("scrollView")->widget() == side);
+  Settle();
+  SaveScreenshot(side, "side-board-searching");
+  EXPECT_FALSE(side->controlBox->isVisible());
+
+  manager->connectCamera();
+  Settle(2500ms);
+  ASSERT_EQ(manager->connectMode->value(), ConnectMode::connected);
+  EXPECT_FALSE(WindowPart("popupView")->isVisible());
+  // The side board shows its panels and every offered mode, the current one marked.
+  EXPECT_TRUE(side->controlBox->isVisible());
+  EXPECT_TRUE(side->effectBox->isVisible());
+  EXPECT_TRUE(side->navigatorBox->isVisible());
+  auto* output = side->metalView->findChild<LayoutViewWidget*>("controlBoardMetalView");
+  ASSERT_NE(output, nullptr);  // the output view the window composes and relays
+  EXPECT_TRUE(output->isVisible());
+  EXPECT_EQ(output->size(), side->metalView->size());
+  EXPECT_EQ(side->displayModeArray, (std::vector<int>{10, 11, 90, 12, 13, 14, 15, 16, 18}));
+  CustomButton* compose = ModeButton(side->displayModeButtons, 10);
+  ASSERT_NE(compose, nullptr);
+  EXPECT_TRUE(compose->isSelected);
+  // The custom preset shows the camera's controls.
+  EXPECT_EQ(side->pullDownButton->currentText(), "Custom");
+  EXPECT_TRUE(side->cameraEffectStackView->isVisible());
+  // The window sizes its scroll view's document to the board's column.
+  EXPECT_EQ(side->height(), side->contentStackView->height());
+  // The compact board offers the same modes, three a page, enabled.
+  ASSERT_FALSE(compact->displayModeButtons.empty());
+  EXPECT_TRUE(compact->displayModeButtons.front()->isEnabled());
+
+  // A mode button sets the manager's mode, which the window follows too.
+  CustomButton* panorama = ModeButton(side->displayModeButtons, 18);
+  ASSERT_NE(panorama, nullptr);
+  panorama->click();
+  Settle();
+  EXPECT_EQ(manager->displayMode->value(), Display::panorama);
+  EXPECT_TRUE(panorama->isSelected);
+  EXPECT_FALSE(compose->isSelected);
+  EXPECT_EQ(Config().defaultDisplayMode, 8);
+  CustomButton* compactCompose = ModeButton(compact->displayModeButtons, 10);
+  ASSERT_NE(compactCompose, nullptr);
+  compactCompose->click();
+  Settle();
+  EXPECT_EQ(manager->displayMode->value(), Display::compose);
+
+  // The board's place beside and below the narrower, shorter board has the board's colour.
+  auto* place = WindowPart<QScrollArea>("scrollView");
+  const QImage placeImage = place->grab().toImage();
+  const QColor boardColour = side->palette().color(QPalette::Window);
+  EXPECT_EQ(placeImage.pixelColor(placeImage.width() - 20, 5), boardColour);
+
+  SaveScreenshot(side, "side-board-connected");
+  SaveScreenshot(compact, "compact-board-connected");
+  SaveScreenshot(outer.get(), "window-with-boards");
+}
+
+TEST_F(AssembledWindowTest, TheWindowAndTheBoardsShareOnePanelState) {
+  ControlBoardController* side = SideBoard();
+  ASSERT_NE(side, nullptr);
+  manager->connectCamera();
+  Settle(2500ms);
+
+  // The board's mirror switch mirrors the output (rendering state) and the window's overlay.
+  side->mirrorSwitch->setOn(true, false);
+  side->onSwitchMirror();
+  Settle();
+  EXPECT_TRUE(viewModel.mirror->value());
+  EXPECT_TRUE(MetalManager::shared().mirror);
+  side->mirrorSwitch->setOn(false, false);
+  side->onSwitchMirror();
+  Settle();
+  EXPECT_FALSE(MetalManager::shared().mirror);
+
+  // The board's ignore button puts the window into ignore editing; the window's cancel ends it.
+  side->ignoreButton->click();
+  Settle();
+  EXPECT_EQ(viewModel.editMode->value(), EditMode::ignore);
+  EXPECT_TRUE(WindowPart("ignoreView")->isVisible());
+  EXPECT_TRUE(WindowPart("editButtonStackView")->isVisible());
+  static_cast<QAbstractButton*>(WindowPart("editCancelButton"))->click();
+  Settle();
+  EXPECT_EQ(viewModel.editMode->value(), EditMode::none);
+  EXPECT_FALSE(WindowPart("ignoreView")->isVisible());
+
+  // The board's split button hands the output picture to the window's navigator panel, and the
+  // window's button hands it back.
+  side->splitButton->click();
+  Settle();
+  EXPECT_TRUE(viewModel.splitWindow->value());
+  EXPECT_TRUE(Config().defaultLargeNavigator);
+  EXPECT_TRUE(WindowPart("navigatorView")->isVisible());
+  EXPECT_FALSE(side->navigatorBox->isVisible());
+  // The window fits its scroll view's document to the shorter column.
+  EXPECT_EQ(side->height(), side->contentStackView->height());
+  EXPECT_LT(side->height(), WindowPart<QScrollArea>("scrollView")->viewport()->height());
+  SaveScreenshot(&window(), "window-with-split-navigator");
+  static_cast<QAbstractButton*>(WindowPart("splitWindowButton"))->click();
+  Settle();
+  EXPECT_FALSE(viewModel.splitWindow->value());
+  EXPECT_FALSE(WindowPart("navigatorView")->isVisible());
+  EXPECT_TRUE(side->navigatorBox->isVisible());
+}
+
+// The camera manager outlives the window: what the boards and the window registered with it must
+// reach nothing that is gone.
+TEST_F(AssembledWindowTest, TheManagerOutlivingTheWindowCallsIntoNothingThatIsGone) {
+  manager->connectCamera();
+  Settle(2500ms);
+  manager->onLayoutUpdate({}, {}, {}, {}, {});  // a repaint of the board's output is queued
+  assembly.reset();
+  RunAll();
+  manager->onLayoutUpdate({}, {}, {}, {}, {});
+  manager->displayMode->setValue(Display::grid);
+  manager->detectEvent->setValue(1.0);
+  for (Flag flag : kFlags) ManagerFlag(flag)->setValue(true);
+  manager->disconnectCamera();
+  viewModel.splitWindow->setValue(true);
+  viewModel.frame->setValue(QRectF(0, 0, 1, 1));
+  RunAll();
+  QApplication::processEvents();
+  EXPECT_EQ(manager->connectMode->value(), ConnectMode::disconnected);
+}
+
+}  // namespace
