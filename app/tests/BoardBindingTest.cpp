@@ -374,10 +374,10 @@ TEST_F(AssembledWindowTest, TheWindowAndTheBoardsShareOnePanelState) {
 TEST_F(AssembledWindowTest, TheManagerOutlivingTheWindowCallsIntoNothingThatIsGone) {
   manager->connectCamera();
   Settle(2500ms);
-  manager->onLayoutUpdate({}, {}, {}, {}, {});  // a repaint of the board's output is queued
+  manager->onLayoutUpdate(LayoutResult{});  // a repaint of the board's output is queued
   assembly.reset();
   RunAll();
-  manager->onLayoutUpdate({}, {}, {}, {}, {});
+  manager->onLayoutUpdate(LayoutResult{});
   manager->displayMode->setValue(Display::grid);
   manager->detectEvent->setValue(1.0);
   for (Flag flag : kFlags) ManagerFlag(flag)->setValue(true);
