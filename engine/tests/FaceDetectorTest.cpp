@@ -150,9 +150,9 @@ TEST(FaceDetector, UnchangedTilesKeepTheirFacesAndChangedOnesAreLookedAtAgain) {
 }
 
 // Scenes with no person in them, laid into the working image as a panorama of other things:
-// textures (brick, gravel, grass), a microscope slide and a star field, and generated ones (a
-// board of traces and pads, a blurred building front, whose windows gave faces of 90-150 px).
-// None of them may give a face.
+// textures (brick, gravel, grass), a microscope slide, a star field, a cup of coffee (whose
+// shine gave faces lying on their side), and generated ones (a board of traces and pads, a
+// blurred building front, whose windows gave faces of 90-150 px). None of them may give a face.
 cv::Mat FaceFreeRow(const std::vector<cv::Mat>& scenes) {
   cv::Mat row(sample::kWorkingHeight, 1920, CV_8UC3, cv::Scalar(120, 120, 120));
   int x = 0;
@@ -166,6 +166,15 @@ cv::Mat FaceFreeRow(const std::vector<cv::Mat>& scenes) {
     x += width;
   }
   return row;
+}
+
+// The scene at half its height, twice, one above the other on the row's gray.
+cv::Mat HalfSizeTwice(const cv::Mat& scene) {
+  cv::Mat half, both(scene.rows, scene.cols / 2, CV_8UC3, cv::Scalar(120, 120, 120));
+  cv::resize(scene, half, cv::Size(scene.cols / 2, scene.rows / 2), 0, 0, cv::INTER_AREA);
+  half.copyTo(both(cv::Rect(0, 0, half.cols, half.rows)));
+  half.copyTo(both(cv::Rect(0, both.rows - half.rows, half.cols, half.rows)));
+  return both;
 }
 
 cv::Mat CircuitBoard(cv::RNG& rng) {
@@ -203,7 +212,7 @@ cv::Mat BlurredBuilding(cv::RNG& rng) {
 TEST(FaceDetector, FaceFreeScenesGiveNoFace) {
   const std::string fixtures = std::string(CORVALLE_DATA_DIR) + "/fixtures/";
   std::vector<cv::Mat> images;
-  for (const char* name : {"brick.png", "gravel.png", "grass.png", "ihc.png", "hubble_deep_field.jpg"}) {
+  for (const char* name : {"brick.png", "gravel.png", "grass.png", "ihc.png", "hubble_deep_field.jpg", "coffee.png"}) {
     cv::Mat image = cv::imread(fixtures + name, cv::IMREAD_COLOR);
     ASSERT_FALSE(image.empty()) << name << " is missing (run scripts/setup)";
     images.push_back(image);
@@ -214,16 +223,24 @@ TEST(FaceDetector, FaceFreeScenesGiveNoFace) {
       {images[0], images[1], images[2], board},
       {images[3], images[4], board},
       {building, board, building},
+      {images[5], HalfSizeTwice(images[5]), HalfSizeTwice(images[5]), HalfSizeTwice(images[5])},
   };
   FaceDetector detector(FaceModelSettings::BlazeFaceDefaults(kModels));
   ASSERT_TRUE(detector.Init(2, 0.6f));
+  std::vector<rect> faces;
   for (size_t i = 0; i < rows.size(); ++i) {
     const cv::Mat row = FaceFreeRow(rows[i]);
     cv::imwrite(std::string(CORVALLE_TEST_OUTPUT_DIR) + "/face_free_" + std::to_string(i) + ".png", row);
-    std::vector<rect> faces;
     ASSERT_TRUE(detector.Do(faces, row, true));
     for (const rect& f : faces) ADD_FAILURE() << "scene row " << i << ": a face at " << f.x << ", " << f.y << " size " << f.width << " x " << f.height;
   }
+  // Without the upright rule the coffee row does give faces: the row tests the rule.
+  FaceModelSettings any_shape = FaceModelSettings::BlazeFaceDefaults(kModels);
+  any_shape.require_upright_face = false;
+  FaceDetector without_rule(any_shape);
+  ASSERT_TRUE(without_rule.Init(2, 0.6f));
+  ASSERT_TRUE(without_rule.Do(faces, FaceFreeRow(rows.back()), true));
+  EXPECT_FALSE(faces.empty());
 }
 
 }  // namespace
