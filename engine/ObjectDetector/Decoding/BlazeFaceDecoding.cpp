@@ -51,7 +51,8 @@ void DecodeBlazeFace(std::span<const float> raw_scores, std::span<const float> b
     const float score = BlazeFaceScore(raw_scores[i]);
     if (!(score > threshold)) continue;
     const float* b = &boxes[i * kBlazeFaceValuesPerBox];
-    if (upright && !IsUprightFace(std::span<const float, kBlazeFaceValuesPerBox>(b, kBlazeFaceValuesPerBox), *upright)) continue;
+    if (upright && !IsUprightFace(std::span<const float, kBlazeFaceValuesPerBox>(b, kBlazeFaceValuesPerBox), *upright))
+      continue;
     const float cx = b[0] + anchors[i * 2] * fw;
     const float cy = b[1] + anchors[i * 2 + 1] * fh;
     Bbox box;
