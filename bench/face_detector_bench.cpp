@@ -5,11 +5,13 @@
 // unchanged tiles keep their faces (then each detection takes the clip's next second, as the
 // service's timer does; otherwise every tile runs on the first frame each time).
 // "cpu_ms" is the CPU of every thread of the process per detection, not only the caller's.
+// Last, the decoding of one anchor level with and without the upright-face rule.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "ObjectDetector/Decoding/BlazeFaceDecoding.h"
 #include "ObjectDetector/Imp/FaceDetector.h"
 #include "ProcessCpu.h"
 
@@ -90,6 +92,30 @@ void BM_BareNetworkForward(benchmark::State& state) {
   state.counters["cpu_ms"] = (ProcessCpuTime() - cpu_start).count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BareNetworkForward)->ArgName("threads")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Decoding one anchor level in the worst case, every anchor above the threshold, with and
+// without the upright-face rule on its key points (random ones: about half pass).
+void BM_DecodeBlazeFaceLevel(benchmark::State& state) {
+  namespace decoding = ketrel::decoding;
+  const std::vector<float> anchors = decoding::BlazeFaceAnchors(decoding::kBlazeFaceLevels[0]);
+  const size_t n = anchors.size() / 2;
+  std::vector<float> raw(n, 3.0f), boxes(n * decoding::kBlazeFaceValuesPerBox);
+  cv::RNG rng(20);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    boxes[i] = i % decoding::kBlazeFaceValuesPerBox < 4 ? rng.uniform(20.0f, 40.0f) : rng.uniform(-20.0f, 20.0f);
+  }
+  const decoding::UprightFace rule;
+  const decoding::UprightFace* upright = state.range(0) != 0 ? &rule : nullptr;
+  std::vector<decoding::Bbox> candidates;
+  candidates.reserve(n);
+  for (auto _ : state) {
+    candidates.clear();
+    decoding::DecodeBlazeFace(raw, boxes, anchors, 256, 256, 0.6f, candidates, upright);
+    benchmark::DoNotOptimize(candidates.data());
+  }
+  state.counters["kept"] = static_cast<double>(candidates.size());
+}
+BENCHMARK(BM_DecodeBlazeFaceLevel)->ArgName("upright")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "ObjectDetector/Decoding/BlazeFaceDecoding.h"
@@ -136,6 +138,71 @@ TEST(BlazeFace, DecodesRawScoresThroughTheLogisticAndBoxesAroundAnchors) {
   candidates.clear();
   DecodeBlazeFace(std::span(raw).first(10), boxes, anchors, 256, 256, 0.1f, candidates);
   EXPECT_TRUE(candidates.empty());
+}
+
+// One decoded box of width 40 whose key points are a face's, turned by `tilt` degrees around
+// the eye midpoint (positive: the mouth swings to the right), with the mouth `eye_mouth` box
+// widths below the eyes and the eyes `eye_gap` box widths apart.
+std::array<float, kBlazeFaceValuesPerBox> FaceBox(float tilt, float eye_mouth = 0.44f, float eye_gap = 0.42f,
+                                                   float width = 40.0f) {
+  const float a = tilt * std::numbers::pi_v<float> / 180.0f;
+  const float ex = 5.0f, ey = -8.0f;  // eye midpoint, off the anchor like a real box
+  auto at = [&](float across, float down, float* out) {
+    out[0] = ex + (across * std::cos(a) + down * std::sin(a)) * width;
+    out[1] = ey + (-across * std::sin(a) + down * std::cos(a)) * width;
+  };
+  std::array<float, kBlazeFaceValuesPerBox> b{};
+  b[0] = 2.0f;
+  b[1] = -1.0f;
+  b[2] = width;
+  b[3] = width;
+  at(-eye_gap / 2, 0.0f, &b[4]);
+  at(eye_gap / 2, 0.0f, &b[6]);
+  at(0.0f, eye_mouth * 0.55f, &b[8]);
+  at(0.0f, eye_mouth, &b[10]);
+  at(-0.5f, 0.1f, &b[12]);
+  at(0.5f, 0.1f, &b[14]);
+  return b;
+}
+
+TEST(BlazeFace, OnlyUprightKeyPointsMakeAFace) {
+  const UprightFace rule;
+  struct Case {
+    const char* what;
+    std::array<float, kBlazeFaceValuesPerBox> box;
+    bool face;
+  };
+  const Case cases[] = {
+      {"frontal", FaceBox(0), true},
+      {"head tilted 40 degrees", FaceBox(40), true},
+      {"tilted the other way", FaceBox(-40), true},
+      {"turned to profile: eyes together", FaceBox(0, 0.44f, 0.02f), true},
+      {"looking down: mouth foreshortened", FaceBox(0, 0.25f), true},
+      {"lying at 70 degrees", FaceBox(70), false},
+      {"lying the other way", FaceBox(-70), false},
+      {"upside down", FaceBox(180), false},
+      {"mouth beside the eyes", FaceBox(90), false},
+      {"mouth at the eyes", FaceBox(0, 0.1f), false},
+      {"no width", FaceBox(0, 0.44f, 0.42f, 0.0f), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUprightFace(c.box, rule), c.face) << c.what;
+}
+
+TEST(BlazeFace, TheUprightRuleDropsCandidatesBeforeTheyAreBoxes) {
+  const std::vector<float> anchors = BlazeFaceAnchors(kBlazeFaceLevels[1]);
+  const size_t n = anchors.size() / 2;
+  std::vector<float> raw(n, -20.0f), boxes(n * kBlazeFaceValuesPerBox, 0.0f);
+  const auto upright = FaceBox(10), upside_down = FaceBox(170);
+  raw[4] = raw[7] = 3.0f;
+  std::copy(upright.begin(), upright.end(), boxes.begin() + 4 * kBlazeFaceValuesPerBox);
+  std::copy(upside_down.begin(), upside_down.end(), boxes.begin() + 7 * kBlazeFaceValuesPerBox);
+  std::vector<Bbox> all, faces;
+  DecodeBlazeFace(raw, boxes, anchors, 256, 256, 0.6f, all);
+  const UprightFace rule;
+  DecodeBlazeFace(raw, boxes, anchors, 256, 256, 0.6f, faces, &rule);
+  EXPECT_EQ(all.size(), 2u);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_FLOAT_EQ(faces[0].x1, all[0].x1) << "the upright one, anchor 4, is kept";
 }
 
 }  // namespace

@@ -149,10 +149,65 @@ TEST(FaceDetector, UnchangedTilesKeepTheirFacesAndChangedOnesAreLookedAtAgain) {
   EXPECT_EQ(detector.last_forwards(), all_tiles) << "the refresh looks at every tile";
 }
 
+// The two fixture faces turned by `degrees` about their centre (head-and-shoulders crops), at
+// face widths of 20, 28, 40 and 56 px along a row of the working image's height.
+cv::Mat TiltedFaces(double degrees) {
+  FaceModelSettings single = SinglePass();
+  single.require_upright_face = false;
+  FaceDetector portrait(single);
+  cv::Mat row(sample::kWorkingHeight, 1920, CV_8UC3, cv::Scalar(130, 135, 140));
+  if (!portrait.Init(2, 0.6f)) return row;
+  int x = 20;
+  for (const char* name : {"astronaut.png", "camera.png"}) {
+    const cv::Mat image = cv::imread(std::string(CORVALLE_DATA_DIR) + "/fixtures/" + name, cv::IMREAD_COLOR);
+    std::vector<rect> found;
+    if (image.empty() || !portrait.Do(found, image, false) || found.empty()) return row;
+    const rect face = found[0];
+    const cv::Point2f centre(face.x + face.width / 2, face.y + face.height / 2);
+    cv::Mat turned;
+    cv::warpAffine(image, turned, cv::getRotationMatrix2D(centre, degrees, 1.0), image.size(), cv::INTER_LINEAR,
+                   cv::BORDER_REPLICATE);
+    const int side = static_cast<int>(face.width * 2.6f);
+    const cv::Point corner(static_cast<int>(centre.x) - side / 2, static_cast<int>(centre.y) - side / 2);
+    const cv::Rect crop = cv::Rect(corner, cv::Size(side, side)) & cv::Rect(0, 0, image.cols, image.rows);
+    for (const float width : {20.0f, 28.0f, 40.0f, 56.0f}) {
+      cv::Mat person;
+      cv::resize(turned(crop), person, cv::Size(), width / face.width, width / face.width, cv::INTER_AREA);
+      person.copyTo(row(cv::Rect(x, 120, person.cols, person.rows)));
+      x += 230;
+    }
+  }
+  return row;
+}
+
+// A head tilted as far as people tilt theirs stays a face; one lying on its side, which the
+// network still finds, is not one of a seated room.
+TEST(FaceDetector, TiltedHeadsAreFacesAndLyingOnesAreNot) {
+  FaceModelSettings settings = FaceModelSettings::BlazeFaceDefaults(kModels);
+  settings.reuse_unchanged_tiles = false;
+  FaceDetector detector(settings);
+  ASSERT_TRUE(detector.Init(2, 0.6f));
+  settings.require_upright_face = false;
+  FaceDetector without_rule(settings);
+  ASSERT_TRUE(without_rule.Init(2, 0.6f));
+  std::vector<rect> faces;
+  for (const double degrees : {-40.0, 40.0}) {
+    ASSERT_TRUE(detector.Do(faces, TiltedFaces(degrees), true));
+    EXPECT_GE(faces.size(), 8u) << "tilted by " << degrees << " degrees";
+  }
+  for (const double degrees : {90.0, 180.0}) {
+    const cv::Mat row = TiltedFaces(degrees);
+    ASSERT_TRUE(without_rule.Do(faces, row, true));
+    EXPECT_GE(faces.size(), 4u) << "the network finds faces turned by " << degrees << " degrees";
+    ASSERT_TRUE(detector.Do(faces, row, true));
+    EXPECT_LE(faces.size(), 1u) << "turned by " << degrees << " degrees";
+  }
+}
+
 // Scenes with no person in them, laid into the working image as a panorama of other things:
-// textures (brick, gravel, grass), a microscope slide and a star field, and generated ones (a
-// board of traces and pads, a blurred building front, whose windows gave faces of 90-150 px).
-// None of them may give a face.
+// textures (brick, gravel, grass), a microscope slide, a star field, a cup of coffee (whose
+// shine gave faces lying on their side), and generated ones (a board of traces and pads, a
+// blurred building front, whose windows gave faces of 90-150 px). None of them may give a face.
 cv::Mat FaceFreeRow(const std::vector<cv::Mat>& scenes) {
   cv::Mat row(sample::kWorkingHeight, 1920, CV_8UC3, cv::Scalar(120, 120, 120));
   int x = 0;
@@ -166,6 +221,15 @@ cv::Mat FaceFreeRow(const std::vector<cv::Mat>& scenes) {
     x += width;
   }
   return row;
+}
+
+// The scene at half its height, twice, one above the other on the row's gray.
+cv::Mat HalfSizeTwice(const cv::Mat& scene) {
+  cv::Mat half, both(scene.rows, scene.cols / 2, CV_8UC3, cv::Scalar(120, 120, 120));
+  cv::resize(scene, half, cv::Size(scene.cols / 2, scene.rows / 2), 0, 0, cv::INTER_AREA);
+  half.copyTo(both(cv::Rect(0, 0, half.cols, half.rows)));
+  half.copyTo(both(cv::Rect(0, both.rows - half.rows, half.cols, half.rows)));
+  return both;
 }
 
 cv::Mat CircuitBoard(cv::RNG& rng) {
@@ -203,7 +267,7 @@ cv::Mat BlurredBuilding(cv::RNG& rng) {
 TEST(FaceDetector, FaceFreeScenesGiveNoFace) {
   const std::string fixtures = std::string(CORVALLE_DATA_DIR) + "/fixtures/";
   std::vector<cv::Mat> images;
-  for (const char* name : {"brick.png", "gravel.png", "grass.png", "ihc.png", "hubble_deep_field.jpg"}) {
+  for (const char* name : {"brick.png", "gravel.png", "grass.png", "ihc.png", "hubble_deep_field.jpg", "coffee.png"}) {
     cv::Mat image = cv::imread(fixtures + name, cv::IMREAD_COLOR);
     ASSERT_FALSE(image.empty()) << name << " is missing (run scripts/setup)";
     images.push_back(image);
@@ -214,16 +278,24 @@ TEST(FaceDetector, FaceFreeScenesGiveNoFace) {
       {images[0], images[1], images[2], board},
       {images[3], images[4], board},
       {building, board, building},
+      {images[5], HalfSizeTwice(images[5]), HalfSizeTwice(images[5]), HalfSizeTwice(images[5])},
   };
   FaceDetector detector(FaceModelSettings::BlazeFaceDefaults(kModels));
   ASSERT_TRUE(detector.Init(2, 0.6f));
+  std::vector<rect> faces;
   for (size_t i = 0; i < rows.size(); ++i) {
     const cv::Mat row = FaceFreeRow(rows[i]);
     cv::imwrite(std::string(CORVALLE_TEST_OUTPUT_DIR) + "/face_free_" + std::to_string(i) + ".png", row);
-    std::vector<rect> faces;
     ASSERT_TRUE(detector.Do(faces, row, true));
     for (const rect& f : faces) ADD_FAILURE() << "scene row " << i << ": a face at " << f.x << ", " << f.y << " size " << f.width << " x " << f.height;
   }
+  // Without the upright rule the coffee row does give faces: the row tests the rule.
+  FaceModelSettings any_shape = FaceModelSettings::BlazeFaceDefaults(kModels);
+  any_shape.require_upright_face = false;
+  FaceDetector without_rule(any_shape);
+  ASSERT_TRUE(without_rule.Init(2, 0.6f));
+  ASSERT_TRUE(without_rule.Do(faces, FaceFreeRow(rows.back()), true));
+  EXPECT_FALSE(faces.empty());
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ TEST_F(ModelFolder, WithoutASettingsFileTheShippedBlazeFaceIsUsed) {
   EXPECT_TRUE(settings->rgb);
   EXPECT_GT(settings->tile_size, settings->tile_overlap);
   EXPECT_EQ(settings->threads, 1);
+  EXPECT_TRUE(settings->require_upright_face);
 }
 
 TEST_F(ModelFolder, ASettingsFilePointsAtAPriorBoxModel) {
@@ -61,6 +62,15 @@ TEST_F(ModelFolder, TheNetworkThreadCountIsASetting) {
   const auto settings = FaceModelSettings::FromFolder(folder_.string(), error);
   ASSERT_TRUE(settings) << error;
   EXPECT_EQ(settings->threads, 3);
+  EXPECT_TRUE(settings->require_upright_face);
+}
+
+TEST_F(ModelFolder, TheUprightFaceRuleCanBeSwitchedOff) {
+  WriteSettings("%YAML:1.0\nmodel: m.onnx\nrequire_upright_face: 0\n");
+  std::string error;
+  const auto without_rule = FaceModelSettings::FromFolder(folder_.string(), error);
+  ASSERT_TRUE(without_rule) << error;
+  EXPECT_FALSE(without_rule->require_upright_face);
 }
 
 TEST_F(ModelFolder, MalformedSettingsAreRefusedWithTheReason) {

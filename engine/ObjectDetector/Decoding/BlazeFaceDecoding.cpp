@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace ketrel::decoding {
 
@@ -24,9 +25,24 @@ float BlazeFaceScore(float raw) {
   return 1.0f / (1.0f + std::exp(-std::clamp(raw, -100.0f, 100.0f)));
 }
 
+bool IsUprightFace(std::span<const float, kBlazeFaceValuesPerBox> box, const UprightFace& rule) {
+  const float width = box[2];
+  if (!(width > 0.0f)) return false;
+  // The anchor offset is common to every point, so the offsets compare as they stand.
+  const float eyes_x = (box[4] + box[6]) / 2.0f;
+  const float eyes_y = (box[5] + box[7]) / 2.0f;
+  const float down = box[11] - eyes_y;
+  const float across = box[10] - eyes_x;
+  const float length = std::hypot(across, down);
+  if (!(length >= rule.min_eye_mouth * width)) return false;
+  // Angle from straight down: the cosine is down / length (the mouth above the eyes gives a
+  // negative cosine, beyond any tilt below 90 degrees).
+  return down >= length * std::cos(rule.max_tilt_degrees * std::numbers::pi_v<float> / 180.0f);
+}
+
 void DecodeBlazeFace(std::span<const float> raw_scores, std::span<const float> boxes,
                      std::span<const float> anchors, int W, int H, float threshold,
-                     std::vector<Bbox>& candidates) {
+                     std::vector<Bbox>& candidates, const UprightFace* upright) {
   const size_t n = anchors.size() / 2;
   if (raw_scores.size() < n || boxes.size() < n * kBlazeFaceValuesPerBox) return;
   const float fw = static_cast<float>(W);
@@ -35,6 +51,8 @@ void DecodeBlazeFace(std::span<const float> raw_scores, std::span<const float> b
     const float score = BlazeFaceScore(raw_scores[i]);
     if (!(score > threshold)) continue;
     const float* b = &boxes[i * kBlazeFaceValuesPerBox];
+    if (upright && !IsUprightFace(std::span<const float, kBlazeFaceValuesPerBox>(b, kBlazeFaceValuesPerBox), *upright))
+      continue;
     const float cx = b[0] + anchors[i * 2] * fw;
     const float cy = b[1] + anchors[i * 2 + 1] * fh;
     Bbox box;

@@ -23,12 +23,26 @@ std::vector<float> BlazeFaceAnchors(const BlazeFaceLevel& level);
 // Logistic function of a raw score clamped to [-100, 100].
 float BlazeFaceScore(float raw);
 
+// How a box's six key points (offsets from its anchor, in input pixels: right eye, left eye,
+// nose, mouth, right ear, left ear) must lie for the box to be a face of a seated room: the
+// mouth below the eyes, at most `max_tilt_degrees` from straight below their midpoint, and at
+// least `min_eye_mouth` box widths from it. Both hold for turned faces (a turn moves the
+// points sideways, not the mouth above the eyes); the network's answers on round and shiny
+// things often break them.
+struct UprightFace {
+  float max_tilt_degrees = 55.0f;
+  float min_eye_mouth = 0.2f;
+};
+
+// Whether the key points of one decoded box (16 values as in DecodeBlazeFace) make an upright face.
+bool IsUprightFace(std::span<const float, kBlazeFaceValuesPerBox> box, const UprightFace& rule);
+
 // Decodes one level: raw scores (N) and boxes (N x 16: centre offset x, y, width, height in
-// input pixels, then six key points that are not used). Appends, in anchor order, every
-// anchor whose score is strictly above `threshold` as an unclipped box in input pixels with
-// its score (area left 0).
+// input pixels, then the six key points). Appends, in anchor order, every anchor whose score
+// is strictly above `threshold` (and, given an `upright` rule, whose key points pass it) as an
+// unclipped box in input pixels with its score (area left 0).
 void DecodeBlazeFace(std::span<const float> raw_scores, std::span<const float> boxes,
                      std::span<const float> anchors, int W, int H, float threshold,
-                     std::vector<Bbox>& candidates);
+                     std::vector<Bbox>& candidates, const UprightFace* upright = nullptr);
 
 }  // namespace ketrel::decoding

@@ -178,10 +178,12 @@ void FaceDetector::DecodeOutputs(std::vector<Bbox>& candidates) const {
                                limits_.score_threshold, candidates);
     return;
   }
+  static constexpr decoding::UprightFace kUpright;
+  const decoding::UprightFace* upright = settings_.require_upright_face ? &kUpright : nullptr;
   for (size_t level = 0; level < blaze_outputs_.size(); ++level) {
     decoding::DecodeBlazeFace(Values(outputs_[blaze_outputs_[level].first]),
                               Values(outputs_[blaze_outputs_[level].second]), blaze_anchors_[level], W_, H_,
-                              limits_.score_threshold, candidates);
+                              limits_.score_threshold, candidates, upright);
   }
 }
 

@@ -92,6 +92,8 @@ std::optional<FaceModelSettings> FaceModelSettings::FromFolder(const std::string
     if (!fs["threads"].empty()) s.threads = static_cast<int>(fs["threads"]);
     if (!fs["limit_face_to_overlap"].empty())
       s.limit_face_to_overlap = static_cast<int>(fs["limit_face_to_overlap"]) != 0;
+    if (!fs["require_upright_face"].empty())
+      s.require_upright_face = static_cast<int>(fs["require_upright_face"]) != 0;
     if (!fs["reuse_unchanged_tiles"].empty()) s.reuse_unchanged_tiles = static_cast<int>(fs["reuse_unchanged_tiles"]) != 0;
     // Tiles under kMinTileSize, or overlapping by more than half, would mean thousands of network
     // passes a frame; inputs beyond kMaxInputSide tensors of gigabytes.

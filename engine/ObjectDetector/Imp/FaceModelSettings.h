@@ -35,6 +35,9 @@ struct FaceModelSettings {
   bool reuse_unchanged_tiles = true;
   // Tiled detection keeps no face larger than the tile overlap (the largest it holds whole).
   bool limit_face_to_overlap = true;
+  // BlazeFace boxes whose key points do not make an upright face (mouth below the eyes, near
+  // straight below them) are no faces; the prior-box layout has no key points to ask.
+  bool require_upright_face = true;
 
   // Name of the optional settings file inside the model folder.
   static constexpr const char* kSettingsFileName = "face_detection.yml";
