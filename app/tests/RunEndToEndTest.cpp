@@ -105,6 +105,7 @@ class RunEndToEndTest : public ::testing::Test {
                    "XDG_CACHE_HOME=" + (root / "cache").string(),
                    "XDG_STATE_HOME=" + (root / "state").string(),
                    "XDG_RUNTIME_DIR=" + root.string(),
+                   "XDG_CONFIG_DIRS=" CORVALLE_INSTALLED_SETTINGS,
                    "QT_QPA_PLATFORM=offscreen",
                    "CORVALLE_SAMPLE_DIR=" CORVALLE_SAMPLE_DIR};
     // The sanitizer presets pass their options on to the programs.
