@@ -118,8 +118,15 @@ int main(int argc, char* argv[]) {
   // Settings check and loading.
   setupSettings();
   AppEnvironment& environment = AppEnvironment::shared();
-  options.applySettings(environment.userDefaults());
+  std::string ignoredSetting;
+  options.applySettings(environment.userDefaults(), &ignoredSetting);
   LogManager& log = LogManager::shared();
+  if (!ignoredSetting.empty()) log.warning(ignoredSetting);
+  if (!options.webServiceAddress.empty()) {
+    TarrowinAPIOptions api;
+    api.baseAddress = options.webServiceAddress;
+    TarrowinAPIManager::setSharedOptions(api);
+  }
   ConfigManager& config = ConfigManager::shared();
 
   // Queues and timers of the camera road.

@@ -1,13 +1,14 @@
 #include "MainWindowAssembly.h"
 
+#include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "Binding/BorderViewOverlay.h"
 #include "Binding/CameraManagerWindowView.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
 #include "Binding/DesktopUrlOpener.h"
-#include "Binding/LoggedUsageReporter.h"
 #include "Binding/PlaceholderControlBoard.h"
+#include "Binding/WebServiceUsageReporter.h"
 #include "ConfigManagerMainSettings.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
@@ -20,7 +21,7 @@ struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
       : camera(p.camera, p.usb, p.mainQueue),
         relay(p.relay),
-        reporter(p.log),
+        reporter(TarrowinAPIManager::shared()),
         settings(p.config),
         app(p.delegate, p.clock),
         urls(p.desktop),
@@ -39,7 +40,7 @@ struct MainWindowAssembly::Pieces {
 
   CameraManagerWindowView camera;
   CountingRelayClient relay;
-  LoggedUsageReporter reporter;
+  WebServiceUsageReporter reporter;
   ConfigManagerMainSettings settings;
   DelegateWindowView app;
   DesktopUrlOpener urls;

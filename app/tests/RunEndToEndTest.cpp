@@ -7,18 +7,26 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -94,6 +102,86 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
   }
   return children;
 }
+
+// A web service on 127.0.0.1 that answers every request with a failed status (the program's
+// answers to those are its own affair) and keeps "METHOD target body" of each, so the run stays
+// off the network and the test sees what the program sent.
+class LocalWebService {
+ public:
+  LocalWebService() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LocalWebService() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::vector<std::string> requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd ready{listener_, POLLIN, 0};
+      if (poll(&ready, 1, 50) <= 0) continue;
+      const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) continue;
+      answer(connection);
+      close(connection);
+    }
+  }
+  void answer(int connection) {
+    std::string text;
+    char buffer[4096];
+    std::size_t headerEnd = std::string::npos, bodyLength = 0;
+    for (;;) {
+      pollfd ready{connection, POLLIN, 0};
+      if (poll(&ready, 1, 2000) <= 0) return;
+      const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+      if (got <= 0) return;
+      text.append(buffer, static_cast<std::size_t>(got));
+      if (headerEnd == std::string::npos && (headerEnd = text.find("\r\n\r\n")) != std::string::npos) {
+        std::string lower = text.substr(0, headerEnd);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (const auto at = lower.find("content-length:"); at != std::string::npos) {
+          bodyLength = std::stoul(lower.substr(at + 15));
+        }
+      }
+      if (headerEnd != std::string::npos && text.size() >= headerEnd + 4 + bodyLength) break;
+    }
+    const std::string line = text.substr(0, text.find("\r\n"));
+    const std::string method = line.substr(0, line.find(' '));
+    const std::string target = line.substr(method.size() + 1, line.rfind(' ') - method.size() - 1);
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(method + " " + target + " " + text.substr(headerEnd + 4));
+    }
+    const std::string body = R"({"message": "not here"})";
+    const std::string reply = "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+};
 
 std::string ReadAll(const fs::path& file) {
   std::ifstream in(file);
@@ -217,6 +305,7 @@ class RunEndToEndTest : public ::testing::Test {
 
 TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAndNothingStaysBehind) {
   const fs::path video = root / "camera.avi";
+  LocalWebService webService;
   {
     Child relay({CORVALLE_RELAY, "--socket", socket}, environment, root / "relay.log");
     ASSERT_TRUE(relay.started());
@@ -226,7 +315,7 @@ TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAn
     Child client({CORVALLE_CAMERA_CLIENT, "--socket", socket, "--video", video.string()}, environment,
                  root / "client.log");
     Child app({CORVALLE_APP, "--simulated-camera", "--relay-socket", socket, "--output", (root / "out").string(),
-               "--mode-seconds", "1"},
+               "--mode-seconds", "1", "--web-service", webService.address()},
               environment, root / "corvalle.log");
     ASSERT_TRUE(client.started() && app.started());
 
@@ -286,8 +375,12 @@ TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAn
   EXPECT_GT(panoramaFrames, 0);
   EXPECT_GT(gridFrames, 0) << "no picture of four people in a grid";
 
-  // Quitting saved the settings.
+  // Quitting saved the settings and sent the usage report (action 0), to the service it was given.
   EXPECT_TRUE(fs::exists(root / "config" / "Corvalle" / "json" / "Custom config.json"));
+  const auto requests = webService.requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const std::string& request) {
+    return request.rfind("POST /1.5/version/check {", 0) == 0 && request.find("\"action\":0") != std::string::npos;
+  })) << testing::PrintToString(requests);
 }
 
 }  // namespace
