@@ -118,8 +118,15 @@ int main(int argc, char* argv[]) {
   // Settings check and loading.
   setupSettings();
   AppEnvironment& environment = AppEnvironment::shared();
-  options.applySettings(environment.userDefaults());
+  std::string ignoredSetting;
+  options.applySettings(environment.userDefaults(), &ignoredSetting);
   LogManager& log = LogManager::shared();
+  if (!ignoredSetting.empty()) log.warning(ignoredSetting);
+  if (!options.webServiceAddress.empty()) {
+    TarrowinAPIOptions api;
+    api.baseAddress = options.webServiceAddress;
+    TarrowinAPIManager::setSharedOptions(api);
+  }
   ConfigManager& config = ConfigManager::shared();
 
   // Queues and timers of the camera road.
@@ -240,9 +247,11 @@ int main(int argc, char* argv[]) {
   std::uint64_t processed = 0;
   std::function<void()> firstPicture;  // the unattended run starts its walk here
   struct RunCounters {};
-  camera->addRoiObserver(RunCounters{}, [&mainWindow, &processed, &firstPicture](const auto&, const auto&) {
+  camera->addRoiObserver(RunCounters{}, [&mainWindow, &processed, &firstPicture](const auto&, const auto& outlines) {
     ++processed;
-    if (firstPicture && mainWindow.framesOffered() > 0) std::exchange(firstPicture, nullptr)();
+    // The preview's outlines carry the people's regions (ids from 0); the panorama's own pair has -1.
+    const bool someone = std::any_of(outlines.begin(), outlines.end(), [](const auto& pair) { return pair.roi_id() >= 0; });
+    if (firstPicture && someone && mainWindow.framesOffered() > 0) std::exchange(firstPicture, nullptr)();
   });
 
   // Unattended: once the camera is connected, every display mode is shown and photographed.
@@ -270,8 +279,8 @@ int main(int argc, char* argv[]) {
   if (unattended) {
     std::error_code made;
     std::filesystem::create_directories(outputDir, made);
-    // The walk starts with the first output picture (the people have regions), or 5 s after the
-    // camera connected when none comes (an empty room).
+    // The walk starts with the first output picture after the people have regions, or 5 s after
+    // the camera connected when nobody gets one (an empty room).
     bool tourStarted = false;
     auto startTour = [&] {
       if (std::exchange(tourStarted, true)) return;

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   cv::VideoWriter video;
   cv::Size videoSize;
   long written = 0;
+  long otherSize = 0;  // frames whose size differs from the first one's
   std::chrono::steady_clock::time_point firstFrame, lastFrame;
   for (;;) {
     const auto event = client->next(std::chrono::milliseconds{1000});
@@ -106,7 +107,10 @@ int main(int argc, char** argv) {
         }
       }
       // A file holds one size: later frames of another size are scaled to the first.
-      if (bgr.size() != videoSize) cv::resize(cv::Mat(bgr), bgr, videoSize);
+      if (bgr.size() != videoSize) {
+        ++otherSize;
+        cv::resize(cv::Mat(bgr), bgr, videoSize);
+      }
       video.write(bgr);
     } else {
       char name[32];
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
     ++written;
     if (options.frames != 0 && written >= options.frames) break;
   }
+  if (otherSize != 0) std::printf("%ld frames of another size than the first, scaled to it\n", otherSize);
   const double seconds = std::chrono::duration<double>(lastFrame - firstFrame).count();
   if (written > 1 && seconds > 0) {
     std::printf("%ld frames written, %.1f fps received\n", written, static_cast<double>(written - 1) / seconds);

@@ -23,6 +23,11 @@ std::unique_ptr<TarrowinAPIManager>& SharedHolder() {
   return holder;
 }
 
+TarrowinAPIOptions& SharedOptions() {
+  static TarrowinAPIOptions options;
+  return options;
+}
+
 // An HTTP answer arrived (whatever its status); otherwise the request failed on the way.
 bool HasResponse(QNetworkReply& reply) {
   if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
@@ -66,10 +71,12 @@ TarrowinAPIManager& TarrowinAPIManager::shared() {
   auto& holder = SharedHolder();
   if (!holder) {
     holder = std::make_unique<TarrowinAPIManager>(ConfigManager::shared(), AppEnvironment::shared().system(),
-                                                  CameraIdentity::shared(), LogManager::shared());
+                                                  CameraIdentity::shared(), LogManager::shared(), SharedOptions());
   }
   return *holder;
 }
+
+void TarrowinAPIManager::setSharedOptions(Options options) { SharedOptions() = std::move(options); }
 
 void TarrowinAPIManager::releaseShared(std::chrono::milliseconds grace) {
   auto& holder = SharedHolder();

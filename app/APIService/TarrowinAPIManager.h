@@ -56,6 +56,9 @@ class TarrowinAPIManager {
 
   // The program's client on the shared settings, locale, camera and log; made on first use.
   static TarrowinAPIManager& shared();
+  // The options the shared client is made with (the build's address unless set); only before
+  // its first use.
+  static void setSharedOptions(Options options);
   // Gives the shared client's requests in flight up to `grace` to finish, then destroys it. Call
   // before the application object goes.
   static void releaseShared(std::chrono::milliseconds grace);

@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 
+#include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "Binding/BoardViewModelBinding.h"
 #include "Binding/BorderViewOverlay.h"
@@ -10,9 +11,9 @@
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
 #include "Binding/DesktopUrlOpener.h"
-#include "Binding/LoggedUsageReporter.h"
 #include "Binding/CompactControlBoard.h"
 #include "Binding/SideControlBoard.h"
+#include "Binding/WebServiceUsageReporter.h"
 #include "ConfigManagerMainSettings.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
@@ -26,7 +27,7 @@ struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
       : camera(p.camera, p.usb, p.mainQueue),
         relay(p.relay),
-        reporter(p.log),
+        reporter(TarrowinAPIManager::shared()),
         settings(p.config),
         app(p.delegate, p.clock),
         urls(p.desktop),
@@ -54,7 +55,7 @@ struct MainWindowAssembly::Pieces {
 
   CameraManagerWindowView camera;
   CountingRelayClient relay;
-  LoggedUsageReporter reporter;
+  WebServiceUsageReporter reporter;
   ConfigManagerMainSettings settings;
   DelegateWindowView app;
   DesktopUrlOpener urls;

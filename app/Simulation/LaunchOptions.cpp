@@ -7,7 +7,7 @@
 
 const char* LaunchOptions::usage() {
   return "usage: corvalle [--simulated-camera] [--clip FILE] [--output FOLDER] [--relay-socket PATH]\n"
-         "                [--mode-seconds SECONDS] [--unattended]\n";
+         "                [--mode-seconds SECONDS] [--unattended] [--web-service ADDRESS]\n";
 }
 
 std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -20,7 +20,7 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
     } else if (argument == "--unattended") {
       options.unattended = true;
     } else if ((argument == "--clip" || argument == "--output" || argument == "--relay-socket" ||
-                argument == "--mode-seconds") && !hasValue) {
+                argument == "--mode-seconds" || argument == "--web-service") && !hasValue) {
       error = argument + " needs a value";
       return std::nullopt;
     } else if (argument == "--clip") {
@@ -38,6 +38,13 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
         return std::nullopt;
       }
       options.modeSeconds = seconds;
+    } else if (argument == "--web-service") {
+      const std::string& text = arguments[++i];
+      options.webServiceAddress = webServiceAddressFrom(text);
+      if (options.webServiceAddress.empty()) {
+        error = "--web-service takes an http:// or https:// address, not \"" + text + "\"";
+        return std::nullopt;
+      }
     } else {
       error = "unknown argument \"" + argument + "\"";
       return std::nullopt;
@@ -46,6 +53,26 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
   return options;
 }
 
-void LaunchOptions::applySettings(const UserDefaults& defaults) {
+std::string LaunchOptions::webServiceAddressFrom(const std::string& text) {
+  for (const char* scheme : {"http://", "https://"}) {
+    const std::string prefix = scheme;
+    if (text.rfind(prefix, 0) != 0) continue;
+    const std::string rest = text.substr(prefix.size());
+    if (rest.empty() || rest[0] == '/' || rest.find_first_of(" \t\r\n") != std::string::npos) return {};
+    return text.back() == '/' ? text : text + "/";
+  }
+  return {};
+}
+
+void LaunchOptions::applySettings(const UserDefaults& defaults, std::string* ignored) {
   if (!simulatedCamera) simulatedCamera = defaults.Bool(kSimulatedCameraKey).value_or(false);
+  if (webServiceAddress.empty()) {
+    if (const auto text = defaults.String(kWebServiceAddressKey)) {
+      webServiceAddress = webServiceAddressFrom(*text);
+      if (webServiceAddress.empty() && ignored) {
+        *ignored = std::string("the setting ") + kWebServiceAddressKey + " is not an http:// or https:// address: \"" +
+                   *text + "\"";
+      }
+    }
+  }
 }

@@ -22,11 +22,18 @@ struct LaunchOptions {
   double modeSeconds = 1.0;
   // Run unattended (switch modes, take screenshots, quit) even with a display.
   bool unattended = false;
+  // The web service's address ("http://" or "https://", ending in "/"); also the setting
+  // "WebServiceAddress"; empty: the address the build was configured with.
+  std::string webServiceAddress;
 
   static constexpr const char* kSimulatedCameraKey = "SimulatedCamera";
+  static constexpr const char* kWebServiceAddressKey = "WebServiceAddress";
   static const char* usage();
   // Empty with `error` set for a bad command line.
   static std::optional<LaunchOptions> parse(const std::vector<std::string>& arguments, std::string& error);
-  // The setting turns the simulated camera on when the command line did not.
-  void applySettings(const UserDefaults& defaults);
+  // An http or https address with a host, given a final "/" when it has none; empty otherwise.
+  static std::string webServiceAddressFrom(const std::string& text);
+  // The settings turn the simulated camera on and give the web service's address when the
+  // command line did not. A setting's address that is not one is passed over; `ignored` says so.
+  void applySettings(const UserDefaults& defaults, std::string* ignored = nullptr);
 };

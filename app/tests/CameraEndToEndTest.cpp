@@ -3,6 +3,7 @@
 #include <opencv2/videoio.hpp>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "CameraFixture.h"
@@ -130,6 +131,52 @@ TEST_F(CameraEndToEndTest, PeopleGetRegionsAndTheRatesArePublished) {
   for (const auto& r : cameraControl->Requests()) sets += r.setup.bmRequestType == 0x21 && (r.setup.wValue >> 8) == 0x02;
   EXPECT_EQ(sets, 2);
   EXPECT_FLOAT_EQ(manager->brightness().value, 0.5f);
+}
+
+
+// Still people keep their regions, and so their place in the picture, from one detection pass
+// to the next.
+TEST_F(CameraEndToEndTest, PeopleKeepTheirRegionsAcrossDetectionPasses) {
+  Connect();
+  ASSERT_NE(real, nullptr);
+  RectManager& regions = *real->facade().rectManager();
+  const std::size_t people = truth.at(0).size();
+  for (int i = 0; i < 150 && regions.GetRegions().size() < people; ++i) FrameThroughTheService();
+  ASSERT_EQ(regions.GetRegions().size(), people);
+  std::set<int> ids;
+  for (const auto& region : regions.GetRegions()) ids.insert(region.id());
+
+  const auto passes = real->facade().detectionCounts().run;
+  for (int i = 0; i < 120 && real->facade().detectionCounts().run < passes + 3; ++i) {
+    FrameThroughTheService();
+    std::set<int> now;
+    for (const auto& region : regions.GetRegions()) now.insert(region.id());
+    ASSERT_EQ(now, ids) << "frame " << i << ", after " << real->facade().detectionCounts().run - passes << " passes";
+  }
+  EXPECT_GE(real->facade().detectionCounts().run, passes + 3);
+}
+
+// Grid mode gives each person a cell, up to the installed grid maximum, from the first layout
+// after the switch on.
+TEST_F(CameraEndToEndTest, GridModeGivesEveryPersonACellUpToTheInstalledMaximum) {
+  Connect();
+  ASSERT_NE(real, nullptr);
+  std::vector<std::size_t> pairsPerLayout;
+  manager->addRoiObserver(Window{}, [&](const auto& mainList, const auto&) { pairsPerLayout.push_back(mainList.size()); });
+  const std::size_t people = truth.at(0).size();
+  for (int i = 0; i < 150 && real->facade().rectManager()->GetRegions().size() < people; ++i) {
+    FrameThroughTheService();
+  }
+  ASSERT_EQ(real->facade().rectManager()->GetRegions().size(), people);
+
+  manager->displayMode->setValue(Display::grid);
+  RunAll();
+  pairsPerLayout.clear();
+  for (int i = 0; i < 20; ++i) FrameThroughTheService();
+  ASSERT_FALSE(pairsPerLayout.empty());
+  for (std::size_t i = 0; i < pairsPerLayout.size(); ++i) {
+    EXPECT_EQ(pairsPerLayout[i], std::min<std::size_t>(people, 4)) << "layout " << i << " after the switch";
+  }
 }
 
 }  // namespace

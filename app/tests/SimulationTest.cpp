@@ -29,6 +29,11 @@ TEST(LaunchOptionsTest, CommandLines) {
       {{"--mode-seconds", "0"}, false, "--mode-seconds takes a number of seconds above 0 and up to 3600, not \"0\""},
       {{"--mode-seconds", "1x"}, false, "--mode-seconds takes a number of seconds above 0 and up to 3600, not \"1x\""},
       {{"--mode-seconds", "nan"}, false, "--mode-seconds takes a number of seconds above 0 and up to 3600, not \"nan\""},
+      {{"--web-service"}, false, "--web-service needs a value"},
+      {{"--web-service", "ftp://x/"}, false, "--web-service takes an http:// or https:// address, not \"ftp://x/\""},
+      {{"--web-service", "http://"}, false, "--web-service takes an http:// or https:// address, not \"http://\""},
+      {{"--web-service", "https://a b/"}, false, "--web-service takes an http:// or https:// address, not \"https://a b/\""},
+      {{"--web-service", "http://127.0.0.1:9"}, true, ""},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -43,6 +48,29 @@ TEST(LaunchOptionsTest, CommandLines) {
   EXPECT_EQ(full->outputDir, "/tmp/x");
   EXPECT_EQ(full->relaySocket, "/tmp/s");
   EXPECT_DOUBLE_EQ(full->modeSeconds, 0.5);
+}
+
+TEST(LaunchOptionsTest, TheWebServiceAddressComesFromTheCommandLineThenTheSetting) {
+  std::string error;
+  auto given = LaunchOptions::parse({"--web-service", "http://127.0.0.1:9"}, error);
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->webServiceAddress, "http://127.0.0.1:9/");
+
+  MemoryUserDefaults defaults;
+  defaults.SetString(LaunchOptions::kWebServiceAddressKey, "https://service.test/api/");
+  std::string ignored;
+  given->applySettings(defaults, &ignored);
+  EXPECT_EQ(given->webServiceAddress, "http://127.0.0.1:9/");
+  LaunchOptions plain;
+  plain.applySettings(defaults, &ignored);
+  EXPECT_EQ(plain.webServiceAddress, "https://service.test/api/");
+  EXPECT_EQ(ignored, "");
+
+  defaults.SetString(LaunchOptions::kWebServiceAddressKey, "service.test");
+  LaunchOptions bad;
+  bad.applySettings(defaults, &ignored);
+  EXPECT_EQ(bad.webServiceAddress, "");
+  EXPECT_EQ(ignored, "the setting WebServiceAddress is not an http:// or https:// address: \"service.test\"");
 }
 
 TEST(LaunchOptionsTest, TheSettingTurnsTheSimulatedCameraOnButNeverOff) {
