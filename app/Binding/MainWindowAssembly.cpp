@@ -7,6 +7,7 @@
 #include "Binding/DelegateWindowView.h"
 #include "Binding/DesktopUrlOpener.h"
 #include "Binding/LoggedUsageReporter.h"
+#include "Binding/MainWindowModes.h"
 #include "Binding/PlaceholderControlBoard.h"
 #include "ConfigManagerMainSettings.h"
 #include "LayoutView.h"
@@ -50,6 +51,10 @@ struct MainWindowAssembly::Pieces {
   BorderViewOverlay overlay;
   PlaceholderControlBoard sideBoard, compactBoard;
   std::unique_ptr<MainController> window;
+  std::unique_ptr<MainWindowModes> modes;  // unbinds itself from the window first
+
+  // showSimpleUI of the side board, then of the compact board.
+  void showBoardsSimpleUI(bool) {}
 };
 
 MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<Pieces>(parts)) {
@@ -66,7 +71,9 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   deps.terminate = parts.terminate;
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
-  p.window->resolutionHandler = parts.outputSizeRequested;
+  p.modes = std::make_unique<MainWindowModes>(MainWindowModes::Parts{
+      *p.window, parts.topLevel, p.board, p.sideBoard, parts.windowCamera, parts.config, parts.defaults, parts.screen,
+      parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showBoardsSimpleUI(simple); }});
 
   const main_window::MenuEvents events = p.window->menuEvents();
   AppDelegate& delegate = parts.delegate;
@@ -80,10 +87,15 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   delegate.menuWebsiteEvent = events.menuWebsiteEvent;
 }
 
-// The window (the last piece) goes first: it holds the adapters and owns the overlay view.
+// The window modes unbind first, then the window goes: it holds the adapters and owns the
+// overlay view.
 MainWindowAssembly::~MainWindowAssembly() = default;
 
 QWidget& MainWindowAssembly::window() { return *pieces_->window; }
+bool MainWindowAssembly::enterSimpleMode() { return pieces_->modes->modes().enterSimpleMode(); }
+std::pair<int, int> MainWindowAssembly::outputSize() const {
+  return {pieces_->window->outputWidth, pieces_->window->outputHeight};
+}
 std::uint64_t MainWindowAssembly::framesOffered() const { return pieces_->relay.framesOffered(); }
 std::uint64_t MainWindowAssembly::framesSent() const { return pieces_->relay.framesSent(); }
 std::uint64_t MainWindowAssembly::framesBusy() const { return pieces_->relay.framesBusy(); }
