@@ -1,0 +1,211 @@
+// The main controller inside the program's top-level window with its two shapes bound: relay
+// requests from the relay's thread, the compact and full switches, closing. Offscreen on one
+// 1440 x 900 screen, virtual time, a manual main queue.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QScrollArea>
+
+#include <thread>
+
+#include "Binding/MainWindowModes.h"
+#include "Controller/Main/CustomWindow.h"
+#include "Controller/Main/MainScreen.h"
+#include "Controller/Main/WindowGeometry.h"
+#include "LayoutView.h"
+#include "MainController.h"
+#include "MainWindowFakes.h"
+#include "MainWindowFixture.h"
+#include "Manager/MachManagerDelegate.h"
+#include "MetalManager.h"
+#include "compute/WorkerPool.h"
+
+using namespace std::chrono_literals;
+using namespace WindowGeometry;
+
+namespace {
+
+const QRect kScreen(0, 0, 1440, 900);
+
+class MainWindowModesTest : public MainWindowFixture {
+ protected:
+  MainWindowModesTest() {
+    view.format = {1920, 1080, true};
+    camera.format = {1920, 1080, true};
+    MainController::Dependencies deps{view,     board,   overlay,  sideBoard, compactBoard, relay,
+                                      reporter, settings, app,     urls,      log,          defaults,
+                                      mainQueue, scheduler, metal, controlView, navigatorView};
+    deps.localize = english;
+    deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
+    deps.terminate = [this] { ++terminations; };
+    deps.timeScale = 0;
+    window = std::make_unique<MainController>(std::move(deps));
+    top.setMenuBar(new QMenuBar);
+    top.menuBar()->addMenu("Corvalle");
+    top.setCentralWidget(window.get());
+    modes = std::make_unique<MainWindowModes>(MainWindowModes::Parts{
+        *window, &top, board, sideBoard, camera, Config(), defaults, screen, scheduler, mainQueue, nullptr,
+        [this](bool simple) { simpleUI.push_back(simple); }});
+    top.setGeometry(QRect(100, 100, 1280, 720));
+    top.show();
+    Drain();
+  }
+  ~MainWindowModesTest() override {
+    modes.reset();
+    top.takeCentralWidget();
+  }
+
+  void Drain() {
+    for (int i = 0; i < 4; ++i) {
+      mainQueue.Drain();
+      scheduler.advance(0us);
+    }
+  }
+  void Connect() {
+    camera.connected = true;
+    view.connectMode().setValue(main_window::ConnectMode::connected);
+    Drain();
+  }
+  // The relay client's calls arrive on its own thread.
+  void FromRelayThread(std::function<void(MachManagerDelegate&)> call) {
+    ASSERT_NE(relay.delegate, nullptr);
+    std::thread relayThread([&] { call(*relay.delegate); });
+    relayThread.join();
+  }
+  bool Compact() const {
+    return window->isSimpleMode && top.geometry() == compactFrame(kScreen, 1920, 1080) &&
+           window->scrollView->isHidden() && !window->smallControlBoardView->isHidden();
+  }
+
+  MetalManager metal;
+  WorkerPool pool{2};
+  LayoutView controlView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
+  LayoutView navigatorView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
+  LayoutView boardView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
+  std::vector<std::string> order;
+  fakes::Camera view{mainQueue};
+  main_window::BoardViewModelState board{
+      Observable<bool>::create(mainQueue, false),
+      Observable<main_window::EditMode>::create(mainQueue, main_window::EditMode::none),
+      Observable<bool>::create(mainQueue, false), Observable<int>::create(mainQueue, 0)};
+  fakes::Overlay overlay;
+  fakes::Board sideBoard{"sideBoard", &boardView};
+  fakes::Board compactBoard{"compactBoard", nullptr};
+  fakes::Relay relay;
+  fakes::Reporter reporter{order};
+  fakes::Settings settings{order};
+  fakes::App app;
+  fakes::Urls urls;
+  fakes::Log log;
+  FixedMainScreen screen{kScreen};
+  int terminations = 0;
+  std::vector<bool> simpleUI;
+
+  CustomWindow top;
+  std::unique_ptr<MainController> window;
+  std::unique_ptr<MainWindowModes> modes;
+};
+
+TEST_F(MainWindowModesTest, StreamStateFromTheRelayThreadReachesTheHandlerOnTheMainThread) {
+  std::vector<std::thread::id> calls;
+  window->streamStateHandler = [&](bool) { calls.push_back(std::this_thread::get_id()); };
+  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(true); });
+  EXPECT_TRUE(calls.empty()) << "nothing runs on the relay's thread";
+  mainQueue.Drain();
+  EXPECT_EQ(calls, std::vector<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST_F(MainWindowModesTest, RelaySizeRequestSetsTheNavigatorAndCameraSizeOnTheMainQueue) {
+  Connect();
+  FromRelayThread([](MachManagerDelegate& delegate) { delegate.resolutionDidChange(1920, 1080); });
+  EXPECT_EQ(metal.navigatorSize, (SizeF{1280, 720})) << "applied on the main queue only";
+  Drain();
+  EXPECT_EQ(metal.navigatorSize, (SizeF{1920, 1080}));
+  EXPECT_EQ(window->metalView, &boardView);
+  EXPECT_EQ(boardView.mode, LayoutMode::navigator) << "the output view draws at the navigator size";
+  EXPECT_TRUE(camera.resolutionChange);
+
+  // Sizes the output cannot take leave the last good one.
+  for (auto [w, h] : {std::pair{0, 720}, {1281, 720}, {7680, 4320}, {-2, -2}}) {
+    FromRelayThread([w, h](MachManagerDelegate& delegate) { delegate.resolutionDidChange(w, h); });
+    Drain();
+    EXPECT_EQ(metal.navigatorSize, (SizeF{1920, 1080})) << w << " x " << h;
+  }
+
+  // A stream that stops puts the default size back, the full window staying as it is.
+  const QRect before = top.geometry();
+  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(false); });
+  Drain();
+  EXPECT_EQ(metal.navigatorSize, (SizeF{1280, 720}));
+  EXPECT_EQ(window->outputWidth, 1280);
+  EXPECT_EQ(top.geometry(), before);
+}
+
+TEST_F(MainWindowModesTest, StreamStartTurnsTheWindowCompactAndStopBringsTheFullWindowBack) {
+  Connect();
+  saveScreenshot(&top, "bound-full-window-before");
+  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(true); });
+  Drain();
+  EXPECT_FALSE(window->isSimpleMode) << "the switch comes 0.1 s later";
+  scheduler.advance(100ms);
+  Drain();
+  ASSERT_TRUE(Compact()) << "at " << top.geometry().x() << "," << top.geometry().y() << " "
+                         << top.geometry().width() << "x" << top.geometry().height();
+  EXPECT_EQ(windowLevel(top), WindowLevel::floating);
+  EXPECT_TRUE(top.menuWidget()->isHidden()) << "the strip keeps its whole height for the preview";
+  EXPECT_EQ(window->controlView->geometry(), QRect(0, 0, 228, 128)) << "the preview fills the strip";
+  EXPECT_EQ(simpleUI, std::vector<bool>{true});
+  saveScreenshot(&top, "bound-compact-window");
+
+  // A resize of the compact window writes no frame keys; the full window comes back at its own.
+  defaults.SetValue(kWindowWidth, 1100.0);
+  defaults.SetValue(kWindowHeight, 650.0);
+  top.resize(300, 140);
+  EXPECT_EQ(defaults.Value(kWindowWidth), nlohmann::json(1100.0));
+
+  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(false); });
+  Drain();
+  EXPECT_FALSE(window->isSimpleMode);
+  EXPECT_EQ(top.geometry().size(), QSize(1100, 650));
+  EXPECT_FALSE(window->scrollView->isHidden());
+  EXPECT_FALSE(top.menuWidget()->isHidden());
+  EXPECT_EQ(windowLevel(top), WindowLevel::normal);
+  EXPECT_EQ(simpleUI, (std::vector<bool>{true, false}));
+  saveScreenshot(&top, "bound-full-window-after");
+}
+
+TEST_F(MainWindowModesTest, MinimiseWhileConnectedGoesCompactAndADisconnectGoesBackFull) {
+  top.miniaturize();
+  Drain();
+  EXPECT_TRUE(top.isMinimized()) << "searching: minimised as usual";
+  top.showNormal();
+  Drain();
+
+  Connect();
+  top.miniaturize();
+  scheduler.advance(100ms);
+  Drain();
+  EXPECT_FALSE(top.isMinimized());
+  EXPECT_TRUE(Compact());
+
+  camera.connected = false;
+  view.connectMode().setValue(main_window::ConnectMode::disconnected);
+  Drain();
+  EXPECT_FALSE(window->isSimpleMode) << "the controller's disconnect runs the full switch";
+  EXPECT_EQ(windowLevel(top), WindowLevel::normal);
+}
+
+TEST_F(MainWindowModesTest, ClosingTheWindowRunsTheShutdownOnce) {
+  top.close();
+  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
+  EXPECT_EQ(terminations, 1);
+
+  // Unbound, the window closes without the controller.
+  modes.reset();
+  top.show();
+  EXPECT_TRUE(top.close());
+  EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(window->streamStateHandler, nullptr);
+}
+
+}  // namespace
