@@ -3,7 +3,6 @@
 #define QGUIAPPLICATION_PLATFORM_H
 #include <QApplication>
 #include <QMenuBar>
-#include <QPointer>
 #include <QWidget>
 
 #include <unistd.h>
@@ -27,6 +26,7 @@
 #include "AppDelegate.h"
 #include "Binding/CameraManagerWindowModes.h"
 #include "Binding/LaunchRelayState.h"
+#include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowAssembly.h"
 #include "Controller/LaunchViewController.h"
 #include "Controller/Main/CustomWindow.h"
@@ -263,17 +263,15 @@ int main(int argc, char* argv[]) {
     if (mainWindowShown) mainQueue->Post(mainWindowShown);
     return {&mainWindow->window(), [&mainWindow] { return mainWindow->enterSimpleMode(); }};
   };
-  QPointer<LaunchViewController> launch = new LaunchViewController(
+  LaunchWindow launchWindow(
+      window, screen,
       LaunchViewController::Dependencies{
           config, environment.userDefaults(),
           nullptr,  // the settings are loaded already: the camera manager is made over them
           windowCamera, relayState, screen, scheduler, makeMainWindow,
           [&languages](std::string_view key) { return languages.localizedString(key); },
           [&languages](std::string_view name) { return languages.localizedImageName(name); },
-          environment.app().shortVersion},
-      &window);
-  window.setCentralWidget(launch);
-  window.resize(launch->size());
+          environment.app().shortVersion});
 
   std::uint64_t processed = 0;
   std::function<void()> firstPicture;  // the unattended run starts its walk here
@@ -287,9 +285,8 @@ int main(int argc, char* argv[]) {
   auto framesBusy = [&mainWindow] { return mainWindow ? mainWindow->framesBusy() : 0; };
   // The launch screen: the camera search and the launch timer, then the delegate's start.
   auto startUp = [&] {
-    window.show();
     if (rig) rig->start();
-    launch->viewDidLoad();
+    launchWindow.start();
     delegate.applicationDidFinishLaunching();
   };
 
@@ -341,7 +338,7 @@ int main(int argc, char* argv[]) {
     camera->connectMode->addValueChanged([&](ConnectMode) { armEmptyRoom(); });
     // Nobody is there to leave a tutorial: the main window follows the launch screen.
     Timer skipTutorial = scheduler.scheduleAfter(LaunchViewController::kLaunchDelay + std::chrono::seconds(1), [&] {
-      if (!mainWindow && launch) launch->onClickSkip();
+      if (auto* launch = launchWindow.launch(); launch && !mainWindow) launch->onClickSkip();
     });
     // A camera that never connects must not keep the run alive.
     const double limit = 30.0 + options.modeSeconds * static_cast<double>(DisplayModeTour::allModes().size());

@@ -3,12 +3,17 @@
 // 1440 x 900 screen, virtual time, a manual main queue.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScrollArea>
 
 #include <thread>
 
+#include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowModes.h"
+#include "Controller/LaunchViewController.h"
 #include "Controller/Main/CustomWindow.h"
 #include "Controller/Main/MainScreen.h"
 #include "Controller/Main/WindowGeometry.h"
@@ -206,6 +211,62 @@ TEST_F(MainWindowModesTest, ClosingTheWindowRunsTheShutdownOnce) {
   EXPECT_TRUE(top.close());
   EXPECT_EQ(terminations, 1);
   EXPECT_EQ(window->streamStateHandler, nullptr);
+}
+
+// The program's start: the launch screen in the top-level window, its timer on the scheduler,
+// then the bound main controller in its place, full or (settings and camera asking) compact.
+TEST_F(MainWindowModesTest, LaunchScreenForThreeSecondsThenTheMainWindowInItsPlace) {
+  struct Case {
+    bool defaultSimple;
+    bool connected;
+    bool compact;
+  } cases[] = {{false, false, false}, {true, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("defaultSimple ") + (c.defaultSimple ? "on" : "off") + ", camera " +
+                 (c.connected ? "connected" : "searching"));
+    top.takeCentralWidget();
+    top.hide();  // as in the program: the window shows with the launch screen
+    window->isSimpleMode = false;
+    Config().defaultSimple = c.defaultSimple;
+    if (c.connected) Connect();
+    int made = 0;
+    LaunchWindow launchWindow(top, screen,
+                              {Config(), defaults, nullptr, camera, mach, screen, scheduler,
+                               [&]() -> MainControllerSlot {
+                                 ++made;
+                                 return {window.get(), [this] { return modes->modes().enterSimpleMode(); }};
+                               },
+                               english, nullptr, "2.4.0"});
+    QPointer<LaunchViewController> launch = launchWindow.launch();
+    const int searches = camera.connectCalls;
+    launchWindow.start();
+    // The program binds the shapes only with the main controller: the launch frame is not kept.
+    for (const char* key : {kWindowWidth, kWindowHeight, kWindowX, kWindowY}) defaults.Remove(key);
+    EXPECT_EQ(camera.connectCalls, searches + 1) << "the launch screen starts the camera search";
+    EXPECT_EQ(top.geometry(), QRect(320, 200, 800, 500)) << "centred";
+    EXPECT_TRUE(top.menuWidget()->isHidden());
+    top.layout()->activate();
+    if (!c.defaultSimple && !c.connected) saveScreenshot(&top, "bound-launch-screen");
+    EXPECT_EQ(launch->versionLabel->text().toStdString(), "Version 2.4.0");
+
+    scheduler.advance(LaunchViewController::kLaunchDelay - 1ms);
+    EXPECT_EQ(made, 0);
+    scheduler.advance(1ms);
+    scheduler.advance(WindowModeController::kCompactDelay);
+    Drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(launch.isNull()) << "the launch screen is gone";
+    ASSERT_EQ(top.centralWidget(), window.get());
+    EXPECT_FALSE(top.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(top.menuWidget()->isHidden(), c.compact);
+    if (c.compact) {
+      EXPECT_TRUE(Compact());
+    } else {
+      EXPECT_FALSE(window->isSimpleMode);
+      EXPECT_EQ(top.geometry(), QRect(80, 90, 1280, 720)) << "the default size, centred";
+    }
+  }
 }
 
 }  // namespace
