@@ -7,15 +7,41 @@
 #include "Binding/DelegateWindowView.h"
 #include "Binding/DesktopUrlOpener.h"
 #include "Binding/LoggedUsageReporter.h"
+#include "Binding/CameraRegionEditService.h"
 #include "Binding/MainWindowModes.h"
+#include "Binding/RegionEditBinding.h"
 #include "Binding/PlaceholderControlBoard.h"
 #include "ConfigManagerMainSettings.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
 #include "MainController.h"
+#include "Manager/CameraManager.h"
+#include "Manager/ConfigManager.h"
 #include "Manager/LanguageManager.h"
 #include "MetalContext.h"
 #include "MetalManager.h"
+
+namespace {
+
+// The camera manager's part of what region editing reads at every event.
+RegionEditState CameraEditState(CameraManager& camera) {
+  RegionEditState state;
+  const auto format = camera.cameraFormat();
+  state.cameraWidth = format.width;
+  state.cameraHeight = format.height;
+  state.is360Camera = camera.is360Camera();
+  state.connected = camera.connectMode->value() == ConnectMode::connected;
+  state.displayMode = static_cast<RegionEditState::Display>(static_cast<int>(camera.displayMode->value()));
+  state.isAutoDetect = camera.isAutoDetect->value();
+  state.isAutoTracking = camera.isAutoTracking->value();
+  state.isFaceAutoTracking = camera.isFaceAutoTracking->value();
+  state.drawNormalRect = camera.drawNormalRect->value();
+  state.drawTrackingRect = camera.drawTrackingRect->value();
+  state.focusRectAspectRatio = CameraManager::focusRectAspectRatio;
+  return state;
+}
+
+}  // namespace
 
 struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
@@ -31,6 +57,7 @@ struct MainWindowAssembly::Pieces {
         boardView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         overlayView(new BorderView(p.resourceDir)),
         overlay(*overlayView),
+        regionService(p.camera),
         sideBoard(&boardView) {
     board.splitWindow = Observable<bool>::create(p.mainQueue, false);
     board.editMode = Observable<main_window::EditMode>::create(p.mainQueue, main_window::EditMode::none);
@@ -49,9 +76,12 @@ struct MainWindowAssembly::Pieces {
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
   BorderViewOverlay overlay;
+  CameraRegionEditService regionService;
   PlaceholderControlBoard sideBoard, compactBoard;
   std::unique_ptr<MainController> window;
-  std::unique_ptr<MainWindowModes> modes;  // unbinds itself from the window first
+  // Both unbind themselves from the window before it goes.
+  std::unique_ptr<MainWindowModes> modes;
+  std::unique_ptr<RegionEditBinding> regionEditing;
 
   // showSimpleUI of the side board, then of the compact board.
   void showBoardsSimpleUI(bool) {}
@@ -74,6 +104,12 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   p.modes = std::make_unique<MainWindowModes>(MainWindowModes::Parts{
       *p.window, parts.topLevel, p.board, p.sideBoard, parts.windowCamera, parts.config, parts.defaults, parts.screen,
       parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showBoardsSimpleUI(simple); }});
+  CameraManager& camera = parts.camera;
+  p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
+      *p.window, *p.overlayView, p.regionService,
+      DetectionSwitches{camera.isAutoDetect, camera.isFaceAutoDetect, camera.isFaceAutoTracking}, p.board.editMode,
+      parts.config, [&camera] { return CameraEditState(camera); }, parts.resourceDir,
+      [&languages](std::string_view key) { return languages.localizedString(key); }});
 
   const main_window::MenuEvents events = p.window->menuEvents();
   AppDelegate& delegate = parts.delegate;

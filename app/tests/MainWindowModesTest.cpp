@@ -1,18 +1,21 @@
-// The main controller inside the program's top-level window with its two shapes bound: relay
-// requests from the relay's thread, the compact and full switches, closing. Offscreen on one
-// 1440 x 900 screen, virtual time, a manual main queue.
+// The main controller inside the program's top-level window with its two shapes bound (relay
+// requests from the relay's thread, the compact and full switches, closing, the launch screen)
+// and region editing installed on its preview. Offscreen on one 1440 x 900 screen, virtual time,
+// a manual main queue.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScrollArea>
 
 #include <thread>
 
 #include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowModes.h"
+#include "Binding/RegionEditBinding.h"
 #include "Controller/LaunchViewController.h"
 #include "Controller/Main/CustomWindow.h"
 #include "Controller/Main/MainScreen.h"
@@ -21,12 +24,18 @@
 #include "MainController.h"
 #include "MainWindowFakes.h"
 #include "MainWindowFixture.h"
+#include "RegionEditFixture.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "compute/WorkerPool.h"
 
 using namespace std::chrono_literals;
 using namespace WindowGeometry;
+
+// The overlay view, made in a file of its own: its border types share names with the window's.
+BorderView* NewBorderView(QWidget* parent);
+QWidget* WidgetOf(BorderView* view);
+std::int64_t SelectedRectIdOf(const BorderView& view);
 
 namespace {
 
@@ -267,6 +276,94 @@ TEST_F(MainWindowModesTest, LaunchScreenForThreeSecondsThenTheMainWindowInItsPla
       EXPECT_EQ(top.geometry(), QRect(80, 90, 1280, 720)) << "the default size, centred";
     }
   }
+}
+
+// --- Region editing on the preview --------------------------------------------------------------
+
+class RegionEditBindingTest : public MainWindowModesTest {
+ protected:
+  RegionEditBindingTest() {
+    Connect();
+    // The real overlay over the preview, where the program has it.
+    borderView = NewBorderView(window->controlView);
+    overlayWidget = WidgetOf(borderView);
+    overlayWidget->setGeometry(QRect(QPoint(0, 0), window->controlView->size()));
+    overlayWidget->raise();
+    editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
+        *window, *borderView, service,
+        DetectionSwitches{autoDetect, Observable<bool>::create(mainQueue, false),
+                          Observable<bool>::create(mainQueue, false)},
+        board.editMode, Config(),
+        [] {
+          RegionEditState state;
+          state.cameraWidth = 1920, state.cameraHeight = 1080;
+          state.is360Camera = true, state.connected = true;
+          return state;
+        },
+        CORVALLE_APP_RESOURCE_DIR, english});
+  }
+
+  // A left click at the middle of the preview, delivered to the overlay on top of it.
+  void ClickTheMiddle() {
+    const QPointF middle(overlayWidget->width() / 2.0, overlayWidget->height() / 2.0);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, middle, overlayWidget->mapToGlobal(middle), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(overlayWidget, &event);
+    }
+  }
+  bool KeyToTheWindow(int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &event);
+    return event.isAccepted();
+  }
+
+  BorderView* borderView = nullptr;
+  QWidget* overlayWidget = nullptr;
+  RecordingRegionEditService service;
+  std::shared_ptr<Observable<bool>> autoDetect = Observable<bool>::create(mainQueue, false);
+  std::unique_ptr<RegionEditBinding> editing;
+};
+
+TEST_F(RegionEditBindingTest, AClickOnTheOverlayHoldsTheRegionInCameraPixelsAndArrowKeysMoveIt) {
+  ASSERT_GT(window->controlView->width(), 0);
+  const double scale = 1920.0 / window->controlView->width();
+  EXPECT_DOUBLE_EQ(window->controlViewWidthMultiple, scale);
+  const int cx = static_cast<int>(overlayWidget->width() / 2.0 * scale);
+  const int cy = static_cast<int>(overlayWidget->height() / 2.0 * scale);
+  service.regions = {{7, {cx - 200, cy - 200, 400, 400}}};
+
+  ClickTheMiddle();
+  ASSERT_FALSE(service.log.empty()) << "the overlay's events reach the editor";
+  EXPECT_EQ(service.log.front(), "FindRect " + std::to_string(cx) + " " + std::to_string(cy));
+  EXPECT_EQ(service.held, 7);
+  EXPECT_EQ(SelectedRectIdOf(*borderView), 7) << "the overlay shows the selection";
+
+  EXPECT_TRUE(KeyToTheWindow(Qt::Key_Up));
+  EXPECT_TRUE(KeyToTheWindow(Qt::Key_Left));
+  EXPECT_EQ(service.regions[0].rect.y, cy - 205);
+  EXPECT_EQ(service.regions[0].rect.x, cx - 205);
+  KeyToTheWindow(Qt::Key_A);
+  EXPECT_EQ(service.regions[0].rect.x, cx - 205) << "other keys move nothing";
+
+  editing.reset();
+  EXPECT_EQ(window->keyHandler, nullptr);
+  service.log.clear();
+  ClickTheMiddle();
+  EXPECT_TRUE(service.log.empty()) << "unbound, the preview edits nothing";
+}
+
+TEST_F(RegionEditBindingTest, TheApplicationMenusRegionActionsRunTheCommands) {
+  const main_window::MenuEvents events = window->menuEvents();
+  events.menuAutoDetectEvent();
+  EXPECT_TRUE(autoDetect->value());
+  events.menuCleanAllEvent();
+  events.menuTrackAllEvent();
+  events.menuUntrackAllEvent();
+  EXPECT_EQ(service.log, (std::vector<std::string>{"ClearAllRect", "TrackAllRects", "UntrackAllRects"}));
+  EXPECT_FALSE(editing->performMenuAction("menuFormatDisk"));
+  events.menuWebsiteEvent();
+  EXPECT_EQ(urls.opened, std::vector<std::string>{MainController::kWebsite}) << "the window's own action";
 }
 
 }  // namespace
