@@ -362,6 +362,7 @@ int main(int argc, char* argv[]) {
                   static_cast<unsigned long long>(last.busy - first.busy));
       std::fflush(stdout);
     }
+    mainWindow.reset();  // while every part it was made over still lives
     camera->disconnectCamera();
     CameraManager::setShared(nullptr);
     TarrowinAPIManager::releaseShared(kQuitGrace);
@@ -371,6 +372,7 @@ int main(int argc, char* argv[]) {
   startUp();
   application.exec();
   if (rig) rig->stop();
+  mainWindow.reset();
   camera->disconnectCamera();
   CameraManager::setShared(nullptr);
   TarrowinAPIManager::releaseShared(kQuitGrace);
