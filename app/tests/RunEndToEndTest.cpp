@@ -133,15 +133,20 @@ TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAn
     Child client({CORVALLE_CAMERA_CLIENT, "--socket", socket, "--stills", (root / "stills").string(), "--frames",
                   std::to_string(kStills)},
                  environment, root / "client.log");
+    // A second camera that records until the relay goes, so the stream (and the compact window
+    // it brings) lasts the whole walk, as in `make run`.
+    Child recorder({CORVALLE_CAMERA_CLIENT, "--socket", socket, "--video", (root / "camera.avi").string()},
+                   environment, root / "recorder.log");
     Child app({CORVALLE_APP, "--simulated-camera", "--relay-socket", socket, "--output", (root / "out").string(),
                "--mode-seconds", "0.5"},
               environment, root / "corvalle.log");
-    ASSERT_TRUE(client.started() && app.started());
+    ASSERT_TRUE(client.started() && recorder.started() && app.started());
 
     EXPECT_EQ(app.wait(240s), 0) << ReadAll(root / "corvalle.log");
     EXPECT_EQ(client.wait(30s), 0) << ReadAll(root / "client.log");
     relay.terminate();
     EXPECT_EQ(relay.wait(30s), 0) << ReadAll(root / "relay.log");
+    EXPECT_EQ(recorder.wait(30s), 0) << ReadAll(root / "recorder.log");
   }
   EXPECT_TRUE(ChildrenOf(getpid()).empty());
   EXPECT_FALSE(fs::exists(socket)) << "the relay removes the socket it bound";
@@ -149,12 +154,14 @@ TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAn
   const std::string log = ReadAll(root / "corvalle.log");
   EXPECT_NE(log.find("frame rates over"), std::string::npos) << log;
 
-  // Every display mode was set and photographed.
+  // Every display mode was set and photographed, in the compact strip the stream brings (the
+  // 4992 x 1248 preview at 128 points high beside the 40-point board column).
   for (const char* mode : {"compose", "focus", "grid", "presentation", "speaker", "singleSpeaker", "topDown",
                            "twoGroup", "panorama", "bodyFit", "audioFit"}) {
     const fs::path shot = root / "out" / (std::string("main-window-") + mode + ".png");
     const cv::Mat picture = cv::imread(shot.string());
     EXPECT_FALSE(picture.empty()) << shot;
+    EXPECT_EQ(picture.size(), cv::Size(512 + 40, 128)) << shot;
   }
   // Two modes that lay the same people out differently give different pictures.
   const cv::Mat grid = cv::imread((root / "out" / "main-window-grid.png").string());
