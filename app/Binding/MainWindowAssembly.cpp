@@ -3,14 +3,14 @@
 #include "AppDelegate.h"
 #include "Binding/BorderViewOverlay.h"
 #include "Binding/CameraManagerWindowView.h"
+#include "Binding/CameraRegionEditService.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
 #include "Binding/DesktopUrlOpener.h"
 #include "Binding/LoggedUsageReporter.h"
-#include "Binding/CameraRegionEditService.h"
 #include "Binding/MainWindowModes.h"
-#include "Binding/RegionEditBinding.h"
 #include "Binding/PlaceholderControlBoard.h"
+#include "Binding/RegionEditBinding.h"
 #include "ConfigManagerMainSettings.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
@@ -123,8 +123,8 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   delegate.menuWebsiteEvent = events.menuWebsiteEvent;
 }
 
-// The window modes unbind first, then the window goes: it holds the adapters and owns the
-// overlay view.
+// Region editing and the window modes unbind first, then the window goes: it holds the adapters
+// and owns the overlay view.
 MainWindowAssembly::~MainWindowAssembly() = default;
 
 QWidget& MainWindowAssembly::window() { return *pieces_->window; }
