@@ -345,6 +345,11 @@ TEST_F(RegionEditBindingTest, AClickOnTheOverlayHoldsTheRegionInCameraPixelsAndA
   EXPECT_EQ(service.regions[0].rect.x, cx - 205);
   KeyToTheWindow(Qt::Key_A);
   EXPECT_EQ(service.regions[0].rect.x, cx - 205) << "other keys move nothing";
+  // A key the top-level window gets from outside the controller goes the window delegate's way.
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(&top, &down);
+  EXPECT_EQ(service.regions[0].rect.y, cy - 200);
 
   editing.reset();
   EXPECT_EQ(window->keyHandler, nullptr);
