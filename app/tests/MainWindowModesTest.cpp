@@ -25,7 +25,10 @@
 #include "MainWindowFakes.h"
 #include "MainWindowFixture.h"
 #include "RegionEditFixture.h"
+#include "Binding/CountingRelayClient.h"
+#include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
+#include "RelayHarness.h"
 #include "MetalManager.h"
 #include "compute/WorkerPool.h"
 
@@ -46,7 +49,15 @@ class MainWindowModesTest : public MainWindowFixture {
   MainWindowModesTest() {
     view.format = {1920, 1080, true};
     camera.format = {1920, 1080, true};
-    MainController::Dependencies deps{view,     board,   overlay,  sideBoard, compactBoard, relay,
+    Build(relay);
+  }
+  ~MainWindowModesTest() override { Unbuild(); }
+
+  // The controller over `relayPort` in the top-level window, its shapes bound, shown.
+  void Build(main_window::RelayClient& relayPort) {
+    // The window takes over the panels' widgets, so a new window needs new ones.
+    panels.reset(new Panels{{}, {"sideBoard", &boardView}, {"compactBoard", nullptr}});
+    MainController::Dependencies deps{view,     board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
                                       reporter, settings, app,     urls,      log,          defaults,
                                       mainQueue, scheduler, metal, controlView, navigatorView};
     deps.localize = english;
@@ -54,19 +65,25 @@ class MainWindowModesTest : public MainWindowFixture {
     deps.terminate = [this] { ++terminations; };
     deps.timeScale = 0;
     window = std::make_unique<MainController>(std::move(deps));
-    top.setMenuBar(new QMenuBar);
-    top.menuBar()->addMenu("Corvalle");
+    if (!top.menuWidget()) {
+      top.setMenuBar(new QMenuBar);
+      top.menuBar()->addMenu("Corvalle");
+    }
     top.setCentralWidget(window.get());
     modes = std::make_unique<MainWindowModes>(MainWindowModes::Parts{
-        *window, &top, board, sideBoard, camera, Config(), defaults, screen, scheduler, mainQueue, nullptr,
+        *window, &top, board, panels->sideBoard, camera, Config(), defaults, screen, scheduler, mainQueue, nullptr,
         [this](bool simple) { simpleUI.push_back(simple); }});
     top.setGeometry(QRect(100, 100, 1280, 720));
     top.show();
     Drain();
   }
-  ~MainWindowModesTest() override {
+  void Unbuild() {
     modes.reset();
     top.takeCentralWidget();
+    window.reset();
+    // The camera keeps one observer per class: the next window registers afresh.
+    view.roiObservers.clear();
+    view.displayObservers.clear();
   }
 
   void Drain() {
@@ -102,9 +119,11 @@ class MainWindowModesTest : public MainWindowFixture {
       Observable<bool>::create(mainQueue, false),
       Observable<main_window::EditMode>::create(mainQueue, main_window::EditMode::none),
       Observable<bool>::create(mainQueue, false), Observable<int>::create(mainQueue, 0)};
-  fakes::Overlay overlay;
-  fakes::Board sideBoard{"sideBoard", &boardView};
-  fakes::Board compactBoard{"compactBoard", nullptr};
+  struct Panels {
+    fakes::Overlay overlay;
+    fakes::Board sideBoard, compactBoard;
+  };
+  std::unique_ptr<Panels> panels;
   fakes::Relay relay;
   fakes::Reporter reporter{order};
   fakes::Settings settings{order};
@@ -369,6 +388,68 @@ TEST_F(RegionEditBindingTest, TheApplicationMenusRegionActionsRunTheCommands) {
   EXPECT_FALSE(editing->performMenuAction("menuFormatDisk"));
   events.menuWebsiteEvent();
   EXPECT_EQ(urls.opened, std::vector<std::string>{MainController::kWebsite}) << "the window's own action";
+}
+
+// --- The real relay ---------------------------------------------------------------------------
+
+// The window over the program's relay client, connected to a relay on a private socket.
+class RealRelayWindowTest : public MainWindowModesTest {
+ protected:
+  RealRelayWindowTest() {
+    Unbuild();
+    MachManager::Options options;
+    options.socketPath = relayServer.path();
+    options.mainQueue = &mainQueue;
+    client = std::make_unique<MachManager>(std::move(options));
+    counting = std::make_unique<CountingRelayClient>(*client);
+    Build(*counting);
+    Connect();
+  }
+  ~RealRelayWindowTest() override { Unbuild(); }
+
+  // Runs the window's queues until `done`, at most five seconds.
+  template <typename Predicate>
+  bool Eventually(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Drain();
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  RunningRelay relayServer;
+  std::unique_ptr<MachManager> client;
+  std::unique_ptr<CountingRelayClient> counting;
+};
+
+TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSizeAndTheWindowTurnsCompact) {
+  ASSERT_TRUE(relayServer.error().empty()) << relayServer.error();
+  ASSERT_TRUE(Eventually([&] { return client->registrations() >= 1; }));
+  auto virtualCamera = Camera(relayServer.path());
+  ASSERT_TRUE(relayServer.idle());
+
+  virtualCamera->changeResolution(1920, 1080);
+  ASSERT_TRUE(Eventually([&] { return metal.navigatorSize == SizeF{1920, 1080}; }));
+  EXPECT_TRUE(camera.resolutionChange);
+  EXPECT_EQ(client->currentWidth(), 1920);
+
+  // The navigator view's read-back at the new size is the frame the camera receives.
+  metal.vxdPixelBuffer = MarkedFrame(1920, 1080, 7);
+  view.layOut({}, {});
+  ASSERT_TRUE(Eventually([&] { return counting->framesSent() >= 1; }));
+  const auto event = virtualCamera->next(2s);
+  ASSERT_EQ(event.kind, RelayCameraClient::Event::Kind::Frame);
+  EXPECT_EQ(event.frame->width(), 1920);
+  EXPECT_EQ(event.frame->height(), 1080);
+
+  // A camera receiving the stream turns the window compact.
+  ASSERT_TRUE(Eventually([&] {
+    scheduler.advance(WindowModeController::kCompactDelay);
+    return window->isSimpleMode;
+  }));
+  EXPECT_TRUE(Compact());
 }
 
 }  // namespace
