@@ -3,8 +3,9 @@
 #define QGUIAPPLICATION_PLATFORM_H
 #include <QApplication>
 #include <QMenuBar>
-#include <QVBoxLayout>
 #include <QWidget>
+
+#include <unistd.h>
 
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +24,13 @@
 
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
+#include "Binding/CameraManagerWindowModes.h"
+#include "Binding/LaunchRelayState.h"
+#include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowAssembly.h"
+#include "Controller/LaunchViewController.h"
+#include "Controller/Main/CustomWindow.h"
+#include "Controller/Main/MainScreen.h"
 #include "MainMenu.h"
 #include "Manager/AppEnvironment.h"
 #include "Manager/AppServices.h"
@@ -89,6 +97,15 @@ struct RateMark {
   double cpuSeconds = 0;
 };
 
+// The offscreen platform's screen for a run without a display: large enough for the full window
+// (its own default screen is 800 x 600). Written to a file of this process, read at start-up.
+std::filesystem::path WriteOffscreenScreen() {
+  const auto path = std::filesystem::temp_directory_path() / ("corvalle-screen-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(path) << R"({"screens": [{"name": "offscreen", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                      << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  return path;
+}
+
 std::string OsText() {
   utsname name{};
   if (uname(&name) != 0) return "Linux";
@@ -100,8 +117,16 @@ std::string OsText() {
 int main(int argc, char* argv[]) {
   const bool unattendedByDisplay = !HasDisplay();
   // Without a display the window is drawn offscreen, so the run can still photograph it.
-  if (unattendedByDisplay && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::filesystem::path offscreenScreen;
+  if (unattendedByDisplay && !std::getenv("QT_QPA_PLATFORM")) {
+    offscreenScreen = WriteOffscreenScreen();
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + offscreenScreen.string()).c_str(), 1);
+  }
   QApplication application(argc, argv);
+  if (!offscreenScreen.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(offscreenScreen, ignored);
+  }
   QApplication::setApplicationName("Corvalle");
 
   std::vector<std::string> arguments;
@@ -222,27 +247,38 @@ int main(int argc, char* argv[]) {
   AppDelegate delegate(services);
   std::unique_ptr<QMenuBar> menuBar = makeMainMenu(delegate, desktop);
   QObject::connect(&application, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
-  delegate.applicationDidFinishLaunching();
 
-  // The top-level window (made first, so it goes after the content it holds).
-  QWidget window;
-  // The main window over the camera manager, the vision service, the overlay and the relay.
-  MainWindowAssembly mainWindow(MainWindowAssembly::Parts{
-      *camera, *usb, relay, delegate, clock, desktop, config, LanguageManager::shared(), log,
-      environment.userDefaults(), *mainQueue, scheduler, environment.app().resourceDir,
-      environment.app().shortVersion, OsText(),
-      // The relay's size requests become the camera manager's output size.
-      [weak = std::weak_ptr<CameraManager>(camera)](std::int32_t width, std::int32_t height) {
-        if (auto c = weak.lock()) c->setOutputResolution(width, height);
-      },
-      [] { QApplication::quit(); }});
-  // The menu bar over the main window's content.
+  // The top-level window (made first, so it goes after the content it holds): the launch screen,
+  // then the main window in its place, under the menu bar.
+  CustomWindow window;
   window.setWindowTitle("Corvalle");
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setMenuBar(menuBar.release());  // the window owns its menu bar from here on
-  layout->addWidget(&mainWindow.window(), 1);
-  window.resize(1280, 800);
+  window.setMenuBar(menuBar.release());  // the window owns its menu bar from here on
+  QtMainScreen screen;
+  std::unique_ptr<MainWindowAssembly> mainWindow;  // made when the launch screen hands over
+  std::function<void()> mainWindowShown;           // the unattended run arms its walk here
+  CameraManagerWindowModes windowCamera(*camera, *usb, *mainQueue, [&mainWindow]() -> std::pair<int, int> {
+    return mainWindow ? mainWindow->outputSize() : std::pair{1280, 720};
+  });
+  LaunchRelayState relayState(relay);
+  const LanguageManager& languages = LanguageManager::shared();
+  auto makeMainWindow = [&]() -> MainControllerSlot {
+    // The main window over the camera manager, the vision service, the overlay and the relay.
+    mainWindow = std::make_unique<MainWindowAssembly>(MainWindowAssembly::Parts{
+        *camera, *usb, relay, delegate, clock, desktop, config, languages, log, environment.userDefaults(),
+        *mainQueue, scheduler, environment.app().resourceDir, environment.app().shortVersion, OsText(),
+        [] { QApplication::quit(); }, &window, windowCamera, screen});
+    if (mainWindowShown) mainQueue->Post(mainWindowShown);
+    return {&mainWindow->window(), [&mainWindow] { return mainWindow->enterSimpleMode(); }};
+  };
+  LaunchWindow launchWindow(
+      window, screen,
+      LaunchViewController::Dependencies{
+          config, environment.userDefaults(),
+          nullptr,  // the settings are loaded already: the camera manager is made over them
+          windowCamera, relayState, screen, scheduler, makeMainWindow,
+          [&languages](std::string_view key) { return languages.localizedString(key); },
+          [&languages](std::string_view name) { return languages.localizedImageName(name); },
+          environment.app().shortVersion});
 
   std::uint64_t processed = 0;
   std::function<void()> firstPicture;  // the unattended run starts its walk here
@@ -251,14 +287,23 @@ int main(int argc, char* argv[]) {
     ++processed;
     // The preview's outlines carry the people's regions (ids from 0); the panorama's own pair has -1.
     const bool someone = std::any_of(outlines.begin(), outlines.end(), [](const auto& pair) { return pair.roi_id() >= 0; });
-    if (firstPicture && someone && mainWindow.framesOffered() > 0) std::exchange(firstPicture, nullptr)();
+    if (firstPicture && someone && mainWindow && mainWindow->framesOffered() > 0) std::exchange(firstPicture, nullptr)();
   });
+  auto framesOffered = [&mainWindow] { return mainWindow ? mainWindow->framesOffered() : 0; };
+  auto framesSent = [&mainWindow] { return mainWindow ? mainWindow->framesSent() : 0; };
+  auto framesBusy = [&mainWindow] { return mainWindow ? mainWindow->framesBusy() : 0; };
+  // The launch screen: the camera search and the launch timer, then the delegate's start.
+  auto startUp = [&] {
+    if (rig) rig->start();
+    launchWindow.start();
+    delegate.applicationDidFinishLaunching();
+  };
 
   // Unattended: once the camera is connected, every display mode is shown and photographed.
   RateMark first, last;
   auto mark = [&] {
     return RateMark{std::chrono::steady_clock::now(), rig ? rig->framesDelivered() : 0, processed,
-                    mainWindow.framesOffered(), mainWindow.framesSent(), mainWindow.framesBusy(), CpuSecondsOfProcess()};
+                    framesOffered(), framesSent(), framesBusy(), CpuSecondsOfProcess()};
   };
   const auto outputDir = options.outputDir.empty() ? std::filesystem::current_path() : options.outputDir;
   DisplayModeTour tour(
@@ -274,13 +319,14 @@ int main(int argc, char* argv[]) {
           },
           [&] {
             last = mark();
-            QApplication::quit();
+            // As the user would end it: closing the main window saves the settings and quits.
+            window.close();
           }});
   if (unattended) {
     std::error_code made;
     std::filesystem::create_directories(outputDir, made);
     // The walk starts with the first output picture after the people have regions, or 5 s after
-    // the camera connected when nobody gets one (an empty room).
+    // the camera connected and the main window came when nobody gets one (an empty room).
     bool tourStarted = false;
     auto startTour = [&] {
       if (std::exchange(tourStarted, true)) return;
@@ -289,12 +335,19 @@ int main(int argc, char* argv[]) {
     };
     Timer emptyRoom;
     firstPicture = startTour;
-    camera->connectMode->addValueChanged([&](ConnectMode mode) {
-      if (mode != ConnectMode::connected || tourStarted) return;
+    auto armEmptyRoom = [&] {
+      if (tourStarted || emptyRoom.isActive() || !mainWindow) return;
+      if (camera->connectMode->value() != ConnectMode::connected) return;
       emptyRoom = scheduler.scheduleAfter(std::chrono::seconds(5), [&] {
         firstPicture = nullptr;
         startTour();
       });
+    };
+    mainWindowShown = armEmptyRoom;
+    camera->connectMode->addValueChanged([&](ConnectMode) { armEmptyRoom(); });
+    // Nobody is there to leave a tutorial: the main window follows the launch screen.
+    Timer skipTutorial = scheduler.scheduleAfter(LaunchViewController::kLaunchDelay + std::chrono::seconds(1), [&] {
+      if (auto* launch = launchWindow.launch(); launch && !mainWindow) launch->onClickSkip();
     });
     // A camera that never connects must not keep the run alive.
     const double limit = 30.0 + options.modeSeconds * static_cast<double>(DisplayModeTour::allModes().size());
@@ -302,9 +355,7 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "corvalle: the unattended run did not finish in time\n");
       QApplication::exit(1);
     });
-    window.show();
-    if (rig) rig->start();
-    camera->connectCamera();
+    startUp();
     const int status = application.exec();
     watchdog.cancel();
     if (rig) rig->stop();
@@ -320,17 +371,17 @@ int main(int argc, char* argv[]) {
                   static_cast<unsigned long long>(last.busy - first.busy));
       std::fflush(stdout);
     }
+    mainWindow.reset();  // while every part it was made over still lives
     camera->disconnectCamera();
     CameraManager::setShared(nullptr);
     TarrowinAPIManager::releaseShared(kQuitGrace);
     return status;
   }
 
-  window.show();
-  if (rig) rig->start();
-  camera->connectCamera();
+  startUp();
   application.exec();
   if (rig) rig->stop();
+  mainWindow.reset();
   camera->disconnectCamera();
   CameraManager::setShared(nullptr);
   TarrowinAPIManager::releaseShared(kQuitGrace);

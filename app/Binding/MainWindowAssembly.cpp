@@ -8,20 +8,46 @@
 #include "Binding/BorderViewOverlay.h"
 #include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowView.h"
+#include "Binding/CameraRegionEditService.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
 #include "Binding/DesktopUrlOpener.h"
 #include "Binding/CompactControlBoard.h"
+#include "Binding/MainWindowModes.h"
+#include "Binding/RegionEditBinding.h"
 #include "Binding/SideControlBoard.h"
 #include "Binding/WebServiceUsageReporter.h"
 #include "ConfigManagerMainSettings.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
-#include "Manager/CameraManager.h"
 #include "MainController.h"
+#include "Manager/CameraManager.h"
+#include "Manager/ConfigManager.h"
 #include "Manager/LanguageManager.h"
 #include "MetalContext.h"
 #include "MetalManager.h"
+
+namespace {
+
+// The camera manager's part of what region editing reads at every event.
+RegionEditState CameraEditState(CameraManager& camera) {
+  RegionEditState state;
+  const auto format = camera.cameraFormat();
+  state.cameraWidth = format.width;
+  state.cameraHeight = format.height;
+  state.is360Camera = camera.is360Camera();
+  state.connected = camera.connectMode->value() == ConnectMode::connected;
+  state.displayMode = static_cast<RegionEditState::Display>(static_cast<int>(camera.displayMode->value()));
+  state.isAutoDetect = camera.isAutoDetect->value();
+  state.isAutoTracking = camera.isAutoTracking->value();
+  state.isFaceAutoTracking = camera.isFaceAutoTracking->value();
+  state.drawNormalRect = camera.drawNormalRect->value();
+  state.drawTrackingRect = camera.drawTrackingRect->value();
+  state.focusRectAspectRatio = CameraManager::focusRectAspectRatio;
+  return state;
+}
+
+}  // namespace
 
 struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
@@ -44,7 +70,8 @@ struct MainWindowAssembly::Pieces {
         boardServices{p.config,   p.languages, p.log,          p.defaults,   p.scheduler,
                       boardModel, MetalManager::shared(), boardCamera, boardCommands},
         sideBoard(boardServices, boardView),
-        compactBoard(boardServices) {}
+        compactBoard(boardServices),
+        regionService(p.camera) {}
 
   // The boards' part of the window's switch to the compact window and back: the side board, then
   // the compact board.
@@ -70,7 +97,12 @@ struct MainWindowAssembly::Pieces {
   ControlBoardServices boardServices;
   SideControlBoard sideBoard;  // the window adopts both boards' views
   CompactControlBoard compactBoard;
+  CameraRegionEditService regionService;
   std::unique_ptr<MainController> window;
+  // Both unbind themselves from the window before it goes.
+  std::unique_ptr<MainWindowModes> modes;
+  std::unique_ptr<RegionEditBinding> regionEditing;
+
 };
 
 MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<Pieces>(parts)) {
@@ -88,7 +120,6 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   deps.timeScale = parts.animationTimeScale;
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
-  p.window->resolutionHandler = parts.outputSizeRequested;
   // The board's column is narrower and shorter than its place in the window; the place takes the
   // board's colour, by a style sheet as the window's own colours are (a palette set here is lost
   // when the window's style sheet polishes the place again, as when the window is reparented).
@@ -103,6 +134,15 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   // stays with the camera manager, which the main queue outlives.
   parts.camera.addRoiObserver(p.sideBoard, [&queue = parts.mainQueue, repaint = p.sideBoard.outputRepaint()](
                                                const auto&, const auto&) { queue.Post(repaint); });
+  p.modes = std::make_unique<MainWindowModes>(MainWindowModes::Parts{
+      *p.window, parts.topLevel, p.board, p.sideBoard, parts.windowCamera, parts.config, parts.defaults, parts.screen,
+      parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showSimpleUI(simple); }});
+  CameraManager& camera = parts.camera;
+  p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
+      *p.window, *p.overlayView, p.regionService,
+      DetectionSwitches{camera.isAutoDetect, camera.isFaceAutoDetect, camera.isFaceAutoTracking}, p.board.editMode,
+      parts.config, [&camera] { return CameraEditState(camera); }, parts.resourceDir,
+      [&languages](std::string_view key) { return languages.localizedString(key); }});
 
   const main_window::MenuEvents events = p.window->menuEvents();
   AppDelegate& delegate = parts.delegate;
@@ -116,10 +156,15 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   delegate.menuWebsiteEvent = events.menuWebsiteEvent;
 }
 
-// The window (the last piece) goes first: it holds the adapters and owns the overlay view.
+// Region editing and the window modes unbind first, then the window goes: it holds the adapters
+// and owns the overlay view.
 MainWindowAssembly::~MainWindowAssembly() = default;
 
 QWidget& MainWindowAssembly::window() { return *pieces_->window; }
+bool MainWindowAssembly::enterSimpleMode() { return pieces_->modes->modes().enterSimpleMode(); }
+std::pair<int, int> MainWindowAssembly::outputSize() const {
+  return {pieces_->window->outputWidth, pieces_->window->outputHeight};
+}
 std::uint64_t MainWindowAssembly::framesOffered() const { return pieces_->relay.framesOffered(); }
 std::uint64_t MainWindowAssembly::framesSent() const { return pieces_->relay.framesSent(); }
 std::uint64_t MainWindowAssembly::framesBusy() const { return pieces_->relay.framesBusy(); }

@@ -5,9 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class AppDelegate;
 class CameraManager;
+class CameraManagerInterface;
+class CustomWindow;
 class Clock;
 class ConfigManager;
 class ControlBoardViewModel;
@@ -16,14 +19,16 @@ class LanguageManager;
 class LogManager;
 class MachManager;
 class MainQueue;
+class MainScreen;
 class QWidget;
 class Scheduler;
 class USBManager;
 class UserDefaults;
 
 // The program's main window: `MainController` over the real camera manager, vision service,
-// overlay view and relay client, with the menu's closures given to the delegate, and both control
-// boards over the camera manager and the board view model the window follows too. The header
+// overlay view and relay client, with the menu's closures given to the delegate, both control
+// boards over the camera manager and the board view model the window follows too, and its two
+// shapes (window modes) bound to the top-level window and the relay's requests. The header
 // keeps the rendering and window types out, so it can sit beside the camera manager's types in
 // main.cpp.
 //
@@ -46,10 +51,13 @@ class MainWindowAssembly {
     std::filesystem::path resourceDir;
     std::string appVersion;
     std::string osText;
-    // The relay's size requests (on the main queue).
-    std::function<void(std::int32_t width, std::int32_t height)> outputSizeRequested;
     // What the window's quit asks of the program.
     std::function<void()> terminate;
+    // The top-level window the main window's shapes apply to (null: none), the camera manager
+    // as the window modes see it, and the screen they place the window on.
+    CustomWindow* topLevel;
+    CameraManagerInterface& windowCamera;
+    const MainScreen& screen;
     // The panel state the boards and the window share; none: the process's shared one (which
     // the settings start-up loads).
     ControlBoardViewModel* boardModel = nullptr;
@@ -62,8 +70,12 @@ class MainWindowAssembly {
   MainWindowAssembly(const MainWindowAssembly&) = delete;
   MainWindowAssembly& operator=(const MainWindowAssembly&) = delete;
 
-  // The main window (a top-level widget owned by the assembly).
+  // The main window's content (owned by the assembly; a parent it is put in must not delete it).
   QWidget& window();
+  // Starts the switch to the compact window (the launch screen's compact start); answers false.
+  bool enterSimpleMode();
+  // The output size the window draws the navigator picture at (the relay's requested size).
+  std::pair<int, int> outputSize() const;
 
   // Output pictures the window handed to the relay, those it sent, those that found it busy.
   std::uint64_t framesOffered() const;

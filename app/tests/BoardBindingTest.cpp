@@ -13,12 +13,14 @@
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "Binding/CameraManagerBoardCamera.h"
+#include "Binding/CameraManagerWindowModes.h"
 #include "Binding/MainWindowAssembly.h"
 #include "CameraFixture.h"
 #include "Controller/ControlBoard/ControlBoardController.h"
 #include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/ControlBoard/CustomSwitch.h"
 #include "Controller/ControlBoard/SmallControlBoardController.h"
+#include "Controller/Main/MainScreen.h"
 #include "LayoutViewWidget.h"
 #include "Manager/AppServices.h"
 #include "Manager/FixedCameraIdentity.h"
@@ -207,9 +209,11 @@ class AssembledWindowTest : public BoardBindingTest {
         AppServices{app, system, defaults, config, *languages, Log(), identity, *api, desktop, scheduler.clock()});
     PlugCamera();
     Make();
+    windowCamera = std::make_unique<CameraManagerWindowModes>(*manager, *usb, *main,
+                                                              [] { return std::pair{1280, 720}; });
     assembly = std::make_unique<MainWindowAssembly>(MainWindowAssembly::Parts{
         *manager, *usb, *relay, *delegate, scheduler.clock(), desktop, config, *languages, Log(), defaults, *main,
-        scheduler, CORVALLE_APP_RESOURCE_DIR, "1.2.3", "Linux", {}, {}, &viewModel, 0.0});
+        scheduler, CORVALLE_APP_RESOURCE_DIR, "1.2.3", "Linux", {}, nullptr, *windowCamera, screen, &viewModel, 0.0});
     // Hosted as the program hosts it, under the menu bar's top-level window.
     outer = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(outer.get());
@@ -257,6 +261,8 @@ class AssembledWindowTest : public BoardBindingTest {
   std::unique_ptr<MachManager> relay;
   std::unique_ptr<TarrowinAPIManager> api;
   std::unique_ptr<AppDelegate> delegate;
+  FixedMainScreen screen{QRect(0, 0, 1920, 1080)};
+  std::unique_ptr<CameraManagerWindowModes> windowCamera;
   std::unique_ptr<MainWindowAssembly> assembly;
   std::unique_ptr<QWidget> outer;
 };

@@ -392,7 +392,7 @@ TEST_F(MainWindowTest, SpeakerAndRelayReachTheBoardsAndTheWindowModes) {
   window->resolutionHandler = [&](std::int32_t w, std::int32_t h) { heard.push_back(std::to_string(w) + "x" + std::to_string(h)); };
   relay.delegate->streamStateDidChange(true);
   relay.delegate->resolutionDidChange(1920, 1080);
-  EXPECT_EQ(heard, std::vector<std::string>{"streaming"}) << "a size request waits for the main queue";
+  EXPECT_TRUE(heard.empty()) << "both wait for the main queue";
   queue.Drain();
   EXPECT_EQ(heard, (std::vector<std::string>{"streaming", "1920x1080"}));
   window.reset();

@@ -331,19 +331,17 @@ TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAn
   const std::string log = ReadAll(root / "corvalle.log");
   EXPECT_NE(log.find("frame rates over"), std::string::npos) << log;
 
-  // Every display mode was set and photographed.
+  // Every display mode was set and photographed, in the compact strip the stream brings (the
+  // 4992 x 1248 preview at 128 points high beside the 40-point board column).
   for (const char* mode : {"compose", "focus", "grid", "presentation", "speaker", "singleSpeaker", "topDown",
                            "twoGroup", "panorama", "bodyFit", "audioFit"}) {
     const fs::path shot = root / "out" / (std::string("main-window-") + mode + ".png");
     const cv::Mat picture = cv::imread(shot.string());
     EXPECT_FALSE(picture.empty()) << shot;
+    EXPECT_EQ(picture.size(), cv::Size(512 + 40, 128)) << shot;
   }
-  // Two modes that lay the same people out differently give different pictures.
-  const cv::Mat grid = cv::imread((root / "out" / "main-window-grid.png").string());
-  const cv::Mat panorama = cv::imread((root / "out" / "main-window-panorama.png").string());
-  ASSERT_FALSE(grid.empty() || panorama.empty());
-  ASSERT_EQ(grid.size(), panorama.size());
-  EXPECT_GT(cv::norm(grid, panorama, cv::NORM_L1) / static_cast<double>(grid.total()), 5.0);
+  // The strip shows the camera's preview whatever the mode; that the modes changed shows in what
+  // the camera-role client received (below).
 
   // The camera-role client received the output picture at 1280 x 720 throughout the walk.
   const std::string clientLog = ReadAll(root / "client.log");

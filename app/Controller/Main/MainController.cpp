@@ -37,7 +37,10 @@ class MainController::RelayDelegate : public MachManagerDelegate {
  public:
   RelayDelegate(MainController* window, MainQueue& queue) : window_(window), queue_(queue) {}
   void streamStateDidChange(bool streaming) override {
-    if (window_ && window_->streamStateHandler) window_->streamStateHandler(streaming);
+    QPointer<MainController> window = window_;
+    queue_.Post([window, streaming] {
+      if (window && window->streamStateHandler) window->streamStateHandler(streaming);
+    });
   }
   void resolutionDidChange(std::int32_t width, std::int32_t height) override {
     QPointer<MainController> window = window_;
@@ -912,7 +915,8 @@ void MainController::layoutViews() {
 
   const bool navigatorShown = !navigatorView->isHidden();
   const int navigatorBand = navigatorShown ? H * 2 / 5 : 0;
-  const int previewBand = H - navigatorBand - navigatorBottom;
+  // The compact window's bottom offset (-41) takes back the powered-by band.
+  const int previewBand = H - navigatorBand - std::max(0, navigatorBottom + controlViewBottomNavigator);
   int previewWidth = areaWidth;
   int previewHeight = controlAspect > 0 ? static_cast<int>(areaWidth / controlAspect) : previewBand;
   if (previewHeight > previewBand) {

@@ -109,6 +109,10 @@ class MainController : public QWidget {
   void selectRegion(bool transform, std::int64_t index);
   void fetchTransformingRect();
   void setMirror(bool mirror);
+  // Places every view by the layout numbers ("the view lays out").
+  void layoutViews();
+  // The base-panel placement rule of showNavigator (the 80-point rule).
+  void placeBasePanel();
 
   // --- Controls ---
   void initlayout();
@@ -138,7 +142,7 @@ class MainController : public QWidget {
   std::function<bool(QKeyEvent*)> keyHandler;
   // Region-editing menu actions ("menuDetectBody", ...), by name.
   std::function<void(std::string_view)> menuActionHandler;
-  // The relay's stream state and size requests (window modes).
+  // The relay's stream state and size requests (window modes), both run on the main queue.
   std::function<void(bool)> streamStateHandler;
   std::function<void(std::int32_t, std::int32_t)> resolutionHandler;
 
@@ -213,8 +217,6 @@ class MainController : public QWidget {
 
  private:
   class RelayDelegate;
-  void layoutViews();
-  void placeBasePanel();
   // The camera's projection state and the settings a layout view draws with.
   void prepareForDrawing(LayoutView& view);
   std::chrono::milliseconds scaled(std::chrono::milliseconds duration) const;
