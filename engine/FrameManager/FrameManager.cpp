@@ -57,9 +57,13 @@ bool FrameManager::Run(int width, int height, bool is_360, Ketrel_FrameBufferTyp
     return false;
   }
   const cv::Size working = _calculate_frame_size(width, height, is_360);
-  std::vector<uint8_t> nv12(static_cast<size_t>(working.width) * working.height * 3 / 2);
   std::lock_guard fill_lock(fill_mutex_);
   if (working != cv::Size(width, height) && !scaler_.allocate(height, working.width, working.height)) return false;
+  for (Nv12BgrConverter& converter : converters_) {
+    if (!converter.Prepare(width, height, working.width, working.height,
+                           is_360 ? VideoFrame::kPlaneWidth : working.width))
+      return false;
+  }
   if (working == cv::Size(width, height)) scaler_.deallocate();
   {
     // Frames of another geometry are never refilled; holders keep theirs.
@@ -74,7 +78,6 @@ bool FrameManager::Run(int width, int height, bool is_360, Ketrel_FrameBufferTyp
   buffer_type_ = buffer_type;
   working_width_ = working.width;
   working_height_ = working.height;
-  nv12_buffer_ = std::move(nv12);
   state_.store(kRunning);
   return true;
 }
@@ -206,27 +209,33 @@ void FrameManager::WriteGray(const uint8_t* y_plane, int y_pitch, bool scale, Vi
                     working_width_, working_height_);
 }
 
+// Scale, colour conversion, gray plane and seam strip in one pass of cache-sized row blocks; the
+// helper takes the lower half of the rows. Both write disjoint rows of the frame, which has no use.
+void FrameManager::WriteBgr(const uint8_t* nv12, VideoFrame& frame) {
+  struct Half {
+    Nv12BgrConverter* converter;
+    const uint8_t* nv12;
+    VideoFrame* frame;
+    int first_row, end_row;
+  };
+  const int rows = working_height_;
+  const int split = conversion_threads_ == 2 ? rows / 4 * 2 : rows;
+  Half lower{&converters_[1], nv12, &frame, split, rows};
+  const auto convert = [](void* context) {
+    const auto* h = static_cast<const Half*>(context);
+    h->converter->Convert(h->nv12, h->frame->bgr_plane(), VideoFrame::kBgrPitch, h->frame->gray_plane(),
+                          VideoFrame::kGrayPitch, h->first_row, h->end_row);
+  };
+  const bool helped = split < rows && conversion_helper_.Start(convert, &lower);
+  Half upper{&converters_[0], nv12, &frame, 0, helped ? split : rows};
+  convert(&upper);
+  if (helped) conversion_helper_.Wait();
+}
+
 void FrameManager::FillFrame(const uint8_t* nv12, bool need_bgr, bool write_gray, VideoFrame& frame) {
   const bool scaled = working_width_ != input_width_ || working_height_ != input_height_;
   if (need_bgr) {
-    const uint8_t* work = nv12;
-    if (scaled) {
-      uint8_t* y = nv12_buffer_.data();
-      uint8_t* uv = y + static_cast<size_t>(working_width_) * working_height_;
-      const uint8_t* src_uv = nv12 + static_cast<size_t>(input_width_) * input_height_;
-      scaler_.bilinear_y(nv12, input_width_, input_height_, input_width_, y, working_width_, working_height_,
-                         working_width_);
-      scaler_.bilinear_uv(src_uv, input_width_, input_height_, input_width_, uv, working_width_, working_height_,
-                          working_width_);
-      work = y;
-    }
-    const cv::Mat src(working_height_ * 3 / 2, working_width_, CV_8UC1, const_cast<uint8_t*>(work));
-    cv::Mat bgr(working_height_, working_width_, CV_8UC3, frame.bgr_plane(), VideoFrame::kBgrPitch);
-    cv::cvtColor(src, bgr, cv::COLOR_YUV2BGR_NV12);
-    if (is_360_)
-      _enlarge_buffer(frame.bgr_plane(), VideoFrame::kBgrPitch, frame.bgr_plane(), VideoFrame::kBgrPitch,
-                      working_width_ * 3, working_height_);
-    WriteGray(work, working_width_, false, frame);
+    WriteBgr(nv12, frame);
     frame.bgr_ready_.store(true);
     frame.gray_ready_.store(true);
     frame.detect_source_.store(true);

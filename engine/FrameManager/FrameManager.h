@@ -9,6 +9,8 @@
 #include "FrameManager/VideoFrame.h"
 #include "KetrelTypes.h"
 #include "Utilities/NV12Scaler.h"
+#include "ObjectTracker/Imp/HelperThread.h"
+#include "Utilities/Nv12BgrConverter.h"
 
 // The frame pool. Takes each NV12 camera frame once, brings it to the working size, and keeps
 // it under an id so that the detector and tracker threads can pick it up later. Frames are
@@ -71,6 +73,10 @@ class FrameManager {
   // Fills the frame's BGR plane from a packed BGR image of the input size; sets no flag.
   bool _set_bgr_buffer(const uint8_t* bgr, const std::shared_ptr<VideoFrame>& frame);
 
+  // A detection frame's scale and colour conversion run on this many threads (1 or 2; 2 unless
+  // told): the caller's and one helper, each on half the rows. Call it between frames.
+  void SetConversionThreads(int threads) { conversion_threads_ = threads == 1 ? 1 : 2; }
+
   // Makes the next id wrap sooner.
   void SetFrameCounterForTest(int last_id) { frame_counter_ = last_id; }
 
@@ -87,6 +93,7 @@ class FrameManager {
   std::shared_ptr<VideoFrame> ChooseFrame(bool& detection_pending);
   void FillFrame(const uint8_t* nv12, bool need_bgr, bool write_gray, VideoFrame& frame);
   void WriteGray(const uint8_t* y_plane, int y_pitch, bool scale, VideoFrame& frame);
+  void WriteBgr(const uint8_t* nv12, VideoFrame& frame);
 
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<VideoFrame>> pool_;
@@ -101,6 +108,9 @@ class FrameManager {
   std::atomic<int> working_height_{0};
   std::atomic<bool> is_360_{false};
   std::atomic<Ketrel_FrameBufferType> buffer_type_{0};
-  std::vector<uint8_t> nv12_buffer_;
   NV12Scaler scaler_;
+  // One per conversion thread, each with its own scaling state; the helper runs the second.
+  Nv12BgrConverter converters_[2];
+  HelperThread conversion_helper_;
+  int conversion_threads_ = 2;
 };
