@@ -209,27 +209,49 @@ void FrameManager::WriteGray(const uint8_t* y_plane, int y_pitch, bool scale, Vi
                     working_width_, working_height_);
 }
 
-// Scale, colour conversion, gray plane and seam strip in one pass of cache-sized row blocks; the
-// helper takes the lower half of the rows. Both write disjoint rows of the frame, which has no use.
+// Scale, colour conversion, gray plane and seam strip in one pass of cache-sized row blocks. The
+// caller takes blocks from the top and the helper from the bottom until they meet, so each reads
+// one run of memory, and a helper slow to wake costs nothing: the caller then does more blocks,
+// or all of them, and takes the helper's task back. The blocks are disjoint rows of a frame that
+// has no use, so the two write without a lock.
 void FrameManager::WriteBgr(const uint8_t* nv12, VideoFrame& frame) {
-  struct Half {
-    Nv12BgrConverter* converter;
+  constexpr int kBlock = Nv12BgrConverter::kBlockRows;
+  struct Job {
     const uint8_t* nv12;
     VideoFrame* frame;
-    int first_row, end_row;
+    int rows;
+    Nv12BgrConverter* helper_converter;
+    // Low half: the next block from the top; high half: one past the last unclaimed block.
+    std::atomic<uint32_t> ends;
+    bool Claim(bool from_top, int& block) {
+      uint32_t now = ends.load();
+      for (;;) {
+        const uint32_t top = now & 0xFFFFu, bottom = now >> 16;
+        if (top >= bottom) return false;
+        const uint32_t next = from_top ? now + 1 : now - (1u << 16);
+        if (ends.compare_exchange_weak(now, next)) {
+          block = static_cast<int>(from_top ? top : bottom - 1);
+          return true;
+        }
+      }
+    }
+    void Run(bool from_top, Nv12BgrConverter& converter) {
+      for (int block = 0; Claim(from_top, block);) {
+        const int row = block * kBlock;
+        converter.Convert(nv12, frame->bgr_plane(), VideoFrame::kBgrPitch, frame->gray_plane(), VideoFrame::kGrayPitch,
+                          row, std::min(row + kBlock, rows));
+      }
+    }
   };
-  const int rows = working_height_;
-  const int split = conversion_threads_ == 2 ? rows / 4 * 2 : rows;
-  Half lower{&converters_[1], nv12, &frame, split, rows};
-  const auto convert = [](void* context) {
-    const auto* h = static_cast<const Half*>(context);
-    h->converter->Convert(h->nv12, h->frame->bgr_plane(), VideoFrame::kBgrPitch, h->frame->gray_plane(),
-                          VideoFrame::kGrayPitch, h->first_row, h->end_row);
+  const auto blocks = static_cast<uint32_t>((working_height_ + kBlock - 1) / kBlock);
+  Job job{nv12, &frame, working_height_, &converters_[1], {blocks << 16}};
+  const auto helper_part = [](void* context) {
+    auto* j = static_cast<Job*>(context);
+    j->Run(false, *j->helper_converter);
   };
-  const bool helped = split < rows && conversion_helper_.Start(convert, &lower);
-  Half upper{&converters_[0], nv12, &frame, 0, helped ? split : rows};
-  convert(&upper);
-  if (helped) conversion_helper_.Wait();
+  const bool helped = conversion_threads_ == 2 && blocks > 1 && conversion_helper_.Start(helper_part, &job);
+  job.Run(true, converters_[0]);
+  if (helped) conversion_helper_.WithdrawOrWait();
 }
 
 void FrameManager::FillFrame(const uint8_t* nv12, bool need_bgr, bool write_gray, VideoFrame& frame) {

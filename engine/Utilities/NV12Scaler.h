@@ -50,6 +50,8 @@ class NV12Scaler {
   void y_row(const uint8_t* src, int dst_row, uint8_t* dst);
   bool start_uv(int src_width, int src_height, int src_pitch, int dst_width, int dst_height);
   void uv_row(const uint8_t* src_uv, int dst_row, uint8_t* dst_uv);
+  // Forgets the rows the window holds, for a new source of the same job; the tables stay.
+  void restart_stream() { window_row_[0] = window_row_[1] = -1; }
 
   int pitch() const { return pitch_; }
 

@@ -25,8 +25,12 @@ bool Nv12BgrConverter::Prepare(int src_width, int src_height, int working_width,
     return false;
   scaled_ = scaled;
   if (scaled_) {
-    // The streamed passes keep only a two-row window of the intermediate.
-    if (!y_scaler_.allocate(2, working_width, working_height) || !uv_scaler_.allocate(2, working_width, working_height))
+    // The streamed passes keep only a two-row window of the intermediate; the tables are built
+    // here once for the job.
+    if (!y_scaler_.allocate(2, working_width, working_height) ||
+        !uv_scaler_.allocate(2, working_width, working_height) ||
+        !y_scaler_.start_y(src_width, src_height, src_width, working_width, working_height) ||
+        !uv_scaler_.start_uv(src_width, src_height, src_width, working_width, working_height))
       return false;
     uv_block_.assign(static_cast<size_t>(working_width) * (kBlockRows / 2), 0);
   } else {
@@ -49,11 +53,9 @@ bool Nv12BgrConverter::Convert(const uint8_t* nv12, uint8_t* bgr, int bgr_pitch,
       gray_pitch < plane_width_ || first_row < 0 || end_row > working_height_ || first_row > end_row ||
       first_row % 2 != 0 || end_row % 2 != 0)
     return false;
-  if (scaled_) {
-    if (!y_scaler_.start_y(src_width_, src_height_, src_width_, working_width_, working_height_) ||
-        !uv_scaler_.start_uv(src_width_, src_height_, src_width_, working_width_, working_height_))
-      return false;
-  }
+  // The source may be another frame in the same buffer.
+  y_scaler_.restart_stream();
+  uv_scaler_.restart_stream();
   for (int row = first_row; row < end_row; row += kBlockRows)
     ConvertBlock(nv12, bgr, bgr_pitch, gray, gray_pitch, row, std::min(kBlockRows, end_row - row));
   return true;

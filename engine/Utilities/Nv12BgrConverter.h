@@ -25,8 +25,10 @@ class Nv12BgrConverter {
   bool Prepare(int src_width, int src_height, int working_width, int working_height, int plane_width);
 
   // Working rows [first_row, end_row) of the planes (BGR: 3 bytes a pixel); both bounds even.
-  // The source is pitch = width, Y then UV. False, with nothing written, for a bad row range, a
-  // null pointer, a pitch below the plane width, or before a successful Prepare.
+  // The source is pitch = width, Y then UV; each call may read another frame. False, with
+  // nothing written, for a bad row range, a null pointer, a pitch below the plane width, or
+  // before a successful Prepare. A call costs the source rows above its first row that it reads
+  // (two per plane) once more, so callers hand out rows in blocks.
   bool Convert(const uint8_t* nv12, uint8_t* bgr, int bgr_pitch, uint8_t* gray, int gray_pitch, int first_row,
                int end_row);
 

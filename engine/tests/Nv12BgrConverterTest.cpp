@@ -97,7 +97,7 @@ std::ostream& operator<<(std::ostream& os, const Job& j) {
 
 class CameraJobs : public ::testing::TestWithParam<Job> {};
 
-// The whole frame in one call, and in two halves on two converters as the pool splits it.
+// The whole frame in one call, and block by block.
 TEST_P(CameraJobs, EqualTheScaledPlanesThroughOpenCvsConversion) {
   const Job j = GetParam();
   ASSERT_FALSE(SamplePanorama().empty()) << "build corvalle_sample for the sample panorama";
@@ -112,17 +112,22 @@ TEST_P(CameraJobs, EqualTheScaledPlanesThroughOpenCvsConversion) {
   EXPECT_EQ(MaxDiff(one.Gray(0, j.wh), expected.gray), 0.0);
   EXPECT_EQ(one.TouchedOutside(0, j.wh), 0u);
 
-  const int split = j.wh / 4 * 2;
-  Nv12BgrConverter upper, lower;
-  ASSERT_TRUE(upper.Prepare(j.src_w, j.src_h, j.ww, j.wh, j.plane) && lower.Prepare(j.src_w, j.src_h, j.ww, j.wh, j.plane));
-  Target halves(j.plane, j.wh);
-  ASSERT_TRUE(lower.Convert(src.data.data(), halves.bgr.data(), halves.bgr_pitch, halves.gray.data(),
-                            halves.gray_pitch, split, j.wh));
-  EXPECT_EQ(halves.TouchedOutside(split, j.wh), 0u);
-  ASSERT_TRUE(upper.Convert(src.data.data(), halves.bgr.data(), halves.bgr_pitch, halves.gray.data(),
-                            halves.gray_pitch, 0, split));
-  EXPECT_EQ(MaxDiff(halves.Bgr(0, j.wh), expected.bgr), 0.0);
-  EXPECT_EQ(MaxDiff(halves.Gray(0, j.wh), expected.gray), 0.0);
+  // Blocks from the bottom up, alternating between two converters, as two threads may take them.
+  Nv12BgrConverter converters[2];
+  for (Nv12BgrConverter& c : converters) ASSERT_TRUE(c.Prepare(j.src_w, j.src_h, j.ww, j.wh, j.plane));
+  Target blocks(j.plane, j.wh);
+  constexpr int kBlock = Nv12BgrConverter::kBlockRows;
+  int k = 0;
+  for (int row = (j.wh - 1) / kBlock * kBlock; row >= 0; row -= kBlock, ++k) {
+    const int end = std::min(row + kBlock, j.wh);
+    ASSERT_TRUE(converters[k % 2].Convert(src.data.data(), blocks.bgr.data(), blocks.bgr_pitch, blocks.gray.data(),
+                                          blocks.gray_pitch, row, end));
+    if (k == 0) {
+      EXPECT_EQ(blocks.TouchedOutside(row, end), 0u);
+    }
+  }
+  EXPECT_EQ(MaxDiff(blocks.Bgr(0, j.wh), expected.bgr), 0.0);
+  EXPECT_EQ(MaxDiff(blocks.Gray(0, j.wh), expected.gray), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +144,26 @@ INSTANTIATE_TEST_SUITE_P(
       name << info.param;
       return name.str();
     });
+
+// The source rows a block reads first are often the last ones the block above read (here, with
+// little vertical scaling), but for the frame before they are not this frame's.
+TEST(Nv12BgrConverter, EachFrameIsMadeFromItsOwnSourceRows) {
+  Nv12Image first = Nv12Noise(400, 300, 1), second = Nv12Noise(400, 300, 2);
+  const Planes expected = Reference(second, 160, 280, 200);
+  Nv12BgrConverter converter;
+  ASSERT_TRUE(converter.Prepare(400, 300, 160, 280, 200));
+  Target t(200, 280);
+  std::vector<uint8_t> buffer = first.data;
+  ASSERT_TRUE(converter.Convert(buffer.data(), t.bgr.data(), t.bgr_pitch, t.gray.data(), t.gray_pitch, 0, 16));
+  buffer = second.data;  // the next frame in the same buffer, as the service's copy gives it
+  for (int block = 1; block <= 18; ++block) {  // the top block last
+    const int row = block % 18 * 16;
+    ASSERT_TRUE(converter.Convert(buffer.data(), t.bgr.data(), t.bgr_pitch, t.gray.data(), t.gray_pitch, row,
+                                  std::min(row + 16, 280)));
+  }
+  EXPECT_EQ(MaxDiff(t.Bgr(0, 280), expected.bgr), 0.0);
+  EXPECT_EQ(MaxDiff(t.Gray(0, 280), expected.gray), 0.0);
+}
 
 TEST(Nv12BgrConverter, RefusesBadGeometryAndRowsAndWritesNothing) {
   Nv12BgrConverter converter;
