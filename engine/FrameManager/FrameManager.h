@@ -8,8 +8,8 @@
 
 #include "FrameManager/VideoFrame.h"
 #include "KetrelTypes.h"
-#include "Utilities/NV12Scaler.h"
 #include "ObjectTracker/Imp/HelperThread.h"
+#include "Utilities/NV12Scaler.h"
 #include "Utilities/Nv12BgrConverter.h"
 
 // The frame pool. Takes each NV12 camera frame once, brings it to the working size, and keeps
@@ -18,7 +18,9 @@
 //
 // Every operation may run on any thread. One mutex guards the list of frames and every change of
 // a frame's use count or flags; a second one keeps a restart with a new size (Run) from changing
-// the geometry and the conversion buffers while AddFrame fills a frame with them.
+// the geometry and the conversion buffers while AddFrame fills a frame with them. A detection
+// frame is filled on the calling thread and on one helper thread the pool keeps (started with
+// the first such frame, joined by the destructor); AddFrame returns once both are done.
 class FrameManager {
  public:
   static constexpr int kMaxWorkingHeight = 1024;
@@ -74,7 +76,8 @@ class FrameManager {
   bool _set_bgr_buffer(const uint8_t* bgr, const std::shared_ptr<VideoFrame>& frame);
 
   // A detection frame's scale and colour conversion run on this many threads (1 or 2; 2 unless
-  // told): the caller's and one helper, each on half the rows. Call it between frames.
+  // told): the caller's and one helper, taking blocks of rows from either end. Call it between
+  // frames.
   void SetConversionThreads(int threads) { conversion_threads_ = threads == 1 ? 1 : 2; }
 
   // Makes the next id wrap sooner.

@@ -43,9 +43,9 @@ class NV12Scaler {
   // start checks the job as bilinear_y / bilinear_uv would (only two source rows of allocation
   // are needed) and builds the tables; each row call then writes one destination row (UV: one
   // UV row), producing the source rows it reads into a two-row window. The values equal the
-  // whole-plane calls. In increasing order each source row is produced once (any order gives
-  // the same values); a new start begins again; after a failed start the row calls write nothing. Y and UV jobs share the tables, so a caller streaming
-  // both at once uses two scalers.
+  // whole-plane calls in any order; in increasing order each source row is produced once. After
+  // a failed start the row calls write nothing. Y and UV jobs share the tables, so a caller
+  // streaming both at once uses two scalers.
   bool start_y(int src_width, int src_height, int src_pitch, int dst_width, int dst_height);
   void y_row(const uint8_t* src, int dst_row, uint8_t* dst);
   bool start_uv(int src_width, int src_height, int src_pitch, int dst_width, int dst_height);
