@@ -65,10 +65,12 @@ void CvResize(benchmark::State& state) {
 BENCHMARK(Nv12Scaler)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(CvResize)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
-// range(0): 0 = neither plane, 1 = gray only, 2 = BGR (and gray), as the caller asks per frame.
+// range(0): 0 = neither plane, 1 = gray only, 2 = BGR (and gray), as the caller asks per frame;
+// range(1): threads for a BGR frame's conversion.
 void AddFrame(benchmark::State& state) {
   FrameManager pool;
   pool.Run(kSrcW, kSrcH, true, 0);
+  pool.SetConversionThreads(static_cast<int>(state.range(1)));
   const bool need_bgr = state.range(0) == 2, need_gray = state.range(0) == 1;
   for (auto _ : state) {
     const int id = pool.AddFrame(CameraFrame().data(), kSrcW, kSrcH, need_bgr, need_gray);
@@ -76,6 +78,39 @@ void AddFrame(benchmark::State& state) {
     pool.ReleaseFrame(id);
   }
   state.counters["pool_frames"] = double(pool.pool_size());
+}
+
+// As the camera feeds it: every frame comes from memory, not from the cache (eight frames of
+// 9.35 MB in turn, more than the last-level cache), beside a memcpy of the same frames.
+// range(0) as for AddFrame, range(1) the conversion threads.
+constexpr int kColdFrames = 8;
+
+const std::vector<std::vector<uint8_t>>& ColdFrames() {
+  static const std::vector<std::vector<uint8_t>> frames(kColdFrames, CameraFrame());
+  return frames;
+}
+
+void AddFrameFromMemory(benchmark::State& state) {
+  FrameManager pool;
+  pool.Run(kSrcW, kSrcH, true, 0);
+  pool.SetConversionThreads(static_cast<int>(state.range(1)));
+  const bool need_bgr = state.range(0) == 2, need_gray = state.range(0) == 1;
+  int k = 0;
+  for (auto _ : state) {
+    const int id = pool.AddFrame(ColdFrames()[static_cast<size_t>(k++ % kColdFrames)].data(), kSrcW, kSrcH, need_bgr,
+                                 need_gray);
+    pool.ObtainFrame(id);
+    pool.ReleaseFrame(id);
+  }
+}
+
+void MemcpyFromMemory(benchmark::State& state) {
+  std::vector<uint8_t> copy(CameraFrame().size());
+  int k = 0;
+  for (auto _ : state) {
+    std::memcpy(copy.data(), ColdFrames()[static_cast<size_t>(k++ % kColdFrames)].data(), copy.size());
+    benchmark::ClobberMemory();
+  }
 }
 
 // What AddFrame does to a frame, with cv::resize in place of the scaler.
@@ -103,7 +138,10 @@ void AddFrameWithCvResize(benchmark::State& state) {
   }
 }
 
-BENCHMARK(AddFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(AddFrame)->Args({0, 1})->Args({1, 1})->Args({2, 1})->Args({2, 2})->Unit(benchmark::kMillisecond);
+// Wall time is the figure here: the second conversion thread's CPU is not in the CPU column.
+BENCHMARK(AddFrameFromMemory)->Args({1, 1})->Args({2, 1})->Args({2, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MemcpyFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(AddFrameWithCvResize)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -57,9 +57,13 @@ bool FrameManager::Run(int width, int height, bool is_360, Ketrel_FrameBufferTyp
     return false;
   }
   const cv::Size working = _calculate_frame_size(width, height, is_360);
-  std::vector<uint8_t> nv12(static_cast<size_t>(working.width) * working.height * 3 / 2);
   std::lock_guard fill_lock(fill_mutex_);
   if (working != cv::Size(width, height) && !scaler_.allocate(height, working.width, working.height)) return false;
+  for (Nv12BgrConverter& converter : converters_) {
+    if (!converter.Prepare(width, height, working.width, working.height,
+                           is_360 ? VideoFrame::kPlaneWidth : working.width))
+      return false;
+  }
   if (working == cv::Size(width, height)) scaler_.deallocate();
   {
     // Frames of another geometry are never refilled; holders keep theirs.
@@ -74,7 +78,6 @@ bool FrameManager::Run(int width, int height, bool is_360, Ketrel_FrameBufferTyp
   buffer_type_ = buffer_type;
   working_width_ = working.width;
   working_height_ = working.height;
-  nv12_buffer_ = std::move(nv12);
   state_.store(kRunning);
   return true;
 }
@@ -206,27 +209,55 @@ void FrameManager::WriteGray(const uint8_t* y_plane, int y_pitch, bool scale, Vi
                     working_width_, working_height_);
 }
 
+// Scale, colour conversion, gray plane and seam strip in one pass of cache-sized row blocks. The
+// caller takes blocks from the top and the helper from the bottom until they meet, so each reads
+// one run of memory, and a helper slow to wake costs nothing: the caller then does more blocks,
+// or all of them, and takes the helper's task back. The blocks are disjoint rows of a frame that
+// has no use, so the two write without a lock.
+void FrameManager::WriteBgr(const uint8_t* nv12, VideoFrame& frame) {
+  constexpr int kBlock = Nv12BgrConverter::kBlockRows;
+  struct Job {
+    const uint8_t* nv12;
+    VideoFrame* frame;
+    int rows;
+    Nv12BgrConverter* helper_converter;
+    // Low half: the next block from the top; high half: one past the last unclaimed block.
+    std::atomic<uint32_t> ends;
+    bool Claim(bool from_top, int& block) {
+      uint32_t now = ends.load();
+      for (;;) {
+        const uint32_t top = now & 0xFFFFu, bottom = now >> 16;
+        if (top >= bottom) return false;
+        const uint32_t next = from_top ? now + 1 : now - (1u << 16);
+        if (ends.compare_exchange_weak(now, next)) {
+          block = static_cast<int>(from_top ? top : bottom - 1);
+          return true;
+        }
+      }
+    }
+    void Run(bool from_top, Nv12BgrConverter& converter) {
+      for (int block = 0; Claim(from_top, block);) {
+        const int row = block * kBlock;
+        converter.Convert(nv12, frame->bgr_plane(), VideoFrame::kBgrPitch, frame->gray_plane(), VideoFrame::kGrayPitch,
+                          row, std::min(row + kBlock, rows));
+      }
+    }
+  };
+  const auto blocks = static_cast<uint32_t>((working_height_ + kBlock - 1) / kBlock);
+  Job job{nv12, &frame, working_height_, &converters_[1], {blocks << 16}};
+  const auto helper_part = [](void* context) {
+    auto* j = static_cast<Job*>(context);
+    j->Run(false, *j->helper_converter);
+  };
+  const bool helped = conversion_threads_ == 2 && blocks > 1 && conversion_helper_.Start(helper_part, &job);
+  job.Run(true, converters_[0]);
+  if (helped) conversion_helper_.WithdrawOrWait();
+}
+
 void FrameManager::FillFrame(const uint8_t* nv12, bool need_bgr, bool write_gray, VideoFrame& frame) {
   const bool scaled = working_width_ != input_width_ || working_height_ != input_height_;
   if (need_bgr) {
-    const uint8_t* work = nv12;
-    if (scaled) {
-      uint8_t* y = nv12_buffer_.data();
-      uint8_t* uv = y + static_cast<size_t>(working_width_) * working_height_;
-      const uint8_t* src_uv = nv12 + static_cast<size_t>(input_width_) * input_height_;
-      scaler_.bilinear_y(nv12, input_width_, input_height_, input_width_, y, working_width_, working_height_,
-                         working_width_);
-      scaler_.bilinear_uv(src_uv, input_width_, input_height_, input_width_, uv, working_width_, working_height_,
-                          working_width_);
-      work = y;
-    }
-    const cv::Mat src(working_height_ * 3 / 2, working_width_, CV_8UC1, const_cast<uint8_t*>(work));
-    cv::Mat bgr(working_height_, working_width_, CV_8UC3, frame.bgr_plane(), VideoFrame::kBgrPitch);
-    cv::cvtColor(src, bgr, cv::COLOR_YUV2BGR_NV12);
-    if (is_360_)
-      _enlarge_buffer(frame.bgr_plane(), VideoFrame::kBgrPitch, frame.bgr_plane(), VideoFrame::kBgrPitch,
-                      working_width_ * 3, working_height_);
-    WriteGray(work, working_width_, false, frame);
+    WriteBgr(nv12, frame);
     frame.bgr_ready_.store(true);
     frame.gray_ready_.store(true);
     frame.detect_source_.store(true);

@@ -8,7 +8,9 @@
 
 #include "FrameManager/VideoFrame.h"
 #include "KetrelTypes.h"
+#include "ObjectTracker/Imp/HelperThread.h"
 #include "Utilities/NV12Scaler.h"
+#include "Utilities/Nv12BgrConverter.h"
 
 // The frame pool. Takes each NV12 camera frame once, brings it to the working size, and keeps
 // it under an id so that the detector and tracker threads can pick it up later. Frames are
@@ -16,7 +18,9 @@
 //
 // Every operation may run on any thread. One mutex guards the list of frames and every change of
 // a frame's use count or flags; a second one keeps a restart with a new size (Run) from changing
-// the geometry and the conversion buffers while AddFrame fills a frame with them.
+// the geometry and the conversion buffers while AddFrame fills a frame with them. A detection
+// frame is filled on the calling thread and on one helper thread the pool keeps (started with
+// the first such frame, joined by the destructor); AddFrame returns once both are done.
 class FrameManager {
  public:
   static constexpr int kMaxWorkingHeight = 1024;
@@ -71,6 +75,11 @@ class FrameManager {
   // Fills the frame's BGR plane from a packed BGR image of the input size; sets no flag.
   bool _set_bgr_buffer(const uint8_t* bgr, const std::shared_ptr<VideoFrame>& frame);
 
+  // A detection frame's scale and colour conversion run on this many threads (1 or 2; 2 unless
+  // told): the caller's and one helper, taking blocks of rows from either end. Call it between
+  // frames.
+  void SetConversionThreads(int threads) { conversion_threads_ = threads == 1 ? 1 : 2; }
+
   // Makes the next id wrap sooner.
   void SetFrameCounterForTest(int last_id) { frame_counter_ = last_id; }
 
@@ -87,6 +96,7 @@ class FrameManager {
   std::shared_ptr<VideoFrame> ChooseFrame(bool& detection_pending);
   void FillFrame(const uint8_t* nv12, bool need_bgr, bool write_gray, VideoFrame& frame);
   void WriteGray(const uint8_t* y_plane, int y_pitch, bool scale, VideoFrame& frame);
+  void WriteBgr(const uint8_t* nv12, VideoFrame& frame);
 
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<VideoFrame>> pool_;
@@ -101,6 +111,9 @@ class FrameManager {
   std::atomic<int> working_height_{0};
   std::atomic<bool> is_360_{false};
   std::atomic<Ketrel_FrameBufferType> buffer_type_{0};
-  std::vector<uint8_t> nv12_buffer_;
   NV12Scaler scaler_;
+  // One per conversion thread, each with its own scaling state; the helper runs the second.
+  Nv12BgrConverter converters_[2];
+  HelperThread conversion_helper_;
+  int conversion_threads_ = 2;
 };

@@ -274,11 +274,14 @@ void NV12Scaler::HorizontalRow(bool uv, const uint8_t* src_row, int row, int dst
 
 template <bool kAligned>
 void NV12Scaler::VerticalRow(int dst_row, uint8_t* dst, int width) {
-  const int r = y_index_[dst_row];
+  const int16_t* upper = intermediate_.get() + static_cast<size_t>(y_index_[dst_row]) * pitch_;
+  VerticalRows<kAligned>(upper, upper + pitch_, dst_row, dst, width);
+}
+
+template <bool kAligned>
+void NV12Scaler::VerticalRows(const int16_t* upper, const int16_t* lower, int dst_row, uint8_t* dst, int width) {
   const int w0 = y_weights_[2 * dst_row];
   const int w1 = y_weights_[2 * dst_row + 1];
-  const int16_t* upper = intermediate_.get() + static_cast<size_t>(r) * pitch_;
-  const int16_t* lower = upper + pitch_;
   int j = 0;
 #ifdef KETREL_SCALER_AVX2
   if (HasAvx2()) j = VerticalAvx2<kAligned>(upper, lower, w0, w1, dst, width);
@@ -395,4 +398,61 @@ bool NV12Scaler::bilinear_y_to_aligned_buffer(const uint8_t* src, int src_width,
 bool NV12Scaler::bilinear_uv_to_aligned_buffer(const uint8_t* src_uv, int src_width, int src_height, int src_pitch,
                                                uint8_t* dst_uv, int dst_width, int dst_height, int dst_pitch) {
   return RunUV<true>(src_uv, src_width, src_height, src_pitch, dst_uv, dst_width, dst_height, dst_pitch);
+}
+
+bool NV12Scaler::StreamFits(Plane plane, int src_width, int src_height, int src_pitch, int dst_width,
+                            int dst_height) const {
+  const int min_source = plane == Plane::kY ? 2 : 4;
+  return pitch_ > 0 && source_rows_ >= 2 && src_width >= min_source && src_height >= min_source && dst_width >= 1 &&
+         dst_height >= 1 && src_pitch >= src_width && dst_width <= destination_width_ &&
+         dst_height <= destination_height_;
+}
+
+const int16_t* NV12Scaler::WindowRow(bool uv, const uint8_t* src, int r) {
+  const int slot = r & 1;
+  if (window_row_[slot] != r) {
+    HorizontalRow<false>(uv, src + static_cast<size_t>(r) * stream_src_pitch_, slot, stream_dst_width_);
+    window_row_[slot] = r;
+  }
+  return intermediate_.get() + static_cast<size_t>(slot) * pitch_;
+}
+
+bool NV12Scaler::start_y(int src_width, int src_height, int src_pitch, int dst_width, int dst_height) {
+  window_row_[0] = window_row_[1] = -1;
+  stream_dst_width_ = 0;
+  if (!StreamFits(Plane::kY, src_width, src_height, src_pitch, dst_width, dst_height)) return false;
+  build_resize_table_y(src_width, src_height, dst_width, dst_height);
+  stream_src_pitch_ = src_pitch;
+  stream_dst_width_ = dst_width;
+  return true;
+}
+
+bool NV12Scaler::start_uv(int src_width, int src_height, int src_pitch, int dst_width, int dst_height) {
+  window_row_[0] = window_row_[1] = -1;
+  stream_dst_width_ = 0;
+  if (!StreamFits(Plane::kUV, src_width, src_height, src_pitch, dst_width, dst_height)) return false;
+  // As with bilinear_uv, a destination narrower or lower than 2 stays unwritten.
+  if (dst_width < 2 || dst_height < 2) return true;
+  build_resize_table_uv(src_width, src_height, dst_width, dst_height);
+  stream_src_pitch_ = src_pitch;
+  stream_dst_width_ = dst_width;
+  return true;
+}
+
+// Rows r and r + 1 sit in different slots, and r never decreases, so a slot is overwritten only
+// once no later destination row reads it.
+void NV12Scaler::y_row(const uint8_t* src, int dst_row, uint8_t* dst) {
+  if (stream_dst_width_ == 0) return;
+  const int r = y_index_[dst_row];
+  const int16_t* upper = WindowRow(false, src, r);
+  const int16_t* lower = WindowRow(false, src, r + 1);
+  VerticalRows<false>(upper, lower, dst_row, dst, stream_dst_width_);
+}
+
+void NV12Scaler::uv_row(const uint8_t* src_uv, int dst_row, uint8_t* dst_uv) {
+  if (stream_dst_width_ == 0) return;
+  const int r = y_index_[dst_row];
+  const int16_t* upper = WindowRow(true, src_uv, r);
+  const int16_t* lower = WindowRow(true, src_uv, r + 1);
+  VerticalRows<false>(upper, lower, dst_row, dst_uv, stream_dst_width_ / 2 * 2);
 }

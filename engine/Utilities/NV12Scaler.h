@@ -39,6 +39,20 @@ class NV12Scaler {
   bool bilinear_uv_to_aligned_buffer(const uint8_t* src_uv, int src_width, int src_height, int src_pitch,
                                      uint8_t* dst_uv, int dst_width, int dst_height, int dst_pitch);
 
+  // Row by row, for a caller that uses each destination row at once (cache-sized blocks): a
+  // start checks the job as bilinear_y / bilinear_uv would (only two source rows of allocation
+  // are needed) and builds the tables; each row call then writes one destination row (UV: one
+  // UV row), producing the source rows it reads into a two-row window. The values equal the
+  // whole-plane calls in any order; in increasing order each source row is produced once. After
+  // a failed start the row calls write nothing. Y and UV jobs share the tables, so a caller
+  // streaming both at once uses two scalers.
+  bool start_y(int src_width, int src_height, int src_pitch, int dst_width, int dst_height);
+  void y_row(const uint8_t* src, int dst_row, uint8_t* dst);
+  bool start_uv(int src_width, int src_height, int src_pitch, int dst_width, int dst_height);
+  void uv_row(const uint8_t* src_uv, int dst_row, uint8_t* dst_uv);
+  // Forgets the rows the window holds, for a new source of the same job; the tables stay.
+  void restart_stream() { window_row_[0] = window_row_[1] = -1; }
+
   int pitch() const { return pitch_; }
 
   // Steps of the two jobs. The tables must have been built for the row and width passed.
@@ -87,6 +101,11 @@ class NV12Scaler {
   void HorizontalRow(bool uv, const uint8_t* src_row, int row, int dst_width);
   template <bool kAligned>
   void VerticalRow(int dst_row, uint8_t* dst, int width);
+  template <bool kAligned>
+  void VerticalRows(const int16_t* upper, const int16_t* lower, int dst_row, uint8_t* dst, int width);
+  bool StreamFits(Plane plane, int src_width, int src_height, int src_pitch, int dst_width, int dst_height) const;
+  // The window slot holding source row r, produced there first when it does not yet.
+  const int16_t* WindowRow(bool uv, const uint8_t* src, int r);
 
   ShortArray intermediate_;
   IntArray group_base_;
@@ -100,4 +119,9 @@ class NV12Scaler {
   int source_rows_ = 0;
   int destination_width_ = 0;
   int destination_height_ = 0;
+  // The streamed job: its source pitch, destination width, and which source row each of the
+  // two window slots holds (-1: none).
+  int stream_src_pitch_ = 0;
+  int stream_dst_width_ = 0;
+  int window_row_[2] = {-1, -1};
 };

@@ -103,23 +103,30 @@ TEST_P(FrameManagerPlanes, DetectionFrameAndTrackingFrame) {
   const int filled = c.is_360 ? 1920 : ww;
   const ExpectedPlanes expected = Expect(src, ww, wh, c.is_360);
 
-  const auto detect = pool.GetFrame(pool.AddFrame(src.data.data(), c.width, c.height, true, false));
-  ASSERT_NE(detect, nullptr);
-  EXPECT_TRUE(detect->bgr_ready() && detect->gray_ready() && detect->detect_source() && detect->need_bgr());
-  EXPECT_EQ(cv::norm(detect->bgr_frame()(cv::Rect(0, 0, filled, wh)), expected.bgr, cv::NORM_INF), 0.0);
-  EXPECT_EQ(cv::norm(detect->gray_frame()(cv::Rect(0, 0, filled, wh)), expected.gray, cv::NORM_INF), 0.0);
-  EXPECT_TRUE(AllZero(detect->bgr_frame()(cv::Rect(filled, 0, 1920 - filled, 1024))));
-  EXPECT_TRUE(AllZero(detect->bgr_frame()(cv::Rect(0, wh, filled, 1024 - wh))));
-  EXPECT_TRUE(AllZero(detect->gray_frame()(cv::Rect(filled, 0, 1920 - filled, wh))));
+  // The caller's thread alone, then with the helper on the lower rows, each into a fresh frame
+  // (the first is still held).
+  std::shared_ptr<VideoFrame> alone, detect;
+  for (const int threads : {1, 2}) {
+    pool.SetConversionThreads(threads);
+    alone = detect;
+    detect = pool.GetFrame(pool.AddFrame(src.data.data(), c.width, c.height, true, false));
+    ASSERT_NE(detect, nullptr);
+    EXPECT_TRUE(detect->bgr_ready() && detect->gray_ready() && detect->detect_source() && detect->need_bgr());
+    EXPECT_EQ(cv::norm(detect->bgr_frame()(cv::Rect(0, 0, filled, wh)), expected.bgr, cv::NORM_INF), 0.0) << threads;
+    EXPECT_EQ(cv::norm(detect->gray_frame()(cv::Rect(0, 0, filled, wh)), expected.gray, cv::NORM_INF), 0.0) << threads;
+    EXPECT_TRUE(AllZero(detect->bgr_frame()(cv::Rect(filled, 0, 1920 - filled, 1024))));
+    EXPECT_TRUE(AllZero(detect->bgr_frame()(cv::Rect(0, wh, filled, 1024 - wh))));
+    EXPECT_TRUE(AllZero(detect->gray_frame()(cv::Rect(filled, 0, 1920 - filled, wh))));
+  }
 
   const auto track = pool.GetFrame(pool.AddFrame(src.data.data(), c.width, c.height, false, true));
   ASSERT_NE(track, nullptr);
-  ASSERT_NE(track, detect);
+  ASSERT_TRUE(track != detect && track != alone);
   EXPECT_TRUE(track->gray_ready());
   EXPECT_FALSE(track->bgr_ready() || track->detect_source() || track->need_bgr());
   EXPECT_EQ(cv::norm(track->gray_frame()(cv::Rect(0, 0, filled, wh)), expected.gray, cv::NORM_INF), 0.0);
   EXPECT_TRUE(AllZero(track->bgr_frame()));
-  EXPECT_TRUE(pool.ReleaseFrame(detect) && pool.ReleaseFrame(track));
+  EXPECT_TRUE(pool.ReleaseFrame(alone) && pool.ReleaseFrame(detect) && pool.ReleaseFrame(track));
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameManager, FrameManagerPlanes,

@@ -125,6 +125,28 @@ TEST_P(ExactValues, EqualTheLiteralArithmetic) {
   EXPECT_EQ(MaxDiff(out.uv, LiteralResize(src.uv_mat(), s.dst_w / 2, s.dst_h / 2)), 0.0);
 }
 
+// Row by row through a two-row window, as the detection frame is made, in both directions.
+TEST_P(ExactValues, StreamedRowsEqualTheWholePlanes) {
+  const Size2 s = GetParam();
+  Nv12Image src = Nv12Noise(s.src_w, s.src_h, s.src_w * 7919 + s.dst_w);
+  const Scaled whole = Scale(src, s.dst_w, s.dst_h);
+  NV12Scaler y_scaler, uv_scaler;
+  ASSERT_TRUE(y_scaler.allocate(2, s.dst_w, s.dst_h) && uv_scaler.allocate(2, s.dst_w, s.dst_h));
+  for (const bool downwards : {true, false}) {
+    Scaled streamed{cv::Mat(s.dst_h, s.dst_w, CV_8UC1, cv::Scalar(0)),
+                    cv::Mat(s.dst_h / 2, s.dst_w / 2, CV_8UC2, cv::Scalar(0, 0))};
+    ASSERT_TRUE(y_scaler.start_y(s.src_w, s.src_h, s.src_w, s.dst_w, s.dst_h));
+    ASSERT_TRUE(uv_scaler.start_uv(s.src_w, s.src_h, s.src_w, s.dst_w, s.dst_h));
+    for (int k = 0; k < s.dst_h; ++k) {
+      const int i = downwards ? k : s.dst_h - 1 - k;
+      y_scaler.y_row(src.y(), i, streamed.y.ptr<uint8_t>(i));
+      if (i % 2 == 0) uv_scaler.uv_row(src.uv(), i / 2, streamed.uv.ptr<uint8_t>(i / 2));
+    }
+    EXPECT_EQ(MaxDiff(streamed.y, whole.y), 0.0) << (downwards ? "downwards" : "upwards");
+    EXPECT_EQ(MaxDiff(streamed.uv, whole.uv), 0.0) << (downwards ? "downwards" : "upwards");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(NV12Scaler, ExactValues,
                          ::testing::Values(Size2{4992, 1248, 1760, 440}, Size2{3840, 1080, 1760, 494},
                                            Size2{102, 66, 46, 30}, Size2{130, 70, 98, 34}, Size2{64, 48, 200, 150},
@@ -215,6 +237,22 @@ TEST(NV12Scaler, RefusesJobsOutsideItsAllocationOrInput) {
     EXPECT_FALSE(ok) << j.what;
   }
   EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](uint8_t v) { return v == 9; }));
+}
+
+TEST(NV12Scaler, AFailedStreamStartWritesNoRows) {
+  Nv12Image src = Nv12Noise(64, 32);
+  std::vector<uint8_t> row(64, 9);
+  NV12Scaler scaler;
+  ASSERT_TRUE(scaler.allocate(2, 32, 16));
+  ASSERT_TRUE(scaler.start_y(64, 32, 64, 32, 16));
+  EXPECT_FALSE(scaler.start_y(64, 32, 64, 33, 16));  // wider than allocated
+  scaler.y_row(src.y(), 0, row.data());
+  EXPECT_FALSE(scaler.start_uv(64, 32, 63, 32, 16));  // pitch short of its row
+  scaler.uv_row(src.uv(), 0, row.data());
+  EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](uint8_t v) { return v == 9; }));
+  NV12Scaler one_row;
+  ASSERT_TRUE(one_row.allocate(1, 32, 16));
+  EXPECT_FALSE(one_row.start_y(64, 32, 64, 32, 16));  // no room for the two-row window
 }
 
 TEST(NV12Scaler, AlignedTwinsMatchAndNeedAlignedRows) {

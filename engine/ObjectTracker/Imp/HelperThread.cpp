@@ -33,6 +33,16 @@ void HelperThread::Wait() {
   done_.wait(lock, [this] { return task_ == nullptr; });
 }
 
+bool HelperThread::WithdrawOrWait() {
+  std::unique_lock lock(mutex_);
+  if (task_ != nullptr && !begun_) {
+    task_ = nullptr;
+    return true;
+  }
+  done_.wait(lock, [this] { return task_ == nullptr; });
+  return false;
+}
+
 void HelperThread::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -40,9 +50,11 @@ void HelperThread::Loop() {
     if (task_ == nullptr) return;  // quit with nothing left to run
     const Task task = task_;
     void* const context = context_;
+    begun_ = true;
     lock.unlock();
     task(context);
     lock.lock();
+    begun_ = false;
     task_ = nullptr;
     done_.notify_one();
   }

@@ -19,6 +19,9 @@ class HelperThread {
   // False when no thread can be started: the caller then runs the task itself.
   bool Start(Task task, void* context);
   void Wait();
+  // Takes the task back if the thread has not begun it (true: it never runs); otherwise waits
+  // for it like Wait (false). For work that the caller may well finish alone.
+  bool WithdrawOrWait();
 
  private:
   void Loop();
@@ -29,5 +32,6 @@ class HelperThread {
   std::condition_variable done_;
   Task task_ = nullptr;
   void* context_ = nullptr;
+  bool begun_ = false;
   bool quit_ = false;
 };
