@@ -239,6 +239,8 @@ bool FaceNetwork::RunTiles(const Nv12Frame& frame, bool is_360, std::vector<Dete
   WorkingImage(frame, is_360);
   const int tile = settings_.tile_size;
   const int step = tile - settings_.tile_overlap;
+  static constexpr decoding::UprightFace kUpright;
+  const decoding::UprightFace* upright = settings_.require_upright_face ? &kUpright : nullptr;
   decoder_.BeginTiles(working_.cols, working_.rows);
   for (const int y : decoding::TileOrigins(working_.rows, tile, step)) {
     for (const int x : decoding::TileOrigins(working_.cols, tile, step)) {
@@ -250,7 +252,7 @@ bool FaceNetwork::RunTiles(const Nv12Frame& frame, bool is_360, std::vector<Dete
         decoding::DecodeBlazeFace(decoding::Values(outputs_[anchor_outputs_[level].first]),
                                   decoding::Values(outputs_[anchor_outputs_[level].second]), anchors_[level],
                                   input_image_.cols, input_image_.rows, FaceOutputDecoder::kConfThreshold,
-                                  candidates_);
+                                  candidates_, upright);
       }
       const float pixels_per_input = std::max(static_cast<float>(area.width) / static_cast<float>(input_image_.cols),
                                               static_cast<float>(area.height) / static_cast<float>(input_image_.rows));

@@ -25,6 +25,9 @@ struct FaceNetworkSettings {
   // Square tiles of the working image, in its pixels (anchor-grid layout only).
   int tile_size = 0;
   int tile_overlap = 0;
+  // Anchor-grid layout: keep only faces whose key points stand upright (the engine's rule; the
+  // network's answers on round and shiny things break it).
+  bool require_upright_face = true;
 
   // The service's own model resource: "FaceDetector.onnx", prior-box layout, 8-bit BGR.
   static FaceNetworkSettings PriorBox(const std::string& model_file);
