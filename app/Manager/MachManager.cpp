@@ -68,8 +68,17 @@ void MachManager::wake() {
 }
 
 void MachManager::setDelegate(std::shared_ptr<MachManagerDelegate> delegate) {
-  std::lock_guard lock(mutex_);
-  delegate_ = std::move(delegate);
+  std::int32_t width;
+  std::int32_t height;
+  {
+    std::lock_guard lock(mutex_);
+    delegate_ = delegate;
+    if (!delegate || !size_untold_) return;
+    size_untold_ = false;
+    width = current_width_;
+    height = current_height_;
+  }
+  delegate->resolutionDidChange(width, height);
 }
 
 void MachManager::setMainQueue(MainQueue* mainQueue) {
@@ -179,6 +188,7 @@ void MachManager::resolutionChangedWithWidth(std::int32_t width, std::int32_t he
     ring_.clear();
     pixel_buffer_pool_.reset();
     delegate = delegate_;
+    size_untold_ = delegate == nullptr;
   }
   if (delegate) delegate->resolutionDidChange(width, height);
 }

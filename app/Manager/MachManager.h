@@ -68,7 +68,8 @@ class MachManager {
   void streamStateChanged(bool streaming);
   void resolutionChangedWithWidth(std::int32_t width, std::int32_t height);
 
-  // Held strongly, as the window holds the client.
+  // Held strongly, as the window holds the client. A size the relay sent while there was no
+  // delegate is handed to the new one at once (on the caller's thread).
   void setDelegate(std::shared_ptr<MachManagerDelegate> delegate);
   void setMainQueue(MainQueue* mainQueue);
   // Where "[Tarrowin] ..." lines go from now on (null: nowhere); for the shared client, whose
@@ -103,6 +104,7 @@ class MachManager {
   bool is_streaming_ = false;
   std::int32_t current_width_;
   std::int32_t current_height_;
+  bool size_untold_ = false;  // a size came while there was no delegate
   std::unique_ptr<PixelBufferPool> pixel_buffer_pool_;
   std::deque<std::shared_ptr<PixelBuffer>> ring_;
   std::unique_ptr<RelayConnection> connection_;

@@ -187,6 +187,27 @@ TEST_F(MachManagerTest, RequestedSizeReplacesTheOutputSize) {
   EXPECT_EQ(event.frame->width(), 1920);
 }
 
+// The relay can hand a size over as soon as the client registers, before the window has made
+// itself the delegate: the window must still learn it, or it composes a size that is never sent.
+TEST_F(MachManagerTest, SizeThatCameBeforeTheDelegateReachesItWhenItIsSet) {
+  auto early = Camera(relay.path());
+  early->changeResolution(1920, 1080);
+  ASSERT_TRUE(relay.idle());
+  MachManager::Options options;
+  options.socketPath = relay.path();
+  options.mainQueue = &main;
+  MachManager manager(std::move(options));
+  ASSERT_TRUE(Eventually([&] { return manager.currentWidth() == 1920; }));
+  EXPECT_TRUE(delegate->sizesSeen().empty());
+
+  manager.setDelegate(delegate);
+  ASSERT_TRUE(delegate->waitForSizes(1));
+  EXPECT_EQ(delegate->sizesSeen()[0], (std::array<std::int32_t, 2>{1920, 1080}));
+  auto other = std::make_shared<RecordingDelegate>();
+  manager.setDelegate(other);
+  EXPECT_TRUE(other->sizesSeen().empty()) << "a size already told is not told again";
+}
+
 TEST_F(MachManagerTest, StreamStateReachesTheDelegateOnTheMainQueue) {
   auto manager = Start();
   auto camera = ReadyCamera(*manager);
