@@ -162,6 +162,7 @@ void MachManager::streamStateChanged(bool streaming) {
   {
     std::lock_guard lock(mutex_);
     is_streaming_ = streaming;
+    if (!streaming) returnToDefaultSize();
     delegate = delegate_;
     queue = main_queue_;
   }
@@ -193,6 +194,16 @@ void MachManager::resolutionChangedWithWidth(std::int32_t width, std::int32_t he
   if (delegate) delegate->resolutionDidChange(width, height);
 }
 
+void MachManager::returnToDefaultSize() {
+  // The window composes at the default size again once told the stream stopped.
+  if (current_width_ == options_.width && current_height_ == options_.height) return;
+  current_width_ = options_.width;
+  current_height_ = options_.height;
+  size_untold_ = false;
+  ring_.clear();
+  pixel_buffer_pool_.reset();
+}
+
 void MachManager::connect() {
   std::string error;
   auto connection = RelayConnection::Open(options_.socketPath, error);
@@ -220,6 +231,7 @@ void MachManager::onRelayLost() {
     // Without a relay nobody receives the frames; a new relay reports the state again.
     wasStreaming = is_streaming_;
     is_streaming_ = false;
+    if (wasStreaming) returnToDefaultSize();
     delegate = delegate_;
     queue = main_queue_;
   }

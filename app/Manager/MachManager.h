@@ -22,7 +22,8 @@ class RelayConnection;
 
 // The application's relay client, in the studio role: it connects to the relay, registers with
 // its callback endpoint, sends each composed frame of exactly the requested size, and hands the
-// relay's stream state and size requests to its delegate.
+// relay's stream state and size requests to its delegate. When the stream stops it goes back
+// to the size it was made with, as the window does.
 //
 // A frame that lies in a sealed memfd goes out as it is; any other is copied into a ring of
 // memfd buffers from a pool of its size, so a camera still reading one frame is not overwritten
@@ -89,6 +90,8 @@ class MachManager {
   void onRelayLost();
   static void tellStreamState(std::shared_ptr<MachManagerDelegate> delegate, MainQueue* queue, bool streaming);
   void readCallbacks();
+  // Caller holds the lock.
+  void returnToDefaultSize();
   void log(const std::string& line) const;
   void wake();
   PushResult send(const PixelBuffer& frame);

@@ -208,6 +208,33 @@ TEST_F(MachManagerTest, SizeThatCameBeforeTheDelegateReachesItWhenItIsSet) {
   EXPECT_TRUE(other->sizesSeen().empty()) << "a size already told is not told again";
 }
 
+// A stopped stream puts the window back at 1280 x 720; the client must follow, or every later
+// picture is of the wrong size and a camera that subscribes again never gets one.
+TEST_F(MachManagerTest, StoppedStreamReturnsToTheDefaultSizeSoTheNextSubscriberIsServed) {
+  auto manager = Start();
+  auto camera = ReadyCamera(*manager);
+  camera->changeResolution(1920, 1080);
+  ASSERT_TRUE(delegate->waitForSizes(1));
+  ASSERT_EQ(manager->pushFrame(HeapFrame(1920, 1080, 1)), Push::Sent);
+  ASSERT_EQ(camera->next(2s).kind, Kind::Frame);
+  ASSERT_TRUE(Eventually([&] { return manager->isStreaming(); }));
+
+  camera->unsubscribe();
+  ASSERT_TRUE(relay.idle());
+  ASSERT_EQ(manager->pushFrame(HeapFrame(1920, 1080, 2)), Push::Sent);
+  ASSERT_TRUE(Eventually([&] { return !manager->isStreaming(); }));
+  EXPECT_EQ(manager->currentWidth(), 1280);
+  EXPECT_EQ(manager->currentHeight(), 720);
+
+  camera->subscribe();
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(manager->pushFrame(HeapFrame(1920, 1080, 3)), Push::WrongSize);
+  ASSERT_EQ(manager->pushFrame(HeapFrame(1280, 720, 4)), Push::Sent);
+  const auto event = camera->next(2s);
+  ASSERT_EQ(event.kind, Kind::Frame);
+  EXPECT_EQ(event.frame->width(), 1280);
+}
+
 TEST_F(MachManagerTest, StreamStateReachesTheDelegateOnTheMainQueue) {
   auto manager = Start();
   auto camera = ReadyCamera(*manager);
