@@ -38,7 +38,9 @@ void TarrowinAssistant::registerAsCamera(UniqueFd endpoint) {
 }
 
 void TarrowinAssistant::registerAsStudio(UniqueFd endpoint) {
-  if (registerRole(true, std::move(endpoint), "-[TarrowinAssistant registerAsStudio:]")) is_studio_ = true;
+  if (!registerRole(true, std::move(endpoint), "-[TarrowinAssistant registerAsStudio:]")) return;
+  is_studio_ = true;
+  manager_.handLatestSizeRequest(*this);
 }
 
 void TarrowinAssistant::subscribeStreaming() {
@@ -70,6 +72,7 @@ void TarrowinAssistant::changeResolution(std::int32_t width, std::int32_t height
                         std::to_string(height)));
     return;
   }
+  last_size_request_ = SizeRequest{width, height, manager_.nextSizeRequestOrder()};
   manager_.deviceChangeResolution(width, height);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CallbackConnection.h"
@@ -43,6 +44,15 @@ class TarrowinAssistant : public std::enable_shared_from_this<TarrowinAssistant>
   // The connect-back has gone (the peer's end closed): later sends are dropped.
   void callbackLost();
 
+  // The latest size this peer asked for and accepted, with the manager's order number of the
+  // request; none before the first.
+  struct SizeRequest {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint64_t order = 0;
+  };
+  const std::optional<SizeRequest>& lastSizeRequest() const { return last_size_request_; }
+
   bool isStudio() const { return is_studio_; }
   bool isSubscribe() const { return is_subscribe_; }
   bool isCamera() const { return is_camera_; }
@@ -61,5 +71,6 @@ class TarrowinAssistant : public std::enable_shared_from_this<TarrowinAssistant>
   bool is_subscribe_ = false;
   bool lost_ = false;
   bool refused_frame_logged_ = false;
+  std::optional<SizeRequest> last_size_request_;
   std::unique_ptr<CallbackConnection> xpc_connection_;
 };

@@ -119,3 +119,18 @@ void TarrowinConnectionManager::deviceChangeResolution(std::int32_t width, std::
   for (const auto& peer : snapshot)
     if (peer->isStudio()) peer->deviceChangeResolution(width, height);
 }
+
+void TarrowinConnectionManager::handLatestSizeRequest(TarrowinAssistant& studio) {
+  const TarrowinAssistant* latest = nullptr;
+  for (const auto& [id, assistant] : current_connection_) {
+    const auto& request = assistant->lastSizeRequest();
+    if (!assistant->isCamera() || !request) continue;
+    if (latest == nullptr || request->order > latest->lastSizeRequest()->order) latest = assistant.get();
+  }
+  if (latest == nullptr) return;
+  const auto& request = *latest->lastSizeRequest();
+  log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kResolution + " width:" +
+             std::to_string(request.width) + ", height:" + std::to_string(request.height) + " (kept for studio " +
+             studio.peerUUID() + ")");
+  studio.deviceChangeResolution(request.width, request.height);
+}

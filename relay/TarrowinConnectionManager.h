@@ -35,6 +35,11 @@ class TarrowinConnectionManager {
   // resolutionChangedWithWidth:height: with the numbers unchanged to every studio entry.
   void deviceChangeResolution(std::int32_t width, std::int32_t height);
 
+  // Gives `studio` the latest size request of the registered cameras, when there is one, so a
+  // camera that asked before the studio came is not left at the default size.
+  void handLatestSizeRequest(TarrowinAssistant& studio);
+  std::uint64_t nextSizeRequestOrder() { return ++size_request_order_; }
+
   bool isStreaming() const { return is_streaming_; }
   bool tempStreaming() const { return temp_streaming_; }
   std::size_t connectionCount() const { return current_connection_.size(); }
@@ -48,6 +53,7 @@ class TarrowinConnectionManager {
   SystemLogSink& log_;
   bool is_streaming_ = false;
   bool temp_streaming_ = false;
+  std::uint64_t size_request_order_ = 0;
   std::map<std::string, std::shared_ptr<TarrowinAssistant>> current_connection_;
   std::vector<std::shared_ptr<TarrowinAssistant>> frame_snapshot_;  // reused: a frame allocates nothing
 };

@@ -68,8 +68,17 @@ void MachManager::wake() {
 }
 
 void MachManager::setDelegate(std::shared_ptr<MachManagerDelegate> delegate) {
-  std::lock_guard lock(mutex_);
-  delegate_ = std::move(delegate);
+  std::int32_t width;
+  std::int32_t height;
+  {
+    std::lock_guard lock(mutex_);
+    delegate_ = delegate;
+    if (!delegate || !size_untold_) return;
+    size_untold_ = false;
+    width = current_width_;
+    height = current_height_;
+  }
+  delegate->resolutionDidChange(width, height);
 }
 
 void MachManager::setMainQueue(MainQueue* mainQueue) {
@@ -153,6 +162,7 @@ void MachManager::streamStateChanged(bool streaming) {
   {
     std::lock_guard lock(mutex_);
     is_streaming_ = streaming;
+    if (!streaming) returnToDefaultSize();
     delegate = delegate_;
     queue = main_queue_;
   }
@@ -179,8 +189,19 @@ void MachManager::resolutionChangedWithWidth(std::int32_t width, std::int32_t he
     ring_.clear();
     pixel_buffer_pool_.reset();
     delegate = delegate_;
+    size_untold_ = delegate == nullptr;
   }
   if (delegate) delegate->resolutionDidChange(width, height);
+}
+
+void MachManager::returnToDefaultSize() {
+  // The window composes at the default size again once told the stream stopped.
+  if (current_width_ == options_.width && current_height_ == options_.height) return;
+  current_width_ = options_.width;
+  current_height_ = options_.height;
+  size_untold_ = false;
+  ring_.clear();
+  pixel_buffer_pool_.reset();
 }
 
 void MachManager::connect() {
@@ -210,6 +231,7 @@ void MachManager::onRelayLost() {
     // Without a relay nobody receives the frames; a new relay reports the state again.
     wasStreaming = is_streaming_;
     is_streaming_ = false;
+    if (wasStreaming) returnToDefaultSize();
     delegate = delegate_;
     queue = main_queue_;
   }

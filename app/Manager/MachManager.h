@@ -22,7 +22,8 @@ class RelayConnection;
 
 // The application's relay client, in the studio role: it connects to the relay, registers with
 // its callback endpoint, sends each composed frame of exactly the requested size, and hands the
-// relay's stream state and size requests to its delegate.
+// relay's stream state and size requests to its delegate. When the stream stops it goes back
+// to the size it was made with, as the window does.
 //
 // A frame that lies in a sealed memfd goes out as it is; any other is copied into a ring of
 // memfd buffers from a pool of its size, so a camera still reading one frame is not overwritten
@@ -68,7 +69,8 @@ class MachManager {
   void streamStateChanged(bool streaming);
   void resolutionChangedWithWidth(std::int32_t width, std::int32_t height);
 
-  // Held strongly, as the window holds the client.
+  // Held strongly, as the window holds the client. A size the relay sent while there was no
+  // delegate is handed to the new one at once (on the caller's thread).
   void setDelegate(std::shared_ptr<MachManagerDelegate> delegate);
   void setMainQueue(MainQueue* mainQueue);
   // Where "[Tarrowin] ..." lines go from now on (null: nowhere); for the shared client, whose
@@ -88,6 +90,8 @@ class MachManager {
   void onRelayLost();
   static void tellStreamState(std::shared_ptr<MachManagerDelegate> delegate, MainQueue* queue, bool streaming);
   void readCallbacks();
+  // Caller holds the lock.
+  void returnToDefaultSize();
   void log(const std::string& line) const;
   void wake();
   PushResult send(const PixelBuffer& frame);
@@ -103,6 +107,7 @@ class MachManager {
   bool is_streaming_ = false;
   std::int32_t current_width_;
   std::int32_t current_height_;
+  bool size_untold_ = false;  // a size came while there was no delegate
   std::unique_ptr<PixelBufferPool> pixel_buffer_pool_;
   std::deque<std::shared_ptr<PixelBuffer>> ring_;
   std::unique_ptr<RelayConnection> connection_;

@@ -187,6 +187,54 @@ TEST_F(MachManagerTest, RequestedSizeReplacesTheOutputSize) {
   EXPECT_EQ(event.frame->width(), 1920);
 }
 
+// The relay can hand a size over as soon as the client registers, before the window has made
+// itself the delegate: the window must still learn it, or it composes a size that is never sent.
+TEST_F(MachManagerTest, SizeThatCameBeforeTheDelegateReachesItWhenItIsSet) {
+  auto early = Camera(relay.path());
+  early->changeResolution(1920, 1080);
+  ASSERT_TRUE(relay.idle());
+  MachManager::Options options;
+  options.socketPath = relay.path();
+  options.mainQueue = &main;
+  MachManager manager(std::move(options));
+  ASSERT_TRUE(Eventually([&] { return manager.currentWidth() == 1920; }));
+  EXPECT_TRUE(delegate->sizesSeen().empty());
+
+  manager.setDelegate(delegate);
+  ASSERT_TRUE(delegate->waitForSizes(1));
+  EXPECT_EQ(delegate->sizesSeen()[0], (std::array<std::int32_t, 2>{1920, 1080}));
+  auto other = std::make_shared<RecordingDelegate>();
+  manager.setDelegate(other);
+  EXPECT_TRUE(other->sizesSeen().empty()) << "a size already told is not told again";
+}
+
+// A stopped stream puts the window back at 1280 x 720; the client must follow, or every later
+// picture is of the wrong size and a camera that subscribes again never gets one.
+TEST_F(MachManagerTest, StoppedStreamReturnsToTheDefaultSizeSoTheNextSubscriberIsServed) {
+  auto manager = Start();
+  auto camera = ReadyCamera(*manager);
+  camera->changeResolution(1920, 1080);
+  ASSERT_TRUE(delegate->waitForSizes(1));
+  ASSERT_EQ(manager->pushFrame(HeapFrame(1920, 1080, 1)), Push::Sent);
+  ASSERT_EQ(camera->next(2s).kind, Kind::Frame);
+  ASSERT_TRUE(Eventually([&] { return manager->isStreaming(); }));
+
+  camera->unsubscribe();
+  ASSERT_TRUE(relay.idle());
+  ASSERT_EQ(manager->pushFrame(HeapFrame(1920, 1080, 2)), Push::Sent);
+  ASSERT_TRUE(Eventually([&] { return !manager->isStreaming(); }));
+  EXPECT_EQ(manager->currentWidth(), 1280);
+  EXPECT_EQ(manager->currentHeight(), 720);
+
+  camera->subscribe();
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(manager->pushFrame(HeapFrame(1920, 1080, 3)), Push::WrongSize);
+  ASSERT_EQ(manager->pushFrame(HeapFrame(1280, 720, 4)), Push::Sent);
+  const auto event = camera->next(2s);
+  ASSERT_EQ(event.kind, Kind::Frame);
+  EXPECT_EQ(event.frame->width(), 1280);
+}
+
 TEST_F(MachManagerTest, StreamStateReachesTheDelegateOnTheMainQueue) {
   auto manager = Start();
   auto camera = ReadyCamera(*manager);

@@ -113,14 +113,55 @@ TEST_F(RelayScenario, ResolutionRequestReachesEveryStudioUnchanged) {
   EXPECT_TRUE(relay.log().waitFor("deviceChangeResolutionWithWidth:height:] width:1920, height:1080"));
 }
 
-TEST_F(RelayScenario, ResolutionRequestWithoutStudioIsLoggedAndLost) {
-  auto camera = Camera(relay.path());
-  camera->changeResolution(1920, 1080);
+bool IsResolution(const Received& r, std::int32_t width, std::int32_t height) {
+  return r.status == ReceiveStatus::Message && r.message.type == RelayMessageType::ResolutionChanged &&
+         r.message.width == width && r.message.height == height;
+}
+
+// A camera that asks for a size before any studio is there still gets it: the relay hands each
+// studio that registers the latest request of the cameras still registered.
+TEST_F(RelayScenario, ResolutionRequestedBeforeAnyStudioReachesTheStudioThatRegisters) {
+  auto early = Camera(relay.path());
+  auto later = Camera(relay.path());
+  // Connections have no order between them: each request is let in before the next.
+  early->changeResolution(1920, 1080);
+  ASSERT_TRUE(relay.idle());
+  later->changeResolution(640, 360);
+  ASSERT_TRUE(relay.idle());
+  early->changeResolution(1280, 960);  // a camera's newer request replaces its older one
   ASSERT_TRUE(relay.idle());
   EXPECT_EQ(relay.log().count("width:1920, height:1080"), 1u);
+
+  TestStudio first(relay.path());
+  EXPECT_TRUE(IsResolution(first.next(), 1280, 960)) << "the latest request of all wins";
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(first.quiet()) << "the size is handed once, not once per request";
+
+  early.reset();  // the camera whose request was latest leaves
+  ASSERT_TRUE(relay.idle());
+  TestStudio second(relay.path());
+  EXPECT_TRUE(IsResolution(second.next(), 640, 360)) << "a lost camera's request no longer counts";
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(first.quiet()) << "a studio registering tells the others nothing";
+
+  later.reset();
+  ASSERT_TRUE(relay.idle());
+  TestStudio third(relay.path());
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(third.quiet()) << "with no camera left, a new studio starts at its own size";
+}
+
+TEST_F(RelayScenario, RefusedOrUnregisteredRequestsAreNotHandedToALaterStudio) {
+  auto camera = Camera(relay.path());
+  camera->changeResolution(1281, 720);  // refused
+  std::string error;
+  auto unregistered = RelayCameraClient::Connect(relay.path(), error);
+  ASSERT_TRUE(unregistered);
+  unregistered->changeResolution(1920, 1080);  // not in the registry
+  ASSERT_TRUE(relay.idle());
   TestStudio late(relay.path());
   ASSERT_TRUE(relay.idle());
-  EXPECT_TRUE(late.quiet()) << "the relay keeps no size for a later studio";
+  EXPECT_TRUE(late.quiet());
 }
 
 TEST_F(RelayScenario, StudioLossStopsCamerasOnceAndKeepsTheirSubscription) {
