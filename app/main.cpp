@@ -263,10 +263,13 @@ int main(int argc, char* argv[]) {
   const LanguageManager& languages = LanguageManager::shared();
   auto makeMainWindow = [&]() -> MainControllerSlot {
     // The main window over the camera manager, the vision service, the overlay and the relay.
-    mainWindow = std::make_unique<MainWindowAssembly>(MainWindowAssembly::Parts{
+    MainWindowAssembly::Parts parts{
         *camera, *usb, relay, delegate, clock, desktop, config, languages, log, environment.userDefaults(),
         *mainQueue, scheduler, environment.app().resourceDir, environment.app().shortVersion, OsText(),
-        [] { QApplication::quit(); }, &window, windowCamera, screen});
+        [] { QApplication::quit(); }, &window, windowCamera, screen};
+    parts.updateServices = &services;
+    parts.companyRecord = [&delegate] { return delegate.companyModel; };
+    mainWindow = std::make_unique<MainWindowAssembly>(std::move(parts));
     if (mainWindowShown) mainQueue->Post(mainWindowShown);
     return {&mainWindow->window(), [&mainWindow] { return mainWindow->enterSimpleMode(); }};
   };

@@ -1,6 +1,7 @@
 #include "MainWindowAssembly.h"
 
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
@@ -16,8 +17,12 @@
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
 #include "Binding/SideControlBoard.h"
+#include "Binding/UpdatePromptAdapter.h"
 #include "Binding/WebServiceUsageReporter.h"
 #include "ConfigManagerMainSettings.h"
+#include "Controller/Main/UpdateController.h"
+#include "Controller/Main/UpdatePromptHolder.h"
+#include "Controller/Main/UpdateView.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
 #include "MainController.h"
@@ -98,11 +103,15 @@ struct MainWindowAssembly::Pieces {
   SideControlBoard sideBoard;  // the window adopts both boards' views
   CompactControlBoard compactBoard;
   CameraRegionEditService regionService;
+  // The update notice's controller and its link to the window, which calls it until it goes.
+  std::unique_ptr<UpdateController> updates;
+  std::unique_ptr<UpdatePromptAdapter> updatePrompt;
   std::unique_ptr<MainController> window;
   // Both unbind themselves from the window before it goes.
   std::unique_ptr<MainWindowModes> modes;
   std::unique_ptr<RegionEditBinding> regionEditing;
-
+  // Fades the window's update area; it goes first, as its effect lives on the window's view.
+  std::unique_ptr<UpdatePromptHolder> updateHolder;
 };
 
 MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<Pieces>(parts)) {
@@ -118,6 +127,12 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   deps.osText = parts.osText;
   deps.terminate = parts.terminate;
   deps.timeScale = parts.animationTimeScale;
+  if (parts.updateServices) {
+    p.updates = std::make_unique<UpdateController>(*parts.updateServices, parts.companyRecord,
+                                                   UpdateController::defaultUpdaterExecutable());
+    p.updatePrompt = std::make_unique<UpdatePromptAdapter>(*p.updates);
+    deps.updatePrompt = p.updatePrompt.get();
+  }
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
   // The board's column is narrower and shorter than its place in the window; the place takes the
@@ -143,6 +158,24 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
       DetectionSwitches{camera.isAutoDetect, camera.isFaceAutoDetect, camera.isFaceAutoTracking}, p.board.editMode,
       parts.config, [&camera] { return CameraEditState(camera); }, parts.resourceDir,
       [&languages](std::string_view key) { return languages.localizedString(key); }});
+
+  if (p.updates) {
+    // The notice fills the window's update area, which the window places and keeps on top.
+    auto* area = new QVBoxLayout(p.window->updateView);
+    area->setContentsMargins(0, 0, 0, 0);
+    auto* notice = new UpdateView(*p.updates, languages, p.window->updateView);
+    notice->setObjectName("updateNotice");
+    // A light panel, so that its dark texts read over the dark preview.
+    notice->setAttribute(Qt::WA_StyledBackground);
+    notice->setStyleSheet(QStringLiteral("#updateNotice { background-color: #f5f5f5; border-radius: 8px; }"));
+    area->addWidget(notice);
+    area->addStretch();
+    MainController* window = p.window.get();
+    p.updateHolder = std::make_unique<UpdatePromptHolder>(*window->updateView, parts.scheduler, [window] {
+      if (window->applyFullWindow) window->applyFullWindow();
+    });
+    p.updateHolder->prepareForSegue(UpdatePromptHolder::kSegueIdentifier, p.updatePrompt.get());
+  }
 
   const main_window::MenuEvents events = p.window->menuEvents();
   AppDelegate& delegate = parts.delegate;

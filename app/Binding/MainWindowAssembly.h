@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "APIService/CompanyModel.h"
+
 class AppDelegate;
+struct AppServices;
 class CameraManager;
 class CameraManagerInterface;
 class CustomWindow;
@@ -28,7 +32,8 @@ class UserDefaults;
 // The program's main window: `MainController` over the real camera manager, vision service,
 // overlay view and relay client, with the menu's closures given to the delegate, both control
 // boards over the camera manager and the board view model the window follows too, and its two
-// shapes (window modes) bound to the top-level window and the relay's requests. The header
+// shapes (window modes) bound to the top-level window and the relay's requests, and the update
+// notice, which puts the window back into its full shape when it shows. The header
 // keeps the rendering and window types out, so it can sit beside the camera manager's types in
 // main.cpp.
 //
@@ -63,6 +68,10 @@ class MainWindowAssembly {
     ControlBoardViewModel* boardModel = nullptr;
     // The window's animation lengths times this (0: they end at once, for tests).
     double animationTimeScale = 1.0;
+    // What the update notice asks the web service with, and the delegate's company record (its
+    // download page); no services: the window shows no update notice.
+    const AppServices* updateServices = nullptr;
+    std::function<std::optional<CompanyModel>()> companyRecord = nullptr;
   };
 
   explicit MainWindowAssembly(Parts parts);

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -20,12 +23,16 @@
 #include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/ControlBoard/CustomSwitch.h"
 #include "Controller/ControlBoard/SmallControlBoardController.h"
+#include "Controller/Main/CustomWindow.h"
+#include "Controller/Main/MainController.h"
+#include "Controller/Main/UpdateView.h"
 #include "Controller/Main/MainScreen.h"
 #include "LayoutViewWidget.h"
 #include "Manager/AppServices.h"
 #include "Manager/FixedCameraIdentity.h"
 #include "Manager/MachManager.h"
 #include "MetalManager.h"
+#include "RoutedHttpServer.h"
 #include "ViewModels/ControlBoardViewModel.h"
 #include "desktop/RecordingDesktop.h"
 
@@ -181,7 +188,17 @@ TEST_F(BoardBindingTest, CameraChangesReachTheBoardsClosures) {
 // simulated camera, with the relay client pointed at a socket nobody serves.
 class AssembledWindowTest : public BoardBindingTest {
  protected:
-  AssembledWindowTest() {
+  // What the tests host the window in and give it.
+  struct Hosting {
+    // The program's own top-level window (the window's two shapes apply to it); otherwise a
+    // plain host, as under the menu bar's window.
+    bool topLevel = false;
+    // An update notice asking the local web service.
+    bool updates = false;
+  };
+
+  AssembledWindowTest() : AssembledWindowTest(Hosting{}) {}
+  explicit AssembledWindowTest(Hosting hosting) {
     std::filesystem::copy_file(CORVALLE_SOURCE_DIR "/app/Resources/en.json", app.resourceDir / "en.json");
     // Every mode offered, three a row: the board as a configured installation shows it.
     ConfigManager& config = Config();
@@ -203,17 +220,31 @@ class AssembledWindowTest : public BoardBindingTest {
     relayOptions.socketPath = (folder.path() / "relay.sock").string();
     relayOptions.mainQueue = main.get();
     relay = std::make_unique<MachManager>(relayOptions);
-    api = std::make_unique<TarrowinAPIManager>(config, system, identity, Log(),
-                                               TarrowinAPIOptions{"http://127.0.0.1:9/", 1000ms});
-    delegate = std::make_unique<AppDelegate>(
+    api = std::make_unique<TarrowinAPIManager>(
+        config, system, identity, Log(),
+        TarrowinAPIOptions{hosting.updates ? webService.baseAddress() : "http://127.0.0.1:9/", 1000ms});
+    services = std::make_unique<AppServices>(
         AppServices{app, system, defaults, config, *languages, Log(), identity, *api, desktop, scheduler.clock()});
+    delegate = std::make_unique<AppDelegate>(*services);
     PlugCamera();
     Make();
     windowCamera = std::make_unique<CameraManagerWindowModes>(*manager, *usb, *main,
                                                               [] { return std::pair{1280, 720}; });
-    assembly = std::make_unique<MainWindowAssembly>(MainWindowAssembly::Parts{
+    if (hosting.topLevel) top = std::make_unique<CustomWindow>();
+    MainWindowAssembly::Parts parts{
         *manager, *usb, *relay, *delegate, scheduler.clock(), desktop, config, *languages, Log(), defaults, *main,
-        scheduler, CORVALLE_APP_RESOURCE_DIR, "1.2.3", "Linux", {}, nullptr, *windowCamera, screen, &viewModel, 0.0});
+        scheduler, CORVALLE_APP_RESOURCE_DIR, "1.2.3", "Linux", {}, top.get(), *windowCamera, screen, &viewModel, 0.0};
+    if (hosting.updates) {
+      parts.updateServices = services.get();
+      parts.companyRecord = [this] { return company; };
+    }
+    assembly = std::make_unique<MainWindowAssembly>(std::move(parts));
+    if (top) {
+      top->setCentralWidget(&window());
+      top->resize(1280, 800);
+      top->show();
+      return;
+    }
     // Hosted as the program hosts it, under the menu bar's top-level window.
     outer = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(outer.get());
@@ -223,8 +254,10 @@ class AssembledWindowTest : public BoardBindingTest {
     outer->show();
   }
   ~AssembledWindowTest() override {
+    if (top) top->takeCentralWidget();  // the assembly owns the window
     assembly.reset();  // the window leaves its host
     outer.reset();
+    top.reset();
     RunAll();
   }
 
@@ -258,11 +291,15 @@ class AssembledWindowTest : public BoardBindingTest {
   ControlBoardViewModel viewModel{*main};
   FixedCameraIdentity identity;
   RecordingDesktop desktop;
+  RoutedHttpServer webService;
+  std::optional<CompanyModel> company;
   std::unique_ptr<MachManager> relay;
   std::unique_ptr<TarrowinAPIManager> api;
+  std::unique_ptr<AppServices> services;
   std::unique_ptr<AppDelegate> delegate;
   FixedMainScreen screen{QRect(0, 0, 1920, 1080)};
   std::unique_ptr<CameraManagerWindowModes> windowCamera;
+  std::unique_ptr<CustomWindow> top;  // goes after the window it holds
   std::unique_ptr<MainWindowAssembly> assembly;
   std::unique_ptr<QWidget> outer;
 };
@@ -393,6 +430,102 @@ TEST_F(AssembledWindowTest, TheManagerOutlivingTheWindowCallsIntoNothingThatIsGo
   RunAll();
   QApplication::processEvents();
   EXPECT_EQ(manager->connectMode->value(), ConnectMode::disconnected);
+}
+
+// The update notice in the program's top-level window, asking a local web service.
+class UpdateNoticeTest : public AssembledWindowTest {
+ protected:
+  UpdateNoticeTest() : AssembledWindowTest(Hosting{.topLevel = true, .updates = true}) {
+    Answer(false);  // what the check at the first show hears
+  }
+
+  void Answer(bool newVersion) {
+    webService.route("/1.5/version/check",
+                     {200, nlohmann::json{{"success", true},
+                                          {"errors", nlohmann::json::array()},
+                                          {"data",
+                                           {{"hasNewVersion", newVersion},
+                                            {"version", "9.9.9"},
+                                            {"hasNewFwVersion", false},
+                                            {"fwVersion", ""}}}}
+                               .dump()});
+  }
+  // Runs Qt's loop and the queues until the service has heard `requests` checks and the
+  // condition holds, then a little longer, so that an answer still on its way lands too.
+  template <class Condition>
+  bool Answered(std::size_t requests, Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until && !(webService.requests.size() >= requests && condition())) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      RunAll();
+    }
+    for (const auto linger = std::chrono::steady_clock::now() + 300ms; std::chrono::steady_clock::now() < linger;) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      RunAll();
+    }
+    return webService.requests.size() >= requests && condition();
+  }
+  MainController& controller() { return static_cast<MainController&>(window()); }
+  UpdateView* Notice() { return static_cast<UpdateView*>(window().findChild<QWidget*>("updateNotice")); }
+  double NoticeAlpha() {
+    auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(controller().updateView->graphicsEffect());
+    return effect ? effect->opacity() : -1.0;
+  }
+  std::string Localized(std::string_view key) const { return languages->localizedString(key); }
+};
+
+// A newer version found while the window is the compact strip: the window takes its full shape
+// and the notice fades in over it; cancelling fades it out.
+TEST_F(UpdateNoticeTest, ANewVersionShowsTheNoticeAndBringsTheCompactWindowBackToFull) {
+  ASSERT_NE(Notice(), nullptr);
+  ASSERT_TRUE(Answered(1, [] { return true; }));
+  EXPECT_EQ(webService.requests.size(), 1u) << "one check when the window first shows";
+  EXPECT_EQ(nlohmann::json::parse(webService.requests[0].body)["action"], 1);
+  EXPECT_FALSE(controller().updateView->isVisible()) << "nothing newer: no notice";
+
+  manager->connectCamera();
+  Settle(2500ms);
+  assembly->enterSimpleMode();
+  Settle();
+  ASSERT_TRUE(controller().isSimpleMode);
+  const QSize compact = top->size();
+  EXPECT_LT(compact.height(), 300);
+
+  Answer(true);
+  delegate->menuUpdateEvent();  // the help menu's check
+  ASSERT_TRUE(Answered(2, [&] { return controller().updateView->isVisible(); }));
+  EXPECT_EQ(webService.requests.size(), 2u);
+  EXPECT_FALSE(controller().isSimpleMode);
+  EXPECT_GT(top->height(), compact.height());
+  EXPECT_EQ(Notice()->descLabel->text().toStdString(), Localized("update_latest_version_app_name"));
+  EXPECT_TRUE(Notice()->updateButton->isVisibleTo(Notice()));
+  Settle(350ms);
+  EXPECT_DOUBLE_EQ(NoticeAlpha(), 1.0);
+  EXPECT_GE(controller().updateView->height(), Notice()->height()) << "the area holds the whole notice";
+  QApplication::processEvents();
+  SaveScreenshot(top.get(), "window-with-update-notice");
+
+  Notice()->cancelButton->click();
+  Settle(350ms);
+  EXPECT_FALSE(controller().updateView->isVisible());
+}
+
+// Asked from the menu with nothing newer, the window says so and the notice stays until OK: one
+// check per request, so no second answer takes the notice away.
+TEST_F(UpdateNoticeTest, TheMenuCheckSaysUpToDateAndTheNoticeStays) {
+  ASSERT_TRUE(Answered(1, [] { return true; }));
+  delegate->menuUpdateEvent();
+  ASSERT_TRUE(Answered(2, [&] { return controller().updateView->isVisible(); }));
+  Settle(350ms);
+  EXPECT_EQ(webService.requests.size(), 2u);
+  EXPECT_TRUE(controller().updateView->isVisible());
+  EXPECT_EQ(Notice()->descLabel->text().toStdString(), Localized("app_version_latest_name"));
+  EXPECT_TRUE(Notice()->okButton->isVisibleTo(Notice()));
+  SaveScreenshot(top.get(), "window-with-up-to-date-notice");
+
+  Notice()->okButton->click();
+  Settle(350ms);
+  EXPECT_FALSE(controller().updateView->isVisible());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "MainController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -948,7 +949,8 @@ void MainController::layoutViews() {
                             top + previewHeight - editButtonStackView->height() - 8);
   powerbyImage->adjustSize();
   powerbyImage->move(8, H - powerbyImage->height() - 8);
-  updateView->setGeometry(areaWidth / 2 - 160, 40, 320, 120);
+  // At least as high as the notice it holds.
+  updateView->setGeometry(areaWidth / 2 - 160, 40, 320, std::max(120, updateView->minimumSizeHint().height()));
   for (QWidget* top : {static_cast<QWidget*>(popupView), static_cast<QWidget*>(notifyView),
                        static_cast<QWidget*>(basePositionView), fovStackView, static_cast<QWidget*>(ignoreView),
                        editButtonStackView, updateView}) {
