@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <future>
+#include <thread>
 #include <stdexcept>
 
 #include "FacadeFixture.h"
@@ -122,6 +124,12 @@ TEST_F(FacadeRefusalTest, IconChangeAndReleaseFromAnObserverWaitForTheEndOfTheFr
   facade->detectOnce();
   engine.log.Clear();
   Frame();
+  // The frame's completion reaches this thread before the processing queue runs the release it
+  // put off; wait for the release's last line (bounded).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (engine.log.With("release layout").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
   const auto lines = engine.log.Lines();
   const auto at = [&](const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) - lines.begin();
