@@ -46,8 +46,8 @@
 #include "Manager/StandardCameraControlLog.h"
 #include "Manager/USBManager.h"
 #include "Simulation/DisplayModeTour.h"
+#include "Simulation/EffectsPass.h"
 #include "Simulation/LaunchOptions.h"
-#include "Simulation/OutputRoad.h"
 #include "Simulation/SimulatedCameraRig.h"
 #include "capture/V4l2CaptureBackend.h"
 #include "desktop/QtDesktop.h"
@@ -200,7 +200,7 @@ int main(int argc, char* argv[]) {
   relayOptions.log = &environment.systemLog();
   MachManager relay(relayOptions);
   // The effects pass of the camera road (the window composes and pushes the output picture).
-  OutputRoad road(environment.app().resourceDir, nullptr);
+  EffectsPass effects;
 
   // Camera manager and vision service.
   ProcStatCpuTicks cpuTicks;
@@ -223,10 +223,10 @@ int main(int argc, char* argv[]) {
   cameraDependencies.log = &log;
   cameraDependencies.cpuTicks = &cpuTicks;
   cameraDependencies.faceFolder = CacheRoot() / environment.app().executableName / "face";
-  cameraDependencies.createEffectView = [&road] { road.createEffectView(); };
+  cameraDependencies.createEffectView = [&effects] { effects.createEffectView(); };
   std::shared_ptr<CameraManager> camera = CameraManager::create(std::move(cameraDependencies));
   CameraManager::setShared(camera);
-  camera->effectFrames().addSubscriber(road.effectSubscriber());
+  camera->effectFrames().addSubscriber(effects.effectSubscriber());
   // Requests to the web service carry the camera's identity.
   struct UsbIdentity final : CameraIdentity {
     explicit UsbIdentity(USBManager& manager) : usb(manager) {}
