@@ -61,7 +61,7 @@ struct QtApplicationFirst {
 };
 
 struct FlowRig : QtApplicationFirst {
-  enum class Package { cameraOnly, withAudio, broken };
+  enum class Package { cameraOnly, withAudio, audioFolder, broken };
 
   explicit FlowRig(Package kind = Package::cameraOnly, UpdaterScreens* screensOverride = nullptr) {
     config.cameraVendorIds = {"0x1d6b"};
@@ -74,6 +74,7 @@ struct FlowRig : QtApplicationFirst {
 
     std::vector<ZipEntry> entries{{"v2/fw_file/update.img", "CAMERA IMAGE"}};
     if (kind == Package::withAudio) entries.push_back({"v2/fw_file/update.swu", "AUDIO FIRMWARE"});
+    if (kind == Package::audioFolder) entries.push_back({"v2/fw_file/update.swu/", ""});
     WriteZip(folder.path() / "pkg.zip", entries);
     packageBytes = kind == Package::broken ? "<html>oops</html>" : ReadText(folder.path() / "pkg.zip");
     appFile = folder.Write("bundle/qvo_app_update", "APP").string();

@@ -268,6 +268,15 @@ TEST(UpdaterFlow, AudioPhaseFailures) {
     EXPECT_TRUE(rig.camera->UpdateModeWrites().empty());
   }
   {
+    FlowRig rig(FlowRig::Package::audioFolder);  // "update.swu" is a folder: refused before the device switches
+    rig.controller->viewWillAppear();
+    ASSERT_TRUE(rig.RunUntilShown("install error"));
+    EXPECT_THAT(rig.SystemLines(), ElementsAre("[Updater] UAC update srror"));
+    ASSERT_TRUE(rig.audioDevice);
+    EXPECT_TRUE(rig.audioDevice->Commands().empty());
+    EXPECT_TRUE(rig.camera->UpdateModeWrites().empty());
+  }
+  {
     FlowRig rig(FlowRig::Package::withAudio);  // the firmware cannot be put on its volume: privacy, no camera phase
     rig.audioVolumeBlocked = true;
     rig.controller->viewWillAppear();
