@@ -253,6 +253,7 @@ TEST_F(LogExportTest, NewAndExistingFilesGetTheArchive) {
 // An export over a private file stays private; a chosen name that is a link gets the archive in
 // the link's target, and the link stays.
 TEST_F(LogExportTest, AnExportKeepsTheFileModeAndWritesThroughALink) {
+  zipAnswer = archive;
   const auto privateExport = folder.Write("private.zip", "older");
   std::filesystem::permissions(privateExport, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   panel.choice = QString::fromStdString(privateExport.string());
