@@ -140,10 +140,10 @@ TEST(UpdaterFlow, ServersCannotHoldTheUpdater) {
     FlowRig rig;  // the version answer trickles in: the check's deadline ends it
     rig.versionRaw = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n{";
     rig.versionServer.keepOpen = true;
-    rig.stalledServer = true;
-    rig.eachSecond = [&rig] { rig.versionServer.Send(" "); };
     rig.controller->viewWillAppear();
     ASSERT_TRUE(rig.RunUntil([&] { return !rig.versionServer.requests().empty(); }));
+    rig.stalledServer = true;
+    rig.eachSecond = [&rig] { rig.versionServer.Send(" "); };
     const auto asked = rig.scheduler.clock().Now();
     ASSERT_TRUE(rig.RunUntilShown("check failed", 60s)) << rig.screens.last();
     EXPECT_LE(rig.scheduler.clock().Now() - asked, std::chrono::microseconds{31s});
