@@ -155,7 +155,7 @@ void HttpClient::download(const QUrl& url, const std::string& file, std::functio
                      main_->Post([progress, fraction] { progress(fraction); });
                    });
   QObject::connect(reply, &QNetworkReply::finished, reply,
-                   [this, reply, alive = alive_, target, writeFailed, watch, bound, done = std::move(done)] {
+                   [this, reply, alive = alive_, target, writeFailed, watch, bound, progress, done = std::move(done)] {
                      reply->deleteLater();
                      watch->timer.cancel();
                      if (!*alive) return;
@@ -165,6 +165,12 @@ void HttpClient::download(const QUrl& url, const std::string& file, std::functio
                        const QByteArray rest = reply->readAll();
                        watch->received += rest.size();
                        if (watch->received <= bound) target->write(rest);
+                       // The last bytes may come with the end rather than on their own.
+                       const std::int64_t announced = AnnouncedLength(reply);
+                       if (!rest.isEmpty() && announced > 0 && progress) {
+                         const double fraction = static_cast<double>(watch->received) / static_cast<double>(announced);
+                         main_->Post([progress, fraction] { progress(fraction); });
+                       }
                      }
                      DownloadResult result;
                      if (!watch->cutOff.empty()) {
