@@ -85,14 +85,6 @@ class LocalHttpServer {
     }
     return sent;
   }
-  // Ends every connection kept open.
-  void CloseAll() {
-    for (const QPointer<QTcpSocket>& socket : open_) {
-      if (socket) socket->disconnectFromHost();
-    }
-    open_.clear();
-  }
-
   bool keepOpen = false;
 
   int port() const { return server_->serverPort(); }
