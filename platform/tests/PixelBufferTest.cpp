@@ -104,3 +104,59 @@ TEST(PixelBufferPool, ThreadsNeverShareABuffer) {
   EXPECT_EQ(clashes.load(), 0);
   EXPECT_LE(pool.allocatedCount(), 4);
 }
+
+// Once sealed, a buffer's pixels can change through nobody's new access: not through another
+// open of the memfd, a writable mapping, a write call or a hole punched into it, and no
+// further seal can freeze it. The buffer itself stops handing out writable planes.
+TEST(PixelBuffer, SealedBufferRefusesEveryNewWayToWriteOrFreezeIt) {
+  auto frame = PixelBuffer::Create(PixelFormat::BGRA, 64, 64, PixelBacking::Memfd);
+  ASSERT_NE(frame, nullptr);
+  frame->mutablePlane(0)[0] = 9;
+  ASSERT_TRUE(frame->seal());
+  EXPECT_TRUE(frame->isSealed());
+  EXPECT_TRUE(frame->seal()) << "sealing again is no error";
+  EXPECT_TRUE(frame->mutablePlane(0).empty());
+  EXPECT_EQ(frame->plane(0)[0], 9);
+
+  const int fd = frame->memfd();
+  const std::size_t size = frame->bytes().size();
+  const std::uint8_t byte = 1;
+  EXPECT_EQ(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0), MAP_FAILED);
+  EXPECT_EQ(pwrite(fd, &byte, 1, 0), -1);
+  const std::string reopened = "/proc/self/fd/" + std::to_string(fd);
+  const int again = open(reopened.c_str(), O_RDWR);
+  if (again >= 0) {
+    EXPECT_EQ(pwrite(again, &byte, 1, 0), -1);
+    EXPECT_EQ(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, again, 0), MAP_FAILED);
+    close(again);
+  }
+  void* readable = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(readable, MAP_FAILED);
+  EXPECT_NE(mprotect(readable, size, PROT_READ | PROT_WRITE), 0);
+  munmap(readable, size);
+  EXPECT_NE(fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096), 0);
+  EXPECT_NE(fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE), 0);
+  EXPECT_EQ(frame->plane(0)[0], 9);
+
+  auto heap = PixelBuffer::Create(PixelFormat::BGRA, 8, 8);
+  EXPECT_FALSE(heap->seal()) << "a heap buffer cannot be sealed";
+  EXPECT_FALSE(heap->isSealed());
+}
+
+// A buffer that went out sealed may still be read by another process: the pool never hands it
+// out to be drawn into again, and makes a new one instead.
+TEST(PixelBufferPool, NeverHandsOutASealedBufferAgain) {
+  PixelBufferPool pool(PixelFormat::BGRA, 16, 16, PixelBacking::Memfd);
+  auto sent = pool.Obtain();
+  ASSERT_NE(sent, nullptr);
+  ASSERT_TRUE(sent->seal());
+  struct stat before {}, after {};
+  fstat(sent->memfd(), &before);
+  sent.reset();
+  auto next = pool.Obtain();
+  ASSERT_NE(next, nullptr);
+  fstat(next->memfd(), &after);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_FALSE(next->mutablePlane(0).empty());
+  EXPECT_EQ(pool.allocatedCount(), 1) << "the sealed buffer left the pool";
+}

@@ -18,7 +18,6 @@
 
 #include "RelayCameraClient.h"
 #include "TempFolder.h"
-#include "log/SystemLogSink.h"
 #include "RelayServer.h"
 #include "log/SystemLogSink.h"
 #include "ipc/RelayConnection.h"
@@ -127,7 +126,9 @@ class TestStudio {
   }
   bool ok() const { return connection_ && connection_->callbackSocket() >= 0; }
 
-  SendStatus send(const PixelBuffer& frame) {
+  // Seals the frame as a studio must before it goes out.
+  SendStatus send(PixelBuffer& frame) {
+    frame.seal();
     RelayMessage message;
     message.type = RelayMessageType::UpdateNewFrame;
     message.frame = FrameDescriptor::Of(frame);

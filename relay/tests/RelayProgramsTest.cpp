@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "RelayHarness.h"
@@ -56,9 +57,15 @@ void ExpectServes(const std::string& path) {
   EXPECT_EQ(kind, Kind::Frame);
 }
 
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 TEST(RelayDaemon, BindsItsPathServesAndRefusesASecondInstance) {
   TempFolder folder;
-  const std::string path = folder.path().string() + "/sock/relay.sock";
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  const std::string path = folder.path().string() + "/relay.sock";
   const pid_t daemon = Spawn({TARROWIN_ASSISTANT, "--socket", path});
   ASSERT_GT(daemon, 0);
   ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(path); }));
@@ -70,9 +77,61 @@ TEST(RelayDaemon, BindsItsPathServesAndRefusesASecondInstance) {
   kill(daemon, SIGTERM);
   EXPECT_EQ(ExitCode(daemon), 0);
   EXPECT_FALSE(std::filesystem::exists(path)) << "the daemon removes the socket it bound";
-  struct stat st {};
-  ASSERT_EQ(stat((folder.path().string() + "/sock").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(ModeOf(folder.path()), 0755u) << "a folder the caller named is left as it stands";
+}
+
+// The daemon creates and changes no folder: a relative path binds in the current folder, a
+// missing folder is an error, and without a runtime folder it says what to do.
+TEST(RelayDaemon, ChangesNoFolderAndSaysWhatToDoWithoutARuntimeFolder) {
+  TempFolder folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0751), 0);
+  const std::string errors = (folder.path() / "errors.txt").string();
+  std::vector<std::string> withoutRuntime;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) withoutRuntime.emplace_back(*e);
+
+  auto spawn = [&](std::vector<std::string> args, std::vector<std::string> env) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+  };
+  auto stop = [](pid_t daemon) {
+    kill(daemon, SIGTERM);
+    return ExitCode(daemon);
+  };
+
+  pid_t daemon = spawn({TARROWIN_ASSISTANT, "--socket", "relative.sock"}, withoutRuntime);
+  const std::string relative = (folder.path() / "relative.sock").string();
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(relative); }));
+  ExpectServes(relative);
+  EXPECT_EQ(stop(daemon), 0);
+  EXPECT_EQ(ModeOf(folder.path()), 0751u) << "the current folder is left as it stands";
+
+  EXPECT_EQ(ExitCode(spawn({TARROWIN_ASSISTANT, "--socket", "missing/relay.sock"}, withoutRuntime)), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+  EXPECT_NE(TempFolder::Read(errors).find("cannot bind"), std::string::npos) << TempFolder::Read(errors);
+
+  EXPECT_EQ(ExitCode(spawn({TARROWIN_ASSISTANT}, withoutRuntime)), 1);
+  EXPECT_NE(TempFolder::Read(errors).find("set XDG_RUNTIME_DIR"), std::string::npos) << TempFolder::Read(errors);
+
+  std::vector<std::string> withRuntime = withoutRuntime;
+  withRuntime.push_back("XDG_RUNTIME_DIR=" + folder.path().string());
+  daemon = spawn({TARROWIN_ASSISTANT}, withRuntime);
+  const std::string standard = (folder.path() / "com.tarrowin.Studio.assistant").string();
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(standard); }));
+  ExpectServes(standard);
+  EXPECT_EQ(stop(daemon), 0);
+  EXPECT_EQ(ModeOf(folder.path()), 0751u) << "the runtime folder is the session's";
 }
 
 TEST(RelayDaemon, TakesTheSocketTheServiceManagerHandsOver) {

@@ -84,6 +84,7 @@ TEST_F(RelayRefusal, FramesFromAPeerThatIsNotAStudioAreDropped) {
   auto forger = RelayConnection::Open(relay.path(), error);
   forger->registerAs(RelayConnection::Role::Camera);
   auto frame = MarkedFrame(64, 64, 1);
+  ASSERT_TRUE(frame->seal());
   for (int i = 0; i < 3; ++i) {
     RelayMessage m;
     m.type = RelayMessageType::UpdateNewFrame;
@@ -118,6 +119,8 @@ TEST_F(RelayRefusal, OutputSizesOutsideTheLimitsAreNotPassedOn) {
 
 TEST_F(RelayRefusal, FrameWhoseDescriptorDoesNotFitItsBufferIsDropped) {
   auto frame = MarkedFrame(64, 64, 1);
+  auto writable = MarkedFrame(64, 64, 1);  // sealed against resizing only
+  ASSERT_TRUE(frame->seal());
   UniqueFd unsealed(::memfd_create("plain", MFD_CLOEXEC));
   ASSERT_EQ(::ftruncate(unsealed.get(), 1 << 20), 0);
   int pipeFds[2];
@@ -136,6 +139,8 @@ TEST_F(RelayRefusal, FrameWhoseDescriptorDoesNotFitItsBufferIsDropped) {
       {"huge stride", 64, 64, std::uint64_t{1} << 40, frame->memfd()},
       {"zero width", 0, 64, frame->stride(), frame->memfd()},
       {"memfd without seals", 64, 64, frame->stride(), unsealed.get()},
+      {"memfd still open to writes", 64, 64, writable->stride(), writable->memfd()},
+      {"beyond the largest output", 3842, 64, PixelBuffer::StrideFor(PixelFormat::BGRA, 3842), frame->memfd()},
       {"not a memfd", 64, 64, frame->stride(), pipeRead.get()},
   };
   for (const Case& c : cases) {
