@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "OpenDescriptors.h"
 #include "RelayHarness.h"
 
 namespace {
@@ -102,6 +103,52 @@ TEST_F(RelayRefusal, OneConnectionKeepsTheRoleItRegisteredIn) {
   studio->connection().registerAs(RelayConnection::Role::Camera);
   ASSERT_TRUE(relay.idle());
   EXPECT_EQ(relay.log().count("is already registered as studio"), 1u);
+  ExpectStillServing();
+}
+
+TEST_F(RelayRefusal, OnlyARegisteredCameraMayAskForASize) {
+  std::string error;
+  auto unregistered = RelayConnection::Open(relay.path(), error);
+  ASSERT_TRUE(unregistered);
+  RelayMessage request;
+  request.type = RelayMessageType::ChangeResolution;
+  request.width = 640;
+  request.height = 360;
+  ASSERT_EQ(unregistered->send(request), SendStatus::Sent);
+  request.width = 800;
+  request.height = 600;
+  ASSERT_EQ(studio->connection().send(request), SendStatus::Sent);
+  ASSERT_TRUE(relay.idle());
+  camera->changeResolution(1920, 1080);
+  const Received r = studio->next();
+  ASSERT_EQ(r.status, ReceiveStatus::Message);
+  EXPECT_EQ(r.message.width, 1920) << "only the camera's request reached the studio";
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(studio->quiet());
+  EXPECT_EQ(relay.log().count("is not a registered camera"), 2u);
+}
+
+// A peer that gives its own connection as its endpoint would hold itself open through the
+// relay: neither of its two descriptors there would ever close.
+TEST_F(RelayRefusal, APeersOwnConnectionIsNoEndpointAndLeavesNothingBehind) {
+  const std::size_t before = OpenDescriptors();
+  constexpr int kPeers = 600;
+  for (int i = 0; i < kPeers; ++i) {
+    std::string error;
+    auto peer = RelayConnection::Open(relay.path(), error);
+    ASSERT_TRUE(peer) << error;
+    RelayMessage registration;
+    registration.type = i % 2 == 0 ? RelayMessageType::RegisterAsCamera : RelayMessageType::RegisterAsStudio;
+    registration.fd = UniqueFd(::dup(peer->relaySocket()));
+    ASSERT_EQ(peer->send(registration), SendStatus::Sent);
+    if (i % 100 == 0) {
+      ASSERT_TRUE(relay.idle());
+    }
+  }
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(relay.log().count("gave an endpoint that is not one end of an unnamed socket pair"),
+            static_cast<std::size_t>(kPeers));
   ExpectStillServing();
 }
 
