@@ -176,16 +176,72 @@ TEST(RelayDaemon, RefusesConnectionsBeyondItsDescriptorsAndRecovers) {
     std::string error;
     if (auto peer = RelayConnection::Open(path, error)) crowd.push_back(std::move(peer));
   }
-  int refused = 0;
-  for (auto& peer : crowd) {
-    pollfd p{peer->relaySocket(), POLLRDHUP, 0};
-    refused += ::poll(&p, 1, 200) == 1;
-  }
-  EXPECT_GT(refused, 0) << "beyond its descriptors the daemon closes new connections";
+  EXPECT_TRUE(Eventually([&] {
+    for (auto& peer : crowd) {
+      pollfd p{peer->relaySocket(), POLLRDHUP, 0};
+      if (::poll(&p, 1, 0) == 1) return true;
+    }
+    return false;
+  })) << "beyond its descriptors the daemon closes new connections";
   crowd.clear();
   ExpectServes(path);
   kill(daemon, SIGTERM);
   EXPECT_EQ(ExitCode(daemon), 0);
+}
+
+// Runs a program found on PATH with its output discarded; its exit status, -1 when it could not
+// be started.
+int RunQuietly(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? ExitCode(pid) : -1;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The installed units, under a name of the test's own and on a path of its own: the user's
+// service manager listens, and the first connection starts the relay.
+TEST(RelayDaemon, StartsOnDemandThroughTheUserSocketUnit) {
+  if (RunQuietly({"systemctl", "--user", "show-environment"}) != 0)
+    GTEST_SKIP() << "no user systemd answers here (systemctl --user show-environment failed): the socket unit "
+                    "is not started";
+  TempFolder folder;
+  const std::string name = "corvalle-relay-test-" + std::to_string(::getpid());
+  const std::string path = folder.path().string() + "/relay.sock";
+  const std::string units = std::string(CORVALLE_SOURCE_DIR) + "/relay/systemd/";
+  const auto socketUnit = folder.Write(name + ".socket", Replaced(TempFolder::Read(units + "tarrowin-assistant.socket"),
+                                                                  "%t/com.tarrowin.Studio.assistant", path));
+  const auto serviceUnit = folder.Write(
+      name + ".service",
+      Replaced(Replaced(TempFolder::Read(units + "tarrowin-assistant.service.in"), "@CORVALLE_RELAY_EXECUTABLE@",
+                        TARROWIN_ASSISTANT),
+               "tarrowin-assistant.socket", name + ".socket"));
+  ASSERT_EQ(RunQuietly({"systemctl", "--user", "link", socketUnit.string(), serviceUnit.string()}), 0);
+  struct Cleanup {
+    std::string name;
+    ~Cleanup() {
+      RunQuietly({"systemctl", "--user", "stop", name + ".socket", name + ".service"});
+      RunQuietly({"systemctl", "--user", "disable", name + ".socket", name + ".service"});
+    }
+  } cleanup{name};
+
+  ASSERT_EQ(RunQuietly({"systemctl", "--user", "start", name + ".socket"}), 0);
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(path); }));
+  ExpectServes(path);
+  EXPECT_EQ(RunQuietly({"systemctl", "--user", "is-active", "--quiet", name + ".service"}), 0)
+      << "the first connection started the relay";
 }
 
 TEST(CameraClientProgram, WritesTheFramesItReceivesAsStills) {
