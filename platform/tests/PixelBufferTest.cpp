@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
+#include "OpenDescriptors.h"
+#include "video/FreshBufferSource.h"
 #include "video/PixelBuffer.h"
 #include "video/PixelBufferPool.h"
 
@@ -159,4 +162,38 @@ TEST(PixelBufferPool, NeverHandsOutASealedBufferAgain) {
   EXPECT_NE(after.st_ino, before.st_ino);
   EXPECT_FALSE(next->mutablePlane(0).empty());
   EXPECT_EQ(pool.allocatedCount(), 1) << "the sealed buffer left the pool";
+}
+
+// Every buffer taken is one nobody held before: blank, writable, its own memfd. Buffers may
+// outlive the source, and every one is freed in the end.
+TEST(FreshBufferSource, EveryBufferIsNewAndNoneIsLeftBehind) {
+  const std::size_t before = OpenDescriptors();
+  std::shared_ptr<PixelBuffer> kept;
+  {
+    FreshBufferSource source(PixelFormat::BGRA, 64, 32);
+    std::vector<std::shared_ptr<PixelBuffer>> taken;
+    std::set<ino_t> inodes;
+    for (int i = 0; i < 3 * static_cast<int>(FreshBufferSource::kReady); ++i) {
+      auto buffer = source.take();
+      ASSERT_NE(buffer, nullptr);
+      EXPECT_EQ(buffer->width(), 64);
+      EXPECT_EQ(buffer->format(), PixelFormat::BGRA);
+      auto pixels = buffer->mutablePlane(0);
+      ASSERT_FALSE(pixels.empty());
+      EXPECT_EQ(pixels[0], 0) << "never a picture drawn before";
+      pixels[0] = static_cast<std::uint8_t>(i + 1);
+      ASSERT_TRUE(buffer->seal());
+      struct stat st {};
+      fstat(buffer->memfd(), &st);
+      inodes.insert(st.st_ino);
+      taken.push_back(std::move(buffer));
+    }
+    EXPECT_EQ(inodes.size(), taken.size());
+    taken.resize(2);  // the others are let go while the source runs
+    kept = source.take();
+  }
+  ASSERT_NE(kept, nullptr);
+  kept->mutablePlane(0)[0] = 7;  // still valid after the source (ASan checks)
+  kept.reset();
+  EXPECT_EQ(OpenDescriptors(), before);
 }

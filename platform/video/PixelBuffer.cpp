@@ -101,6 +101,11 @@ bool PixelBuffer::seal() {
   return true;
 }
 
+bool PixelBuffer::prefault() {
+  if (memfd_ < 0 || isReadOnly() || data_ == nullptr) return false;
+  return madvise(data_, size_, MADV_POPULATE_WRITE) == 0;
+}
+
 PixelBuffer::~PixelBuffer() {
   if (memfd_ >= 0) {
     if (data_ != nullptr) munmap(data_, size_);

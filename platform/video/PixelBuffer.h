@@ -56,6 +56,10 @@ class PixelBuffer {
   bool seal();
   bool isSealed() const { return sealed_.load(std::memory_order_acquire); }
 
+  // Makes the kernel allocate and map every page of a writable memfd buffer now, so later writes
+  // do not fault. False (nothing changed) when it cannot.
+  bool prefault();
+
   // The whole block (all planes), as sent to another process.
   std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
   // -1 for heap buffers. Owned by the buffer.

@@ -151,7 +151,11 @@ void LayoutView::draw(const PixelBuffer& source) {
 std::shared_ptr<PixelBuffer> LayoutView::nextDrawable(int width, int height) {
   // The output picture goes to the relay as it is and may be read by a camera long after: each
   // one is a new shared-memory buffer. The preview's drawable is reused while it may be written.
-  if (mode == LayoutMode::navigator) return PixelBuffer::Create(PixelFormat::BGRA, width, height, PixelBacking::Memfd);
+  if (mode == LayoutMode::navigator) {
+    if (!output_buffers_ || output_buffers_->width() != width || output_buffers_->height() != height)
+      output_buffers_ = std::make_unique<FreshBufferSource>(PixelFormat::BGRA, width, height);
+    return output_buffers_->take();
+  }
   if (drawable_ && drawable_->width() == width && drawable_->height() == height && !drawable_->isReadOnly() &&
       drawable_->memfd() < 0)
     return drawable_;

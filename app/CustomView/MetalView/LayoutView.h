@@ -12,6 +12,7 @@
 #include "RenderLog.h"
 #include "compute/LayoutKernel.h"
 #include "compute/WorkerPool.h"
+#include "video/FreshBufferSource.h"
 #include "video/PixelBufferPool.h"
 
 enum class LayoutMode : int { control = 0, navigator = 1 };
@@ -74,4 +75,5 @@ class LayoutView {
   LayoutKernel kernel_;
   std::shared_ptr<PixelBuffer> drawable_;
   std::unique_ptr<PixelBufferPool> readback_pool_;
+  std::unique_ptr<FreshBufferSource> output_buffers_;  // navigator mode: one buffer per picture
 };
