@@ -68,7 +68,6 @@ void CallbackConnection::flush() {
   while (!kept_.empty() && !closed_ && hasRoom()) {
     if (!sendFront()) break;
   }
-  if (kept_.empty()) coalescing_logged_ = false;
 }
 
 void CallbackConnection::keep(RelayMessage message) {
@@ -77,6 +76,7 @@ void CallbackConnection::keep(RelayMessage message) {
   if (same != kept_.end()) {
     kept_.erase(same);
     if (message.type == RelayMessageType::PublishNewFrame) ++dropped_frames_;
+    // Said once: a peer slightly slower than the studio falls behind again and again.
     if (!coalescing_logged_) {
       coalescing_logged_ = true;
       log_.Write(SystemLogSink::Priority::kWarning, "[Tarrowin]: peer " + peer_uuid_ + " does not keep up: only its latest " +

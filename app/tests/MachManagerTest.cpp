@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Manager/MachManager.h"
+#include "RawRecords.h"
 #include "RelayHarness.h"
 #include "UnprivilegedChild.h"
 #include "dispatch/ManualClock.h"
@@ -379,22 +380,10 @@ TEST_F(MachManagerTest, AFrameRefusedForDescriptorsInFlightIsDroppedNotALostConn
   UniqueFd memfd(::memfd_create("in-flight", MFD_CLOEXEC));
   std::array<int, 253> many;
   many.fill(memfd.get());
-  std::uint8_t byte = 0;
+  const std::uint8_t byte = 0;
   bool full = false;
   for (int record = 0; record < 16 && !full; ++record) {
-    iovec iov{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof many)] = {};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof many);
-    std::memcpy(CMSG_DATA(c), many.data(), sizeof many);
-    if (::sendmsg(sender.get(), &msg, MSG_DONTWAIT) < 0) {
+    if (!SendWithDescriptors(sender.get(), {&byte, 1}, many, MSG_DONTWAIT)) {
       ASSERT_EQ(errno, ETOOMANYREFS) << std::strerror(errno);
       full = true;
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "OpenDescriptors.h"
+#include "RawRecords.h"
 #include "ipc/FrameDescriptor.h"
 #include "ipc/PeerCredentials.h"
 #include "ipc/RelayConnection.h"
@@ -169,20 +170,8 @@ TEST(RelayTransport, FramePassesAsTheSameMemfdAndStrayDescriptorsAreClosed) {
   // A descriptor where none belongs: the record is refused and the descriptor not kept.
   std::uint8_t bytes[relay_wire::kMaxMessageSize];
   const std::size_t size = relay_wire::Encode(subscribe, bytes);
-  iovec iov{bytes, size};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 2)] = {};
-  msghdr msg{};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  cmsghdr* c = CMSG_FIRSTHDR(&msg);
-  c->cmsg_level = SOL_SOCKET;
-  c->cmsg_type = SCM_RIGHTS;
-  c->cmsg_len = CMSG_LEN(sizeof(int) * 2);
   const int fds[2] = {frame->memfd(), frame->memfd()};
-  std::memcpy(CMSG_DATA(c), fds, sizeof fds);
-  ASSERT_EQ(::sendmsg(a.get(), &msg, 0), static_cast<ssize_t>(size));
+  ASSERT_TRUE(SendWithDescriptors(a.get(), {bytes, size}, fds));
   r = ReceiveRelayMessage(b.get(), 1000ms);
   EXPECT_EQ(r.status, ReceiveStatus::Malformed);
   EXPECT_EQ(r.error, WireError::TooManyDescriptors);

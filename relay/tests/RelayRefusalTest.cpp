@@ -9,6 +9,7 @@
 #include <random>
 
 #include "OpenDescriptors.h"
+#include "RawRecords.h"
 #include "RelayHarness.h"
 
 namespace {
@@ -16,23 +17,8 @@ namespace {
 using Kind = RelayCameraClient::Event::Kind;
 using namespace std::chrono_literals;
 
-// Sends raw bytes with the given descriptors, bypassing the codec.
 bool SendRaw(int socket, const std::vector<std::uint8_t>& bytes, const std::vector<int>& fds) {
-  iovec iov{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
-  msghdr msg{};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  std::vector<char> control(CMSG_SPACE(sizeof(int) * std::max<std::size_t>(fds.size(), 1)));
-  if (!fds.empty()) {
-    msg.msg_control = control.data();
-    msg.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
-    std::memcpy(CMSG_DATA(c), fds.data(), sizeof(int) * fds.size());
-  }
-  return ::sendmsg(socket, &msg, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  return SendWithDescriptors(socket, bytes, fds);
 }
 
 std::vector<std::uint8_t> Encoded(RelayMessageType type) {
