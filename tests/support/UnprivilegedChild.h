@@ -35,6 +35,25 @@ inline constexpr int kUnprivilegedSetupFailed = 77;
 
 inline bool InUnprivilegedChild() { return std::getenv(kUnprivilegedChildVariable) != nullptr; }
 
+// A sanitizer's options may name a suppressions file the child's user cannot read (a checkout
+// in a private home): the child gets a readable copy in `folder` instead.
+inline std::string WithReadableSuppressions(const std::string& entry, const std::string& folder, int index) {
+  const auto equals = entry.find('=');
+  if (equals == std::string::npos || equals < 8 || entry.compare(equals - 8, 8, "_OPTIONS") != 0) return entry;
+  const std::string key = "suppressions=";
+  const auto at = entry.find(key, equals);
+  if (at == std::string::npos) return entry;
+  const auto start = at + key.size();
+  const auto end = entry.find(':', start);
+  const std::string file = entry.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const std::string copy = folder + "/suppressions-" + std::to_string(index);
+  std::error_code error;
+  std::filesystem::copy_file(file, copy, error);
+  if (error) return entry;
+  ::chmod(copy.c_str(), 0644);
+  return entry.substr(0, start) + copy + (end == std::string::npos ? "" : entry.substr(end));
+}
+
 inline void RunInUnprivilegedChild(uid_t uidWhenRoot) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string name = std::string(test->test_suite_name()) + "." + test->name();
@@ -58,7 +77,8 @@ inline void RunInUnprivilegedChild(uid_t uidWhenRoot) {
   // Everything the child needs is made before the fork: after it only system calls run.
   const std::string filter = "--gtest_filter=" + name;
   std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e)
+    environment.push_back(WithReadableSuppressions(*e, folder, static_cast<int>(environment.size())));
   environment.push_back(std::string(kUnprivilegedChildVariable) + "=1");
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());
