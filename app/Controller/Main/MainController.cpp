@@ -379,8 +379,9 @@ void MainController::onConnectModeChanged(ConnectMode mode) {
   updateBannerArea();
   deps_.sideBoard.scheduleFrameUpdate();
   const double alpha = deps_.camera.cameraFormat().enableVFov ? 1.0 : 0.0;
-  for (QWidget* view : {static_cast<QWidget*>(basePositionView), static_cast<QWidget*>(fov1Button),
-                        static_cast<QWidget*>(fov2Button), static_cast<QWidget*>(fov3Button)}) {
+  basePositionView->setAlphaValue(alpha);
+  for (QWidget* view : {static_cast<QWidget*>(fov1Button), static_cast<QWidget*>(fov2Button),
+                        static_cast<QWidget*>(fov3Button)}) {
     OpacityOf(view)->setOpacity(alpha);
   }
   deps_.camera.isFaceAutoDetect().setValue(true);
