@@ -362,6 +362,16 @@ void ControlBoardController::bindObservers() {
   camera.addFlagChanged(Flag::isAutoTracking, onAutoTracking);
   onAutoTracking(camera.flag(Flag::isAutoTracking));
 
+  // Each outline toggle shows its kind's flag, whoever changes it.
+  constexpr std::array<Flag, 3> outlines{Flag::drawNormalRect, Flag::drawTrackingRect, Flag::drawIgnoreRect};
+  for (std::size_t i = 0; i < outlines.size(); ++i) {
+    auto onOutline = [self, i](bool on) {
+      if (self) mark(self->roiButtons[i], on);
+    };
+    camera.addFlagChanged(outlines[i], onOutline);
+    onOutline(camera.flag(outlines[i]));
+  }
+
   services_.viewModel.splitWindow->addValueChanged([self](bool split) {
     if (self) self->onSplitWindowChanged(split);
   });
