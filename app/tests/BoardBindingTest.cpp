@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "Binding/MainWindowAssembly.h"
 #include "CameraFixture.h"
 #include "Controller/ControlBoard/ControlBoardController.h"
+#include "Controller/ControlBoard/CustomBalanceSlider.h"
 #include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/ControlBoard/CustomSwitch.h"
 #include "Controller/ControlBoard/SmallControlBoardController.h"
@@ -430,6 +433,66 @@ TEST_F(AssembledWindowTest, TheManagerOutlivingTheWindowCallsIntoNothingThatIsGo
   RunAll();
   QApplication::processEvents();
   EXPECT_EQ(manager->connectMode->value(), ConnectMode::disconnected);
+}
+
+// Choosing the custom preset at the smallest full window's content (640 x 360) and at the
+// default one (1280 x 720), as a user does: scroll to the pull-down, pick "Custom". The camera's
+// controls appear, the board brings them into the window, and a board taller than the window
+// scrolls with a bar that shows on it; another preset hides them and the board shrinks back.
+TEST_F(AssembledWindowTest, ChoosingCustomBringsItsSlidersIntoTheWindowAtBothSizes) {
+  defaults.SetString("CurrentPreset", "Standard");
+  manager->connectCamera();
+  Settle(2500ms);
+  ControlBoardController* side = SideBoard();
+  auto* scroll = WindowPart<QScrollArea>("scrollView");
+  QScrollBar* bar = scroll->verticalScrollBar();
+  auto choose = [&](const QString& preset) {
+    scroll->ensureWidgetVisible(side->pullDownButton);
+    const int index = side->pullDownButton->findText(preset);
+    ASSERT_GE(index, 0);
+    side->pullDownButton->setCurrentIndex(index);
+    emit side->pullDownButton->activated(index);
+    Settle(1s);
+  };
+  for (QSize size : {QSize(640, 360), QSize(1280, 720)}) {
+    SCOPED_TRACE(size.height());
+    outer->resize(size);
+    Settle();
+    ASSERT_EQ(window().size(), size);
+    choose("Custom");
+    ASSERT_TRUE(side->cameraEffectStackView->isVisible());
+    EXPECT_EQ(side->height(), side->contentStackView->height()) << "the document is the whole column";
+    const QRect visible = scroll->viewport()->rect();
+    const std::vector<std::pair<const char*, QWidget*>> controls = {
+        {"exposure", side->evSlider},   {"exposure field", side->evTextField}, {"60 Hz", side->flicker60Button},
+        {"lighting", side->lightingSlider}, {"noise", side->nrSlider},           {"gamma", side->gammaSlider},
+        {"gamma field", side->gammaTextField}};
+    for (const auto& [name, control] : controls) {
+      const QRect frame(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+      EXPECT_TRUE(visible.contains(frame)) << name << " at y " << frame.y() << " in "
+                                           << visible.height();
+    }
+    const bool taller = side->height() > scroll->viewport()->height();
+    EXPECT_EQ(bar->isVisible(), taller);
+    if (taller) {
+      EXPECT_EQ(bar->maximum(), side->height() - scroll->viewport()->height());
+      // The handle stands out from its track.
+      const QImage picture = bar->grab().toImage();
+      int lightest = 0, darkest = 255;
+      for (int y = 0; y < picture.height(); ++y) {
+        const int grey = qGray(picture.pixel(picture.width() / 2, y));
+        lightest = std::max(lightest, grey);
+        darkest = std::min(darkest, grey);
+      }
+      EXPECT_GT(lightest - darkest, 80) << "a scroll bar that shows";
+    }
+    QApplication::processEvents();
+    SaveScreenshot(outer.get(), QString("board-custom-%1x%2").arg(size.width()).arg(size.height()));
+
+    choose("Standard");
+    EXPECT_FALSE(side->cameraEffectStackView->isVisible());
+    EXPECT_EQ(side->height(), side->contentStackView->height()) << "the document shrinks with the column";
+  }
 }
 
 // The update notice in the program's top-level window, asking a local web service.

@@ -50,6 +50,13 @@ void styleLabel(QLabel* label) {
   label->setPalette(palette);
 }
 
+// Lays out `view` and every view inside it at once, innermost first, so that the column's size
+// follows a panel shown or hidden just now (Qt would redo one level at each of its next events).
+void layOutNow(QWidget* view) {
+  for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) layOutNow(child);
+  if (QLayout* layout = view->layout()) layout->activate();
+}
+
 QWidget* row(QWidget* parent, std::initializer_list<QWidget*> views, int spacing = 8) {
   auto* line = new QWidget(parent);
   auto* layout = new QHBoxLayout(line);
@@ -504,7 +511,9 @@ void ControlBoardController::buttonPressed(CustomButton* sender) {
 void ControlBoardController::scheduleFrameUpdate() {
   QPointer<ControlBoardController> self(this);
   queueBlock(kFrameUpdateDelay, [self] {
-    if (self) self->services_.viewModel.frame->setValue(QRectF(self->contentStackView->geometry()));
+    if (!self) return;
+    layOutNow(self->contentStackView);
+    self->services_.viewModel.frame->setValue(QRectF(self->contentStackView->geometry()));
   });
 }
 
@@ -794,8 +803,8 @@ void ControlBoardController::updateEffectConfig() {
     }
   }
   if (index >= 0) {
-    cameraEffectStackView->setVisible(selectedPresetTitle() ==
-                                      QString::fromStdString(services_.config.customPresetTitle));
+    setVisibleAndUpdate(cameraEffectStackView,
+                        selectedPresetTitle() == QString::fromStdString(services_.config.customPresetTitle));
   }
 }
 
@@ -972,4 +981,9 @@ void ControlBoardController::onClickPresetPullDown() {
   } else {
     services_.defaults.SetString(kCurrentPreset, selectedPresetTitle().toStdString());
   }
+  // The camera's controls just shown below the pull-down: the window brings the board's end
+  // into view.
+  const bool custom = pullDownButton->currentIndex() >= 0 &&
+                      selectedPresetTitle() == QString::fromStdString(services_.config.customPresetTitle);
+  if (custom) services_.viewModel.advancedEffect->setValue(true);
 }
