@@ -18,6 +18,7 @@
 
 #include "AssembledWindowFixture.h"
 #include "Controller/Main/WindowGeometry.h"
+#include "PixelCount.h"
 
 extern char** environ;
 
@@ -227,11 +228,8 @@ class DesktopWindowTest : public AssembledWindowTest, public testing::WithParamI
     auto lit = [](const QRect& area) {
       const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
                                                                         area.height()).toImage();
-      int count = 0;
-      for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) > 40;
-      }
-      return count > image.width() * image.height() / 2;
+      const int shown = CountPixels(image, image.rect(), [](const QColor& c) { return qGray(c.rgb()) > 40; });
+      return shown > image.width() * image.height() / 2;
     };
     return lit(QRect(client.left(), frame.top(), client.width(), client.top() - frame.top())) &&
            lit(QRect(client.right() - 30, client.top(), 30, client.height()));

@@ -25,6 +25,7 @@
 #include "MainWindowFakes.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
+#include "PixelCount.h"
 #include "ViewAnimation.h"
 #include "compute/WorkerPool.h"
 #include "defaults/MemoryUserDefaults.h"
@@ -612,14 +613,7 @@ std::vector<QAbstractAnimation*> RunningAnimations(const QObject& view) {
 
 // Pixels of the label's colour inside its frame: the label is drawn.
 int LabelPixels(const QImage& image, const QRect& frame) {
-  int count = 0;
-  for (int y = frame.top(); y <= frame.bottom(); ++y) {
-    for (int x = frame.left(); x <= frame.right(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      count += c.red() > 180 && c.green() > 170 && c.blue() > 170;
-    }
-  }
-  return count;
+  return CountPixels(image, frame, [](const QColor& c) { return c.red() > 180 && c.green() > 170 && c.blue() > 170; });
 }
 
 // The pill fades while it is half transparent itself and sits in a view that fades too (the

@@ -9,6 +9,7 @@
 #include "Controller/ControlBoard/PageArrowButton.h"
 #include "Controller/ControlBoard/SmallControlBoardController.h"
 #include "Controller/ControlBoard/ViewAlpha.h"
+#include "PixelCount.h"
 
 namespace {
 
@@ -154,14 +155,7 @@ TEST_F(SmallControlBoardTest, DefaultModeAndFallbackToCompose) {
 
 // Pixels of the arrow colours (light on the board's grey) inside `area`.
 int LightPixels(const QImage& image, const QRect& area) {
-  int count = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      count += c.red() > 150 && c.green() > 150 && c.blue() > 150;
-    }
-  }
-  return count;
+  return CountPixels(image, area, [](const QColor& c) { return c.red() > 150 && c.green() > 150 && c.blue() > 150; });
 }
 
 // The column as the compact window shows it, 40 x 128, on each of three pages: every shown

@@ -14,6 +14,7 @@
 #include "Controller/Main/WindowGeometry.h"
 #include "Controller/Main/WindowModeController.h"
 #include "MainWindowFixture.h"
+#include "PixelCount.h"
 
 using namespace std::chrono_literals;
 using namespace WindowGeometry;
@@ -403,11 +404,7 @@ TEST_F(WindowModesTest, MainWindowIsCentredWithRoundedCorners) {
 // the titles a user can read.
 int ReadablePixels(const QImage& image, const QRect& area) {
   const int background = qGray(image.pixel(area.right() - 2, area.center().y()));
-  int count = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) count += std::abs(qGray(image.pixel(x, y)) - background) > 90;
-  }
-  return count;
+  return CountPixels(image, area, [background](const QColor& c) { return std::abs(qGray(c.rgb()) - background) > 90; });
 }
 
 // The menu bar of the clear, round-cornered window, as a desktop without a compositor shows it
