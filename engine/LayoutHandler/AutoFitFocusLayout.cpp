@@ -5,6 +5,8 @@
 #include <climits>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/CellGeometry.h"
+#include "LayoutHandler/SharedLayouts.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
@@ -37,53 +39,37 @@ void BufferLayoutHandler::ResetAutoFitHistory() {
 
 void BufferLayoutHandler::ResetAudioFitIdQueue() { recent_speaker_ids_.clear(); }
 
-rect BufferLayoutHandler::BlendTowards(const rect& target, const rect& from) const {
-  const float w = config_.update_weight;
-  return is_360_ ? WeightedRect360(target, from, w, src_w_) : WeightedRect(target, from, w);
-}
-
-bool BufferLayoutHandler::HoldOrGlide(rect& current, const rect& shown, int& tolerance) const {
-  if (WithinTolerance(current, shown, static_cast<float>(tolerance))) {
-    current = shown;
-    if (tolerance < config_.stable_tolerance_max) ++tolerance;
-    return true;
-  }
-  current = BlendTowards(current, shown);
-  tolerance = config_.stable_tolerance_min;
-  return false;
-}
-
 roi_group BufferLayoutHandler::GetPanoramaGroup() const {
   roi_group g;
-  AddToGroup(g, PanoramaSourceRect());
+  frame_.geometry.AddToGroup(g, PanoramaSourceRect(frame_));
   return g;
 }
 
 rect BufferLayoutHandler::GetPanoramaRect() const { return GetPanoramaGroup().bbox; }
 
 roi_group BufferLayoutHandler::AllRectsGroup() {
-  if (is_360_) {
+  if (frame_.geometry.is_360) {
     // Also decides where the ring is cut.
-    all_rects_group_rects_ = all_rects_;
-    return MergeIntoOneGroup360(all_rects_group_rects_);
+    all_rects_group_rects_ = frame_.all_rects;
+    return frame_.grouping.MergeIntoOneGroup360(all_rects_group_rects_);
   }
   roi_group g;
-  for (const rect& r : all_rects_) g.add_rect(r);
+  for (const rect& r : frame_.all_rects) g.add_rect(r);
   return g;
 }
 
 void BufferLayoutHandler::FocusAutoFitLayout_BodyFit() {
-  UpdateSpeakers(true, all_rects_);
-  RemoveIdleSpeaker(config_.speaker_clear_ms);
+  frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
   GroupSmoothDisplay_MinHeight(AllRectsGroup(), body_fit_settled_, body_fit_pending_, body_fit_moving_,
                                kRetargetTolerance);
 }
 
 void BufferLayoutHandler::CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked) {
   // Nothing below changes the speaker list, so it is read in place.
-  const std::vector<time_rect>& speakers = speakers_;
-  widened = all_rects_;
-  EnlargeRectWidth(widened, FocusExtend(config_.focus_extend));
+  const std::vector<time_rect>& speakers = frame_.speakers.speakers();
+  widened = frame_.all_rects;
+  frame_.fit.EnlargeRectWidth(widened, FocusExtend(frame_.config.focus_extend));
   marked.assign(widened.size(), false);
   int count = 0;
   for (size_t i = 0; i < widened.size(); ++i) {
@@ -110,12 +96,12 @@ void BufferLayoutHandler::CollectAudioFitRects(std::vector<rect>& widened, std::
 void BufferLayoutHandler::AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects,
                                            const std::vector<bool>& marked) const {
   for (size_t i = 0; i < rects.size(); ++i)
-    if (marked[i]) AddToGroup(g, rects[i]);
+    if (marked[i]) frame_.geometry.AddToGroup(g, rects[i]);
 }
 
 void BufferLayoutHandler::FocusAutoFitLayout_AudioFit() {
-  const rect speaker = UpdateSpeakers(true, all_rects_);
-  RemoveIdleSpeakerAndReduceIdleTimeOfOthers(config_.speaker_clear_ms, true);
+  const rect speaker = frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  frame_.speakers.RemoveIdleSpeakerAndReduceIdleTimeOfOthers(frame_.config.speaker_clear_ms, true);
   if (speaker.id != -1 && (recent_speaker_ids_.empty() || recent_speaker_ids_.back() != speaker.id))
     recent_speaker_ids_.push_back(speaker.id);
   while (recent_speaker_ids_.size() > 2) recent_speaker_ids_.pop_front();
@@ -145,7 +131,7 @@ void BufferLayoutHandler::GroupSmoothDisplay_MinHeight(const roi_group& group, s
     settled = pending;
     const rect& target = pending.front().bbox;
     rect& box = moving.front().bbox;
-    if (!WithinTolerance(target, box, kGlideArrival)) box = BlendTowards(target, box);
+    if (!WithinTolerance(target, box, kGlideArrival)) box = frame_.BlendTowards(target, box);
     if (WithinTolerance(target, box, kGlideArrival)) {
       moving.clear();
       pending.clear();
@@ -153,10 +139,10 @@ void BufferLayoutHandler::GroupSmoothDisplay_MinHeight(const roi_group& group, s
   }
 
   rect shown = moving.empty() ? settled.front().bbox : moving.front().bbox;
-  EnlargeRectWidth(shown, FocusExtend(config_.focus_extend));
-  const rect dst{0.0f, 0.0f, static_cast<float>(out_w_), static_cast<float>(out_h_), -1};
-  const float scale = std::min({EnlargeLimit(), dst.width / shown.width, dst.height / shown.height});
-  LayoutRect(shown, dst, kFitFill | kFitCenter, false, scale, 0, -1, -1);
+  frame_.fit.EnlargeRectWidth(shown, FocusExtend(frame_.config.focus_extend));
+  const rect dst{0.0f, 0.0f, static_cast<float>(frame_.geometry.out_w), static_cast<float>(frame_.geometry.out_h), -1};
+  const float scale = std::min({frame_.EnlargeLimit(), dst.width / shown.width, dst.height / shown.height});
+  frame_.fit.LayoutRect(shown, dst, kFitFill | kFitCenter, false, scale, 0, -1, -1);
 }
 
 // The stable-ROI rule of the sensitive fit variants: the held box stays while the new one is
@@ -164,28 +150,28 @@ void BufferLayoutHandler::GroupSmoothDisplay_MinHeight(const roi_group& group, s
 // fit starts its tolerance over after a glide; audio fit keeps it.
 void BufferLayoutHandler::HoldFitGroup(roi_group& group, std::vector<std::pair<roi_group, int>>& history,
                                        bool reset_tolerance_on_glide) {
-  if (!config_.stable_roi) {
+  if (!frame_.config.stable_roi) {
     history.clear();
     return;
   }
-  int tolerance = config_.stable_tolerance_min;
+  int tolerance = frame_.config.stable_tolerance_min;
   if (!history.empty()) {
     const auto& [held, held_tolerance] = history.front();
     tolerance = held_tolerance;
-    if (!HoldOrGlide(group.bbox, held.bbox, tolerance) && !reset_tolerance_on_glide) tolerance = held_tolerance;
+    if (!frame_.HoldOrGlide(group.bbox, held.bbox, tolerance) && !reset_tolerance_on_glide) tolerance = held_tolerance;
   }
   history.assign(1, {group, tolerance});
 }
 
 void BufferLayoutHandler::FocusAutoFitLayout_BodyFit_Sensitive() {
-  UpdateSpeakers(true, all_rects_);
-  RemoveIdleSpeaker(config_.speaker_clear_ms);
+  frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
   roi_group group = AllRectsGroup();
-  EnlargeRectWidth(group.bbox, FocusExtend(config_.focus_extend));
+  frame_.fit.EnlargeRectWidth(group.bbox, FocusExtend(frame_.config.focus_extend));
   if (group.empty()) {
     if (body_fit_history_.empty()) {
-      LayoutCenteredPanorama();
-      body_fit_history_.assign(1, {GetPanoramaGroup(), config_.stable_tolerance_min});
+      LayoutCenteredPanorama(frame_);
+      body_fit_history_.assign(1, {GetPanoramaGroup(), frame_.config.stable_tolerance_min});
       return;
     }
     group = GetPanoramaGroup();
@@ -194,15 +180,15 @@ void BufferLayoutHandler::FocusAutoFitLayout_BodyFit_Sensitive() {
   HoldFitGroup(group, body_fit_history_, /*reset_tolerance_on_glide=*/true);
 
   const rect& box = group.bbox;
-  const rect dst{0.0f, 0.0f, static_cast<float>(out_w_), static_cast<float>(out_h_), -1};
-  const float scale = std::min({EnlargeLimit(), dst.width / box.width, dst.height / box.height});
-  const roi_pair p = PreviewRectLayout_MinHeight(box, dst, kFitFill | kFitCenter, false, scale);
-  LayoutRect(p.src_rect, p.dst_rect, kFitFill | kFitCenter, false, p.scale, 0, -1, -1);
+  const rect dst{0.0f, 0.0f, static_cast<float>(frame_.geometry.out_w), static_cast<float>(frame_.geometry.out_h), -1};
+  const float scale = std::min({frame_.EnlargeLimit(), dst.width / box.width, dst.height / box.height});
+  const roi_pair p = frame_.fit.PreviewRectLayout_MinHeight(box, dst, kFitFill | kFitCenter, false, scale);
+  frame_.fit.LayoutRect(p.src_rect, p.dst_rect, kFitFill | kFitCenter, false, p.scale, 0, -1, -1);
 }
 
 void BufferLayoutHandler::FocusAutoFitLayout_AudioFit_Sensitive() {
-  const rect speaker = UpdateSpeakers(true, all_rects_);
-  RemoveIdleSpeaker(config_.speaker_clear_ms);
+  const rect speaker = frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
   if (speaker.id != -1 && (recent_speaker_ids_.empty() || recent_speaker_ids_.back() != speaker.id))
     recent_speaker_ids_.push_back(speaker.id);
   while (recent_speaker_ids_.size() > 2) recent_speaker_ids_.pop_front();
@@ -212,8 +198,8 @@ void BufferLayoutHandler::FocusAutoFitLayout_AudioFit_Sensitive() {
   AddMarkedToGroup(group, audio_fit_widened_, audio_fit_marked_);
   if (group.empty()) {
     if (audio_fit_history_.empty()) {
-      LayoutCenteredPanorama();
-      audio_fit_history_.assign(1, {GetPanoramaGroup(), config_.stable_tolerance_min});
+      LayoutCenteredPanorama(frame_);
+      audio_fit_history_.assign(1, {GetPanoramaGroup(), frame_.config.stable_tolerance_min});
       return;
     }
     group = GetPanoramaGroup();
@@ -222,7 +208,7 @@ void BufferLayoutHandler::FocusAutoFitLayout_AudioFit_Sensitive() {
   HoldFitGroup(group, audio_fit_history_, /*reset_tolerance_on_glide=*/false);
 
   const rect& box = group.bbox;
-  const rect dst{0.0f, 0.0f, static_cast<float>(out_w_), static_cast<float>(out_h_), -1};
-  const float scale = std::min({EnlargeLimit(), dst.width / box.width, dst.height / box.height});
-  LayoutRect(box, dst, kFitFill | kFitCenter, false, scale, 0, -1, -1);
+  const rect dst{0.0f, 0.0f, static_cast<float>(frame_.geometry.out_w), static_cast<float>(frame_.geometry.out_h), -1};
+  const float scale = std::min({frame_.EnlargeLimit(), dst.width / box.width, dst.height / box.height});
+  frame_.fit.LayoutRect(box, dst, kFitFill | kFitCenter, false, scale, 0, -1, -1);
 }

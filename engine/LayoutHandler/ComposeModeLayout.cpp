@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/CellGeometry.h"
+#include "LayoutHandler/SharedLayouts.h"
 #include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
@@ -22,38 +24,15 @@ bool SharesId(const roi_group& a, const roi_group& b) {
 void BufferLayoutHandler::ResetComposeModeHistory() { prev_compose_groups_.clear(); }
 
 void BufferLayoutHandler::ComposeModeLayout() {
-  UpdateSpeakers(true, all_rects_);
-  LayoutSourceRange(0);
-  const float banner_h = config_.banner_band.height * output_scale_;
-  const float gap = static_cast<float>(cell_gap_);
-  ComposeModeLayout_Bottom_Default(rect{0.0f, banner_h + gap, static_cast<float>(out_w_),
-                                        static_cast<float>(out_h_) - banner_h - gap, -1});
+  frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  LayoutSourceRange(frame_, 0);
+  const float banner_h = frame_.config.banner_band.height * frame_.geometry.output_scale;
+  const float gap = static_cast<float>(frame_.geometry.cell_gap);
+  ComposeModeLayout_Bottom_Default(rect{0.0f, banner_h + gap, static_cast<float>(frame_.geometry.out_w),
+                                        static_cast<float>(frame_.geometry.out_h) - banner_h - gap, -1});
 }
 
-void BufferLayoutHandler::ComposeModeLayout_Top() { LayoutSourceRange(0); }
-
-void BufferLayoutHandler::LayoutSourceRange(int y) {
-  rect src = config_.banner_band;
-  if (is_360_) src.x += static_cast<float>(config_.base_x);
-  const float out_w = static_cast<float>(out_w_);
-  const rect dst{0.0f, static_cast<float>(y), out_w, src.height * output_scale_, -1};
-  const float scale = std::min({EnlargeLimit(), out_w / src.width, dst.height / src.height});
-  LayoutRect(src, dst, 0, false, scale, 0, -1, -1);
-}
-
-void BufferLayoutHandler::LayoutRectUserDefault(const rect& area) {
-  if (!logo_set_.src || logo_set_.src_width <= 0 || logo_set_.src_height <= 0) return;
-  const float logo_w = static_cast<float>(logo_set_.src_width);
-  const float logo_h = static_cast<float>(logo_set_.src_height);
-  roi_pair pair;
-  pair.src_rect = rect{0.0f, 0.0f, logo_w, logo_h, -1};
-  pair.dst_rect = area;
-  pair.scale = std::min({EnlargeLimit(), area.width / logo_w, area.height / logo_h});
-  pair.tag_id = area.id;
-  pair.type = -1;
-  logo_set_.rois.push_back(pair);
-  PushToLayoutBuffer(logo_set_, kFitEnlarge | kFitCenter, kOutputDefaultLogo);
-}
+void BufferLayoutHandler::ComposeModeLayout_Top() { LayoutSourceRange(frame_, 0); }
 
 void BufferLayoutHandler::GetDisplayRects_Full(std::vector<rect>& cells, int count, int g, rect area) {
   if (count < 1 || count > 8) return;
@@ -89,20 +68,20 @@ void BufferLayoutHandler::GetDisplayRects_Full(std::vector<rect>& cells, int cou
 }
 
 void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
-  if (all_rects_.empty()) {
-    LayoutRectUserDefault(area);
+  if (frame_.all_rects.empty()) {
+    LayoutRectUserDefault(frame_, area);
     return;
   }
-  const int W = src_w_;
+  const int W = frame_.geometry.src_w;
   std::vector<rect>& rects = compose_rects_;
-  rects = all_rects_;
+  rects = frame_.all_rects;
 
   compose_display_.clear();
-  for (int pin : config_.pin_ids) {
+  for (int pin : frame_.config.pin_ids) {
     auto found = std::find_if(rects.begin(), rects.end(), [&](const rect& r) { return r.id == pin; });
     if (found == rects.end()) continue;
     roi_group pinned;
-    AddToGroup(pinned, *found);
+    frame_.geometry.AddToGroup(pinned, *found);
     if (!pinned.empty()) compose_display_.push_back(pinned);  // too small to show: no cell
     std::erase_if(rects, [&](const rect& r) { return r.id == pin; });
   }
@@ -111,9 +90,9 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
   compose_previous_.clear();
   for (const auto& [group, tolerance] : prev_compose_groups_) compose_previous_.push_back(group);
   compose_groups_.clear();
-  GroupRects_TwoThreshold(compose_groups_, rects, compose_previous_);
+  frame_.grouping.GroupRects_TwoThreshold(compose_groups_, rects, compose_previous_);
 
-  const int base = config_.base_x;
+  const int base = frame_.config.base_x;
   auto ring_key = [&](const roi_group& g) {
     int key = SaturatingInt(g.bbox.x) - base;
     return key < 0 ? key + W : key;
@@ -121,25 +100,25 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
   InPlaceStableSort(compose_groups_.begin(), compose_groups_.end(),
                     [&](const roi_group& a, const roi_group& b) { return ring_key(a) < ring_key(b); });
   // A group that reaches past the end of the ring stays where it was shown last frame.
-  if (is_360_ && compose_groups_.size() >= 2 && !compose_previous_.empty()) {
+  if (frame_.geometry.is_360 && compose_groups_.size() >= 2 && !compose_previous_.empty()) {
     const roi_group& last = compose_groups_.back();
     if (SaturatingInt(last.bbox.x + last.bbox.width) - base > W &&
-        RectIntersected1D(last.bbox, compose_previous_.front().bbox))
+        frame_.geometry.RectIntersected1D(last.bbox, compose_previous_.front().bbox))
       std::rotate(compose_groups_.begin(), compose_groups_.end() - 1, compose_groups_.end());
   }
   for (roi_group& g : compose_groups_) compose_display_.push_back(std::move(g));
 
-  const int count = std::min(config_.compose_maximum, static_cast<int>(compose_display_.size()));
-  GetDisplayRects_Full(compose_cells_, count, cell_gap_, area);
+  const int count = std::min(frame_.config.compose_maximum, static_cast<int>(compose_display_.size()));
+  GetDisplayRects_Full(compose_cells_, count, frame_.geometry.cell_gap, area);
 
-  const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
+  const int tol_min = frame_.config.stable_tolerance_min;
+  const int tol_max = frame_.config.stable_tolerance_max;
   std::vector<std::pair<roi_group, int>>& records = compose_records_;
   records.clear();
   for (int i = 0; i < count; ++i) {
     roi_group& group = compose_display_[static_cast<size_t>(i)];
     rect box = group.bbox;
-    if (config_.stable_roi) {
+    if (frame_.config.stable_roi) {
       int tolerance = tol_min;
       if (static_cast<size_t>(i) < prev_compose_groups_.size()) {
         rect reference = box;
@@ -151,7 +130,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
             break;
           }
         }
-        HoldOrGlide(box, reference, tolerance);
+        frame_.HoldOrGlide(box, reference, tolerance);
       }
       group.bbox = box;
       records.emplace_back(group, tolerance);
@@ -159,18 +138,71 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
 
     bool speaking = false;
     for (const rect& m : group.rects)
-      if (IsHighlightedSpeaker(m.id)) speaking = true;
+      if (frame_.speakers.IsHighlightedSpeaker(m.id)) speaking = true;
     uint32_t icons = static_cast<size_t>(i) < pinned_count ? kIconPin : 0u;
     int tag = -1;
     int tag_id = -1;
     Ketrel_IconType tag_type = kIconTypeNormal;
-    if (config_.name_tag && GetNameTagIdAndTypeOfGroup(group, tag_id, tag_type) && tag_id != -1) {
+    if (frame_.config.name_tag && frame_.grouping.GetNameTagIdAndTypeOfGroup(group, tag_id, tag_type) && tag_id != -1) {
       icons |= 1u << tag_type;
       tag = tag_id;
     }
     const rect& cell = compose_cells_[static_cast<size_t>(i)];
-    const float scale = std::min({EnlargeLimit(), cell.width / box.width, cell.height / box.height});
-    LayoutRect(box, cell, kFitFill | kFitCenter | kFitEnlarge, speaking, scale, icons, tag, -1);
+    const float scale = std::min({frame_.EnlargeLimit(), cell.width / box.width, cell.height / box.height});
+    frame_.fit.LayoutRect(box, cell, kFitFill | kFitCenter | kFitEnlarge, speaking, scale, icons, tag, -1);
+  }
+  prev_compose_groups_.swap(records);
+}
+
+void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
+  if (frame_.all_rects.empty()) {
+    LayoutRectUserDefault(frame_, area);
+    return;
+  }
+  compose_rects_ = frame_.all_rects;
+  const std::vector<rect>& rects = compose_rects_;
+  compose_cells_.clear();
+  GetDisplayRects_Full(compose_cells_, 1, frame_.geometry.cell_gap, area);
+  const rect preview = compose_cells_.front();
+  int pinned_count = 0;
+  frame_.preview_grouping.GroupRectsByPreview(grid_groups_, grid_preview_infos_, pinned_count, rects, preview, kFitFill | kFitCenter);
+
+  const int W = frame_.geometry.src_w;
+  const int base = frame_.config.base_x;
+  auto ring_key = [&](const preview_group_info& info) {
+    const roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
+    int key = SaturatingInt(g.bbox.x) - base;
+    return key < 0 ? key + W : key;
+  };
+  InPlaceStableSort(grid_preview_infos_.begin() + pinned_count, grid_preview_infos_.end(),
+                    [&](const preview_group_info& a, const preview_group_info& b) { return ring_key(a) < ring_key(b); });
+
+  const int count = std::min(static_cast<int>(grid_groups_.size()), frame_.config.compose_maximum);
+  compose_cells_.clear();
+  GetDisplayRects_Full(compose_cells_, count, frame_.geometry.cell_gap, area);
+
+  const int tol_min = frame_.config.stable_tolerance_min;
+  std::vector<std::pair<roi_group, int>>& records = compose_records_;
+  records.clear();
+  for (size_t j = 0; j < compose_cells_.size() && j < grid_preview_infos_.size(); ++j) {
+    const preview_group_info& info = grid_preview_infos_[j];
+    roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
+    rect box = g.bbox;
+    int tolerance = tol_min;
+    if (frame_.config.stable_roi && j < prev_compose_groups_.size()) {
+      const rect& reference = prev_compose_groups_[j].first.bbox;
+      // A box that moved off last frame's neither holds nor glides: it jumps.
+      int held_tolerance = prev_compose_groups_[j].second;
+      if (WithinTolerance(box, reference, static_cast<float>(held_tolerance)) || frame_.geometry.RectIntersected2D(box, reference)) {
+        if (frame_.HoldOrGlide(box, reference, held_tolerance)) tolerance = held_tolerance;
+      }
+    }
+    g.bbox = box;
+    records.emplace_back(g, tolerance);
+    const rect& cell = compose_cells_[j];
+    const float scale = std::min({frame_.EnlargeLimit(), cell.width / box.width, cell.height / box.height});
+    frame_.fit.LayoutRect(box, cell, kFitFill | kFitCenter, info.highlighted, scale,
+               static_cast<int>(j) < pinned_count ? kIconPin : 0u, -1, -1);
   }
   prev_compose_groups_.swap(records);
 }

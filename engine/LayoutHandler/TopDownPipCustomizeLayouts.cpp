@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/CellGeometry.h"
+#include "LayoutHandler/SharedLayouts.h"
 #include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
@@ -40,66 +42,66 @@ void BufferLayoutHandler::ResetPipFocusId() { pip_focus_id_ = -1; }
 void BufferLayoutHandler::ResetCustomizeModeHistory() { customize_prev_rects_.clear(); }
 
 void BufferLayoutHandler::TopDownModeLayout() {
-  UpdateSpeakers(true, all_rects_);
-  RemoveIdleSpeaker(config_.speaker_clear_ms);
+  frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
 
-  const int W = src_w_;
+  const int W = frame_.geometry.src_w;
   const int hw = W / 2;
-  const int x1 = is_360_ ? PositiveMod(config_.base_x_offset, W) : 0;
-  const int x2 = is_360_ ? PositiveMod(static_cast<int64_t>(config_.base_x_offset) + hw, W) : hw;
-  const int h = out_h_ / 2 - cell_gap_ / 2;
-  const float OW = static_cast<float>(out_w_);
-  const float OH = static_cast<float>(out_h_);
-  const float scale = std::min({EnlargeLimit(), OW / (static_cast<float>(W) * 0.5f),
-                                (OH * 0.5f) / static_cast<float>(src_h_)});
+  const int x1 = frame_.geometry.is_360 ? PositiveMod(frame_.config.base_x_offset, W) : 0;
+  const int x2 = frame_.geometry.is_360 ? PositiveMod(static_cast<int64_t>(frame_.config.base_x_offset) + hw, W) : hw;
+  const int h = frame_.geometry.out_h / 2 - frame_.geometry.cell_gap / 2;
+  const float OW = static_cast<float>(frame_.geometry.out_w);
+  const float OH = static_cast<float>(frame_.geometry.out_h);
+  const float scale = std::min({frame_.EnlargeLimit(), OW / (static_cast<float>(W) * 0.5f),
+                                (OH * 0.5f) / static_cast<float>(frame_.geometry.src_h)});
   auto stage = [&](int x, float y) {
     roi_pair pair;
-    pair.src_rect = {static_cast<float>(x), 0.0f, static_cast<float>(hw), static_cast<float>(src_h_), -1};
+    pair.src_rect = {static_cast<float>(x), 0.0f, static_cast<float>(hw), static_cast<float>(frame_.geometry.src_h), -1};
     pair.dst_rect = {0.0f, y, OW, static_cast<float>(h), -1};
     pair.scale = scale;
     pair.tag_id = -1;
     pair.type = -1;
-    main_set_.rois.push_back(pair);
+    frame_.main_set.rois.push_back(pair);
   };
   stage(x1, 0.0f);
-  stage(x2, static_cast<float>(out_h_ / 2 + cell_gap_ / 2));
+  stage(x2, static_cast<float>(frame_.geometry.out_h / 2 + frame_.geometry.cell_gap / 2));
   // Straight to the list: the halves are not mirrored.
-  PushToLayoutBuffer(main_set_, kFitCenter, kOutputDisplayView);
+  frame_.fit.PushToLayoutBuffer(frame_.main_set, kFitCenter, kOutputDisplayView);
 }
 
 void BufferLayoutHandler::GridPIPLayout() {
-  grid_rects_ = all_rects_;
+  grid_rects_ = frame_.all_rects;
   std::vector<rect>& rects = grid_rects_;
   InPlaceStableSort(rects.begin(), rects.end(), [](const rect& a, const rect& b) { return a.id > b.id; });
 
   const rect* focus = nullptr;
   uint32_t icons = 0;
-  if (!config_.pin_ids.empty()) {
-    focus = FindId(rects, config_.pin_ids.front());
+  if (!frame_.config.pin_ids.empty()) {
+    focus = FindId(rects, frame_.config.pin_ids.front());
     if (focus) icons = kIconPin;
   }
-  RemoveIdleSpeaker(config_.speaker_clear_ms);
-  const rect voice = UpdateSpeakers(true, rects);
+  frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
+  const rect voice = frame_.speakers.UpdateSpeakers(true, rects);
   if (!focus && !rects.empty()) {
     if (voice.id != -1 && (focus = FindId(rects, voice.id))) pip_focus_id_ = voice.id;
-    const rect manual = UpdateManualRects();
+    const rect manual = frame_.speakers.UpdateManualRects();
     if (!focus && manual.id != -1 && (focus = FindId(rects, manual.id))) pip_focus_id_ = manual.id;
     if (!focus) focus = FindId(rects, pip_focus_id_);
   }
 
-  const float OW = static_cast<float>(out_w_);
-  const float OH = static_cast<float>(out_h_);
+  const float OW = static_cast<float>(frame_.geometry.out_w);
+  const float OH = static_cast<float>(frame_.geometry.out_h);
   const rect main_dst{0.0f, 0.0f, OW, OH, -1};
-  if (config_.has_pip_fixed_rect) {
-    rect src = config_.pip_fixed_rect;
-    if (is_360_) {
-      src.x += static_cast<float>(config_.base_x);
-      if (SaturatingInt(src.x) >= src_w_) src.x -= static_cast<float>(src_w_);
+  if (frame_.config.has_pip_fixed_rect) {
+    rect src = frame_.config.pip_fixed_rect;
+    if (frame_.geometry.is_360) {
+      src.x += static_cast<float>(frame_.config.base_x);
+      if (SaturatingInt(src.x) >= frame_.geometry.src_w) src.x -= static_cast<float>(frame_.geometry.src_w);
     }
-    const float scale = std::min({EnlargeLimit(), OW / src.width, OH / src.height});
-    LayoutRect(src, main_dst, kFitFill | kFitCenter, false, scale, 0, -1, 12);
+    const float scale = std::min({frame_.EnlargeLimit(), OW / src.width, OH / src.height});
+    frame_.fit.LayoutRect(src, main_dst, kFitFill | kFitCenter, false, scale, 0, -1, 12);
   } else {
-    LayoutRectUserDefault(main_dst);
+    LayoutRectUserDefault(frame_, main_dst);
   }
 
   if (rects.empty()) {
@@ -108,13 +110,13 @@ void BufferLayoutHandler::GridPIPLayout() {
   }
   rect r = focus ? *focus : rects.front();
 
-  const int tol_min = config_.stable_tolerance_min;
-  if (config_.stable_roi) {
+  const int tol_min = frame_.config.stable_tolerance_min;
+  if (frame_.config.stable_roi) {
     if (!pip_focus_rects_.empty() && pip_focus_rects_.front().id == r.id) {
       const rect e = pip_focus_rects_.front();
       // Seam-aware, so that a person crossing the seam does not sweep the window across the room.
       int t = pip_focus_tolerance_;
-      HoldOrGlide(r, e, t);
+      frame_.HoldOrGlide(r, e, t);
       pip_focus_tolerance_ = t;
     } else {
       pip_focus_tolerance_ = tol_min;
@@ -124,60 +126,60 @@ void BufferLayoutHandler::GridPIPLayout() {
     pip_focus_rects_.clear();
   }
 
-  const float f = config_.pip_factor;
+  const float f = frame_.config.pip_factor;
   const rect dst{OW - f * OW, OH - f * OH, f * OW, f * OH, -1};
-  const bool speaking = IsHighlightedSpeaker(r.id);
-  if (config_.name_tag && name_lines_.count(r.id)) {
+  const bool speaking = frame_.speakers.IsHighlightedSpeaker(r.id);
+  if (frame_.config.name_tag && frame_.name_lines.count(r.id)) {
     if (speaking) {
       icons += 1u << kIconTypeSpeaking;
     } else {
       icons += 1u << kIconTypeNormal;
-      if (FindId(tracked_rects_, r.id)) icons += 1u << kIconTypeNormal;
+      if (FindId(frame_.tracked_rects, r.id)) icons += 1u << kIconTypeNormal;
     }
   }
-  const float scale = std::min({EnlargeLimit(), dst.width / r.width, dst.height / r.height});
-  LayoutRect(r, dst, kFitFill | kFitCenter | kFitEnlarge, speaking, scale, icons, -1, -1);
+  const float scale = std::min({frame_.EnlargeLimit(), dst.width / r.width, dst.height / r.height});
+  frame_.fit.LayoutRect(r, dst, kFitFill | kFitCenter | kFitEnlarge, speaking, scale, icons, -1, -1);
 }
 
 void BufferLayoutHandler::CustomizeModeLayout() {
-  UpdateSpeakers(true, all_rects_);
-  LayoutSourceRange(0);
-  const float banner_h = config_.banner_band.height * output_scale_;
-  const float gap = static_cast<float>(cell_gap_);
-  CustomizeModeLayout_Bottom(rect{0.0f, banner_h + gap, static_cast<float>(out_w_),
-                                  static_cast<float>(out_h_) - banner_h - gap, -1});
+  frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  LayoutSourceRange(frame_, 0);
+  const float banner_h = frame_.config.banner_band.height * frame_.geometry.output_scale;
+  const float gap = static_cast<float>(frame_.geometry.cell_gap);
+  CustomizeModeLayout_Bottom(rect{0.0f, banner_h + gap, static_cast<float>(frame_.geometry.out_w),
+                                  static_cast<float>(frame_.geometry.out_h) - banner_h - gap, -1});
 }
 
 void BufferLayoutHandler::CustomizeModeLayout_Bottom(const rect& area) {
   // Cells built for another output size would clip people or leave part of the picture empty.
   if (customize_cells_.empty() || !SameRect(area, customize_cells_area_)) {
     customize_cells_.clear();
-    GetDisplayRects_SameSize(customize_cells_, 8, cell_gap_, area);
+    GetDisplayRects_SameSize(customize_cells_, 8, frame_.geometry.cell_gap, area);
     customize_cells_area_ = area;
   }
-  InPlaceStableSort(all_rects_.begin(), all_rects_.end(), [](const rect& a, const rect& b) { return a.id < b.id; });
-  const size_t n = std::min(customize_cells_.size(), all_rects_.size());
+  InPlaceStableSort(frame_.all_rects.begin(), frame_.all_rects.end(), [](const rect& a, const rect& b) { return a.id < b.id; });
+  const size_t n = std::min(customize_cells_.size(), frame_.all_rects.size());
 
-  const int tol_min = config_.stable_tolerance_min;
+  const int tol_min = frame_.config.stable_tolerance_min;
   grid_records_.clear();
   for (size_t j = 0; j < n; ++j) {
-    rect g = all_rects_[j];
-    const bool speaking = IsHighlightedSpeaker(g.id);
-    if (config_.stable_roi) {
+    rect g = frame_.all_rects[j];
+    const bool speaking = frame_.speakers.IsHighlightedSpeaker(g.id);
+    if (frame_.config.stable_roi) {
       auto found = std::find_if(customize_prev_rects_.begin(), customize_prev_rects_.end(),
                                 [&](const std::pair<rect, int>& e) { return e.first.id == g.id; });
       int t = tol_min;
       if (found != customize_prev_rects_.end()) {
         const rect& e = found->first;
         t = found->second;
-        HoldOrGlide(g, e, t);
+        frame_.HoldOrGlide(g, e, t);
       }
       grid_records_.emplace_back(g, t);
     }
     const rect& cell = customize_cells_[j];
-    const float scale = std::min({EnlargeLimit(), cell.width / g.width, cell.height / g.height});
-    LayoutRect(g, cell, kFitFill | kFitCenter | kFitEnlarge, speaking, scale, 0, -1, -1);
+    const float scale = std::min({frame_.EnlargeLimit(), cell.width / g.width, cell.height / g.height});
+    frame_.fit.LayoutRect(g, cell, kFitFill | kFitCenter | kFitEnlarge, speaking, scale, 0, -1, -1);
   }
   customize_prev_rects_.swap(grid_records_);
-  for (size_t j = n; j < customize_cells_.size(); ++j) LayoutRectUserDefault(customize_cells_[j]);
+  for (size_t j = n; j < customize_cells_.size(); ++j) LayoutRectUserDefault(frame_, customize_cells_[j]);
 }

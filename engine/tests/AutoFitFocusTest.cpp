@@ -125,8 +125,8 @@ TEST_F(AutoFitFocusTest, AudioFitKeepsARecentSpeakerBesideTheCurrentOne) {
     clock_.Advance(100);
     Frame(kAudioFit, people, kAtA);
   }
-  ASSERT_EQ(handler_.speakers().size(), 1u);
-  EXPECT_EQ(handler_.speakers()[0].rect.id, 1);
+  ASSERT_EQ(handler_.frame().speakers.speakers().size(), 1u);
+  EXPECT_EQ(handler_.frame().speakers.speakers()[0].rect.id, 1);
   ASSERT_EQ(handler_.recent_speaker_ids().size(), 2u);
   // Widened members (350..1050) and (1550..2250), widened again when shown: 100..2500.
   const roi_pair p = Settle(kAudioFit, people, kAtA);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "LayoutHandler/CellGeometry.h"
 #include "LayoutTestSupport.h"
 
 namespace {
@@ -56,8 +57,8 @@ TEST(GridGeometryTest, RowsAreFilledLeftToRightAndShortRowsCentred) {
   for (const GeometryCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.nine_cell ? "nine-cell " : "same-size ") << c.count);
     std::vector<rect> cells{{1, 1, 1, 1, 7}};
-    if (c.nine_cell) BufferLayoutHandler::GetDisplayRects_9grid_SameSize(cells, c.count, 8, area);
-    else BufferLayoutHandler::GetDisplayRects_SameSize(cells, c.count, 8, area);
+    if (c.nine_cell) GetDisplayRects_9grid_SameSize(cells, c.count, 8, area);
+    else GetDisplayRects_SameSize(cells, c.count, 8, area);
     ASSERT_EQ(cells.size(), static_cast<size_t>(c.count));
     size_t i = 0;
     for (size_t row = 0; row < c.rows.size(); ++row) {
@@ -75,7 +76,7 @@ TEST(GridGeometryTest, RowsAreFilledLeftToRightAndShortRowsCentred) {
   }
   // The worked three-cell example.
   std::vector<rect> three;
-  BufferLayoutHandler::GetDisplayRects_SameSize(three, 3, 8, area);
+  GetDisplayRects_SameSize(three, 3, 8, area);
   EXPECT_NEAR(three[1].x, 642.667f, 1e-3);
   EXPECT_NEAR(three[2].x, 1285.333f, 1e-3);
   EXPECT_FLOAT_EQ(three[0].y, 108.0f);
@@ -84,11 +85,11 @@ TEST(GridGeometryTest, RowsAreFilledLeftToRightAndShortRowsCentred) {
   // Counts outside a variant's range leave the list as it was.
   for (int count : {0, 10}) {
     std::vector<rect> cells{{1, 1, 1, 1, 7}};
-    BufferLayoutHandler::GetDisplayRects_9grid_SameSize(cells, count, 8, area);
+    GetDisplayRects_9grid_SameSize(cells, count, 8, area);
     EXPECT_EQ(cells.size(), 1u);
   }
   std::vector<rect> cells{{1, 1, 1, 1, 7}};
-  BufferLayoutHandler::GetDisplayRects_SameSize(cells, 9, 8, area);
+  GetDisplayRects_SameSize(cells, 9, 8, area);
   EXPECT_EQ(cells.size(), 1u);
 }
 

@@ -42,13 +42,13 @@ TEST_F(PreviewGroupingTest, APersonJoinsTheGroupWhoseCropAlreadyShowsMostOfHim) 
   std::vector<roi_group> groups;
   std::vector<preview_group_info> infos;
   int pinned = 0;
-  handler_.GroupRectsByPreview(groups, infos, rects, {0, 1, 2}, {}, pinned, area_, 5);
+  handler_.frame().preview_grouping.GroupRectsByPreview(groups, infos, rects, {0, 1, 2}, {}, pinned, area_, 5);
   EXPECT_EQ(Members(groups, infos), (GroupList{{1, 2}, {3}}));
   EXPECT_GT(infos[0].preview_rect.x + infos[0].preview_rect.width, 1450.0f);  // recomputed from the new box
 
   // A pinned rect stands alone with an empty preview, and others never join it.
   pinned = 1;
-  handler_.GroupRectsByPreview(groups, infos, rects, {1, 0, 2}, {0}, pinned, area_, 5);
+  handler_.frame().preview_grouping.GroupRectsByPreview(groups, infos, rects, {1, 0, 2}, {0}, pinned, area_, 5);
   EXPECT_EQ(Members(groups, infos), (GroupList{{2}, {1}, {3}}));
   EXPECT_EQ(pinned, 1);
   ExpectRect(infos[0].preview_rect, 0, 0, 0, 0, -1);
@@ -57,7 +57,7 @@ TEST_F(PreviewGroupingTest, APersonJoinsTheGroupWhoseCropAlreadyShowsMostOfHim) 
   // A pinned rect too small to group gives no group.
   pinned = 1;
   const std::vector<rect> tiny{{1000, 100, 1, 400, 7}, At(3, 1500)};
-  handler_.GroupRectsByPreview(groups, infos, tiny, {0, 1}, {}, pinned, area_, 5);
+  handler_.frame().preview_grouping.GroupRectsByPreview(groups, infos, tiny, {0, 1}, {}, pinned, area_, 5);
   EXPECT_EQ(Members(groups, infos), (GroupList{{3}}));
   EXPECT_EQ(pinned, 0);
 }
@@ -70,7 +70,7 @@ TEST_F(PreviewGroupingTest, TheOrderTakesPinsFirstAndTheRestByIndex) {
   std::vector<roi_group> groups;
   std::vector<preview_group_info> infos;
   int pinned = -1;
-  handler_.GroupRectsByPreview(groups, infos, pinned, rects, area_, 5);
+  handler_.frame().preview_grouping.GroupRectsByPreview(groups, infos, pinned, rects, area_, 5);
   EXPECT_EQ(pinned, 1);
   EXPECT_EQ(Members(groups, infos), (GroupList{{3}, {1}, {2}}));
   EXPECT_EQ(CountLines("Pinned rect is not found. pin_id=42"), 1);
