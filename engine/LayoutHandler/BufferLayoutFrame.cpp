@@ -117,6 +117,7 @@ void BufferLayoutHandler::UpdateRenderConfig() {
 
   if (user_.display_mode != frame_.config.display_mode) ClearPreviousRenderData();
   if (user_.focus_pattern != frame_.config.focus_pattern) {
+    modes_.Reset(LayoutReset::kFocusPattern, user_);
     ResetTwoGroupModeHistory();
     ResetAutoFitHistory();
   }
@@ -131,6 +132,7 @@ void BufferLayoutHandler::UpdateRenderConfig() {
 
   if (frame_.config.beamforming != previous_beamforming) {
     frame_.speakers.Reset(LayoutReset::kBeamforming);
+    modes_.Reset(LayoutReset::kBeamforming, user_);
     ResetTwoGroupModeHistory();
     ResetFocusVoiceFollowState(false);
     ResetAudioFitIdQueue();
@@ -153,6 +155,7 @@ void BufferLayoutHandler::UpdatePIPSmallWindowFactor() {
 }
 
 void BufferLayoutHandler::ClearPreviousRenderData() {
+  modes_.Reset(LayoutReset::kDisplayMode, user_);
   ResetGridModeHistory();
   ResetGridGroupingHistory();
   ResetPipModeState();
@@ -216,6 +219,10 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
   frame_.logo_set.dst_height = frame_.geometry.out_h;
   frame_.logo_set.rois.clear();
 
+  if (DisplayModeLayout* mode = modes_.ForMode(frame_.config.display_mode)) {
+    mode->Layout();
+    return;
+  }
   switch (frame_.config.display_mode) {
     case 0: ComposeModeLayout(); break;
     case 1:
@@ -226,7 +233,6 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
         default: break;
       }
       break;
-    case 2: TopDownModeLayout(); break;
     case 3:
       if (frame_.config.grid_merge) GridModeLayout_GroupByDistance();
       else GridModeLayout();
@@ -235,7 +241,6 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
     case 5: SpeakerModeLayout(true); break;
     case 6: TwoGroupModeLayout(); break;
     case 7: GridPIPLayout(); break;
-    case 8: LayoutCenteredPanorama(frame_); break;
     case 9: SpeakerModeLayout(false); break;
     default: break;
   }

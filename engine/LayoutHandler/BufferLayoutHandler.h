@@ -18,6 +18,7 @@
 #include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/LayoutClock.h"
 #include "LayoutHandler/LayoutDrawer.h"
+#include "LayoutHandler/DisplayModes.h"
 #include "LayoutHandler/LayoutFrameContext.h"
 #include "LayoutHandler/SteadyLayoutClock.h"
 #include "LayoutHandler/LayoutImage.h"
@@ -137,6 +138,8 @@ class BufferLayoutHandler {
   // ---- The frame context the display modes share (frame thread only) ----
   LayoutFrameContext& frame() { return frame_; }
   const LayoutFrameContext& frame() const { return frame_; }
+  // The display modes' layouts, each with its own history.
+  DisplayModes& modes() { return modes_; }
 
   // ---- Compose mode and the banner / default-logo helpers shared by other modes ----
   static void GetDisplayRects_Full(std::vector<rect>& cells, int count, int gap, rect area);
@@ -299,7 +302,6 @@ class BufferLayoutHandler {
   void FocusModeLayout();
   void FocusAutoFitLayout_AudioFit();
   void FocusAutoFitLayout_BodyFit();
-  void TopDownModeLayout();
   void GridModeLayout();
   void GridModeLayout_GroupByDistance();
   void CustomizeModeLayout();
@@ -413,6 +415,7 @@ class BufferLayoutHandler {
   // Frame side.
   LiveLayoutSettings live_{mutex_, user_, mirror_};
   LayoutFrameContext frame_{clock_, live_};
+  DisplayModes modes_{frame_};
   bool duplicate_checked_ = false;
   std::vector<rect> duplicate_check_;
   int64_t last_duplicate_check_ms_ = 0;

@@ -1,5 +1,5 @@
-// Top-down (the panorama in two halves, one above the other), grid picture-in-picture (a fixed
-// region with one person in a small window) and customize (the banner over eight cells by id).
+// Grid picture-in-picture (a fixed region with one person in a small window) and customize (the
+// banner over eight cells by id).
 
 #include <algorithm>
 #include <cstdint>
@@ -19,12 +19,6 @@ const rect* FindId(const std::vector<rect>& rects, int id) {
   return nullptr;
 }
 
-int PositiveMod(int64_t v, int period) {
-  if (period <= 0) return 0;
-  const int64_t m = v % period;
-  return static_cast<int>(m < 0 ? m + period : m);
-}
-
 bool SameRect(const rect& a, const rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -40,34 +34,6 @@ void BufferLayoutHandler::ResetPipModeState() {
 void BufferLayoutHandler::ResetPipFocusId() { pip_focus_id_ = -1; }
 
 void BufferLayoutHandler::ResetCustomizeModeHistory() { customize_prev_rects_.clear(); }
-
-void BufferLayoutHandler::TopDownModeLayout() {
-  frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
-  frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
-
-  const int W = frame_.geometry.src_w;
-  const int hw = W / 2;
-  const int x1 = frame_.geometry.is_360 ? PositiveMod(frame_.config.base_x_offset, W) : 0;
-  const int x2 = frame_.geometry.is_360 ? PositiveMod(static_cast<int64_t>(frame_.config.base_x_offset) + hw, W) : hw;
-  const int h = frame_.geometry.out_h / 2 - frame_.geometry.cell_gap / 2;
-  const float OW = static_cast<float>(frame_.geometry.out_w);
-  const float OH = static_cast<float>(frame_.geometry.out_h);
-  const float scale = std::min({frame_.EnlargeLimit(), OW / (static_cast<float>(W) * 0.5f),
-                                (OH * 0.5f) / static_cast<float>(frame_.geometry.src_h)});
-  auto stage = [&](int x, float y) {
-    roi_pair pair;
-    pair.src_rect = {static_cast<float>(x), 0.0f, static_cast<float>(hw), static_cast<float>(frame_.geometry.src_h), -1};
-    pair.dst_rect = {0.0f, y, OW, static_cast<float>(h), -1};
-    pair.scale = scale;
-    pair.tag_id = -1;
-    pair.type = -1;
-    frame_.main_set.rois.push_back(pair);
-  };
-  stage(x1, 0.0f);
-  stage(x2, static_cast<float>(frame_.geometry.out_h / 2 + frame_.geometry.cell_gap / 2));
-  // Straight to the list: the halves are not mirrored.
-  frame_.fit.PushToLayoutBuffer(frame_.main_set, kFitCenter, kOutputDisplayView);
-}
 
 void BufferLayoutHandler::GridPIPLayout() {
   grid_rects_ = frame_.all_rects;

@@ -1,0 +1,15 @@
+#include "LayoutHandler/DisplayModes.h"
+
+DisplayModes::DisplayModes(LayoutFrameContext& frame) : top_down(frame), centered_panorama(frame) {
+  by_mode_[2] = &top_down;
+  by_mode_[8] = &centered_panorama;
+}
+
+DisplayModeLayout* DisplayModes::ForMode(Ketrel_DisplayMode mode) {
+  return mode >= 0 && mode < kModeCount ? by_mode_[static_cast<size_t>(mode)] : nullptr;
+}
+
+void DisplayModes::Reset(LayoutReset reason, const LayoutSettings& settings) {
+  for (DisplayModeLayout* mode : {static_cast<DisplayModeLayout*>(&top_down), static_cast<DisplayModeLayout*>(&centered_panorama)})
+    mode->Reset(reason, settings);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "LayoutHandler/DisplayModeLayout.h"
+#include "LayoutHandler/LayoutFrameContext.h"
+
+// Display mode 2: the panorama in two halves, one above the other, from the base position.
+// Keeps no state.
+class TopDownModeLayout : public DisplayModeLayout {
+ public:
+  explicit TopDownModeLayout(LayoutFrameContext& frame) : frame_(frame) {}
+
+  void Reset(LayoutReset, const LayoutSettings&) override {}
+  void Layout() override;
+
+ private:
+  LayoutFrameContext& frame_;
+};
