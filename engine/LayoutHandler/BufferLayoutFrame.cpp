@@ -118,7 +118,6 @@ void BufferLayoutHandler::UpdateRenderConfig() {
   if (user_.display_mode != frame_.config.display_mode) ClearPreviousRenderData();
   if (user_.focus_pattern != frame_.config.focus_pattern) {
     modes_.Reset(LayoutReset::kFocusPattern, user_);
-    ResetTwoGroupModeHistory();
     ResetAutoFitHistory();
   }
   const bool previous_beamforming = frame_.config.beamforming;
@@ -133,7 +132,6 @@ void BufferLayoutHandler::UpdateRenderConfig() {
   if (frame_.config.beamforming != previous_beamforming) {
     frame_.speakers.Reset(LayoutReset::kBeamforming);
     modes_.Reset(LayoutReset::kBeamforming, user_);
-    ResetTwoGroupModeHistory();
     ResetFocusVoiceFollowState(false);
     ResetAudioFitIdQueue();
     ResetPipFocusId();
@@ -159,7 +157,6 @@ void BufferLayoutHandler::ClearPreviousRenderData() {
   ResetGridModeHistory();
   ResetGridGroupingHistory();
   ResetPipModeState();
-  ResetTwoGroupModeHistory();
   ResetComposeModeHistory();
   ResetCustomizeModeHistory();
   frame_.speakers.Reset(LayoutReset::kDisplayMode);
@@ -239,7 +236,6 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
       break;
     case 4: CustomizeModeLayout(); break;
     case 5: SpeakerModeLayout(true); break;
-    case 6: TwoGroupModeLayout(); break;
     case 7: GridPIPLayout(); break;
     case 9: SpeakerModeLayout(false); break;
     default: break;

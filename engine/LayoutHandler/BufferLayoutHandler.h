@@ -158,7 +158,6 @@ class BufferLayoutHandler {
   void FocusAutoFitLayout_AudioFit_Sensitive();
   void HoldFitGroup(roi_group& group, std::vector<std::pair<roi_group, int>>& history,
                     bool reset_tolerance_on_glide);
-  static void GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups, float total);
   void SpeakerModeLayout_Top(const rect& area);
   // The view speaker mode showed last frame; all zeros before the first view.
   const rect& speaker_shown_view() const { return speaker_view_.shown; }
@@ -306,12 +305,10 @@ class BufferLayoutHandler {
   void GridModeLayout_GroupByDistance();
   void CustomizeModeLayout();
   void SpeakerModeLayout(bool with_banner);
-  void TwoGroupModeLayout();
   void GridPIPLayout();
 
   // History resets of the modes, each defined beside its mode.
   void ResetComposeModeHistory();
-  void ResetTwoGroupModeHistory();
   void ResetPipModeState();
   void ResetCustomizeModeHistory();
   void ResetGridModeHistory();
@@ -349,13 +346,6 @@ class BufferLayoutHandler {
   std::vector<std::pair<roi_group, int>> audio_fit_history_;
   std::vector<rect> audio_fit_widened_;
   std::vector<bool> audio_fit_marked_;
-  // Two-group mode: last frame's groups with their stable tolerances, and its pairs.
-  std::vector<std::pair<roi_group, int>> prev_two_groups_;
-  std::vector<roi_pair> prev_two_group_pairs_;
-  std::vector<roi_group> two_groups_;
-  std::vector<roi_group> two_group_previous_;
-  std::vector<float> two_group_factors_;
-  std::vector<std::pair<roi_group, int>> two_group_records_;
   // Speaker mode's view between frames.
   struct SpeakerView {
     rect shown{0, 0, 0, 0, -1};

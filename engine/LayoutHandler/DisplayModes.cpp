@@ -1,7 +1,9 @@
 #include "LayoutHandler/DisplayModes.h"
 
-DisplayModes::DisplayModes(LayoutFrameContext& frame) : top_down(frame), centered_panorama(frame) {
+DisplayModes::DisplayModes(LayoutFrameContext& frame)
+    : top_down(frame), two_group(frame), centered_panorama(frame) {
   by_mode_[2] = &top_down;
+  by_mode_[6] = &two_group;
   by_mode_[8] = &centered_panorama;
 }
 
@@ -10,6 +12,6 @@ DisplayModeLayout* DisplayModes::ForMode(Ketrel_DisplayMode mode) {
 }
 
 void DisplayModes::Reset(LayoutReset reason, const LayoutSettings& settings) {
-  for (DisplayModeLayout* mode : {static_cast<DisplayModeLayout*>(&top_down), static_cast<DisplayModeLayout*>(&centered_panorama)})
-    mode->Reset(reason, settings);
+  DisplayModeLayout* const all[] = {&top_down, &two_group, &centered_panorama};
+  for (DisplayModeLayout* mode : all) mode->Reset(reason, settings);
 }

@@ -6,6 +6,7 @@
 #include "LayoutHandler/DisplayModeLayout.h"
 #include "LayoutHandler/LayoutFrameContext.h"
 #include "LayoutHandler/TopDownModeLayout.h"
+#include "LayoutHandler/TwoGroupModeLayout.h"
 
 // One layout object per display mode over the handler's frame context, and the dispatch from
 // a Ketrel_DisplayMode value to its layout. Speaker modes 5 and 9 share one object.
@@ -21,6 +22,7 @@ class DisplayModes {
   void Reset(LayoutReset reason, const LayoutSettings& settings);
 
   TopDownModeLayout top_down;
+  TwoGroupModeLayout two_group;
   CenteredPanoramaLayout centered_panorama;
 
  private:

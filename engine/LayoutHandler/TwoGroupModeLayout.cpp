@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
-#include "LayoutHandler/CellGeometry.h"
+#include "LayoutHandler/TwoGroupModeLayout.h"
+
+#include "LayoutHandler/LayoutGeometry.h"
 #include "LayoutHandler/SharedLayouts.h"
 #include "SaturatingCast.h"
-#include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
 
@@ -24,13 +24,13 @@ float EvenWidth(float share, int total) {
 
 }  // namespace
 
-void BufferLayoutHandler::ResetTwoGroupModeHistory() {
+void TwoGroupModeLayout::Reset(LayoutReset, const LayoutSettings&) {
   prev_two_groups_.clear();
   prev_two_group_pairs_.clear();
 }
 
-void BufferLayoutHandler::GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups,
-                                           float total) {
+void TwoGroupModeLayout::GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups,
+                                          float total) {
   factors.clear();
   if (groups.empty()) return;
   float sum = 0.0f;
@@ -42,26 +42,28 @@ void BufferLayoutHandler::GetOccupyFactors(std::vector<float>& factors, const st
   for (float& f : factors) f /= sum;
 }
 
-void BufferLayoutHandler::TwoGroupModeLayout() {
+void TwoGroupModeLayout::Layout() {
+  const PanoramaGeometry& g = frame_.geometry;
+  const RenderConfig& config = frame_.config;
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   LayoutSourceRange(frame_, 0);
-  const float banner_h = frame_.config.banner_band.height * frame_.geometry.output_scale;
-  const float gap = static_cast<float>(frame_.geometry.cell_gap);
-  const rect area{0.0f, banner_h + gap, static_cast<float>(frame_.geometry.out_w), static_cast<float>(frame_.geometry.out_h) - banner_h - gap, -1};
+  const float banner_h = config.banner_band.height * g.output_scale;
+  const float gap = static_cast<float>(g.cell_gap);
+  const rect area{0.0f, banner_h + gap, static_cast<float>(g.out_w), static_cast<float>(g.out_h) - banner_h - gap, -1};
   if (frame_.all_rects.empty()) {
     LayoutRectUserDefault(frame_, area);
     return;
   }
 
-  const float w = frame_.config.update_weight;
+  const float w = config.update_weight;
   two_group_previous_.clear();
   for (const auto& [group, tolerance] : prev_two_groups_) two_group_previous_.push_back(group);
   two_groups_.clear();
   frame_.grouping.GroupRects_TwoThreshold(two_groups_, frame_.all_rects, two_group_previous_);
   frame_.grouping.GreedyMergeIntoTwoGroup(two_groups_);
 
-  if (frame_.config.stable_roi) {
-    const int tol_min = frame_.config.stable_tolerance_min;
+  if (config.stable_roi) {
+    const int tol_min = config.stable_tolerance_min;
     const size_t n = std::min(prev_two_groups_.size(), two_groups_.size());
     std::vector<std::pair<roi_group, int>>& records = two_group_records_;
     records.clear();
@@ -80,16 +82,16 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
     prev_two_groups_.clear();
   }
 
-  GetOccupyFactors(two_group_factors_, two_groups_, static_cast<float>(frame_.geometry.out_w));
+  GetOccupyFactors(two_group_factors_, two_groups_, static_cast<float>(g.out_w));
   std::vector<roi_pair>& pairs = frame_.main_set.rois;
   pairs.clear();
   float x = 0.0f;
   for (size_t i = 0; i < two_groups_.size(); ++i) {
     const roi_group& group = two_groups_[i];
     const rect& box = group.bbox;
-    const float width = EvenWidth(two_group_factors_[i], frame_.geometry.out_w);
+    const float width = EvenWidth(two_group_factors_[i], g.out_w);
     bool speaking = false;
-    if (frame_.config.beamforming)
+    if (config.beamforming)
       for (const rect& m : group.rects)
         if (frame_.speakers.IsHighlightedSpeaker(m.id)) speaking = true;
     roi_pair pair;
