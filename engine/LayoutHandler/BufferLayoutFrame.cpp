@@ -157,7 +157,6 @@ void BufferLayoutHandler::ClearPreviousRenderData() {
   ResetGridModeHistory();
   ResetGridGroupingHistory();
   ResetPipModeState();
-  ResetComposeModeHistory();
   ResetCustomizeModeHistory();
   frame_.speakers.Reset(LayoutReset::kDisplayMode);
   ResetSpeakerModeViews(true);
@@ -221,7 +220,6 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
     return;
   }
   switch (frame_.config.display_mode) {
-    case 0: ComposeModeLayout(); break;
     case 1:
       switch (frame_.config.focus_pattern) {
         case 1: FocusModeLayout(); break;

@@ -141,10 +141,6 @@ class BufferLayoutHandler {
   // The display modes' layouts, each with its own history.
   DisplayModes& modes() { return modes_; }
 
-  // ---- Compose mode and the banner / default-logo helpers shared by other modes ----
-  static void GetDisplayRects_Full(std::vector<rect>& cells, int count, int gap, rect area);
-  void ComposeModeLayout_Top();
-
   // ---- Focus mode, auto-fit focus, two-group and speaker modes ----
   roi_group GetPanoramaGroup() const;
   rect GetPanoramaRect() const;
@@ -198,7 +194,6 @@ class BufferLayoutHandler {
                             int count, int pinned_count) const;
   static int GetLargeRectIdOfGroup(const roi_group& group);
   void GridModeLayout_GroupByPreview();
-  void ComposeModeLayout_Bottom_Group(const rect& area);
   void CustomizeModeLayout_Bottom(const rect& area);
   const std::vector<std::pair<rect, int>>& prev_grid_cells() const { return prev_grid_cells_; }
   const std::vector<grid_animation>& grid_animations() const { return grid_animations_; }
@@ -297,7 +292,6 @@ class BufferLayoutHandler {
   void PrepareDrawing();
 
   // Display modes; each lives in its own file, and a mode not built yet lays out nothing.
-  void ComposeModeLayout();
   void FocusModeLayout();
   void FocusAutoFitLayout_AudioFit();
   void FocusAutoFitLayout_BodyFit();
@@ -308,7 +302,6 @@ class BufferLayoutHandler {
   void GridPIPLayout();
 
   // History resets of the modes, each defined beside its mode.
-  void ResetComposeModeHistory();
   void ResetPipModeState();
   void ResetCustomizeModeHistory();
   void ResetGridModeHistory();
@@ -319,17 +312,7 @@ class BufferLayoutHandler {
   void ResetAudioFitIdQueue();
   void ResetSpeakerModeViews(bool restart_views);
 
-  // Compose mode's cell area below the banner.
-  void ComposeModeLayout_Bottom_Default(const rect& area);
 
-  // Compose mode: the groups shown last frame, in cell order, with their stable tolerances.
-  std::vector<std::pair<roi_group, int>> prev_compose_groups_;
-  std::vector<roi_group> compose_groups_;
-  std::vector<roi_group> compose_display_;
-  std::vector<roi_group> compose_previous_;
-  std::vector<rect> compose_cells_;
-  std::vector<rect> compose_rects_;
-  std::vector<std::pair<roi_group, int>> compose_records_;
 
   // Focus mode's voice-centred helpers (no caller in this system).
   int focus_voice_angle_ = INT_MAX;

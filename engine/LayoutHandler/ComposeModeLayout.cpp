@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
-#include "LayoutHandler/CellGeometry.h"
-#include "LayoutHandler/SharedLayouts.h"
-#include "SaturatingCast.h"
+#include "LayoutHandler/ComposeModeLayout.h"
+
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
+#include "LayoutHandler/SharedLayouts.h"
+#include "SaturatingCast.h"
 
 namespace {
 
@@ -21,20 +21,23 @@ bool SharesId(const roi_group& a, const roi_group& b) {
 
 }  // namespace
 
-void BufferLayoutHandler::ResetComposeModeHistory() { prev_compose_groups_.clear(); }
-
-void BufferLayoutHandler::ComposeModeLayout() {
-  frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
-  LayoutSourceRange(frame_, 0);
-  const float banner_h = frame_.config.banner_band.height * frame_.geometry.output_scale;
-  const float gap = static_cast<float>(frame_.geometry.cell_gap);
-  ComposeModeLayout_Bottom_Default(rect{0.0f, banner_h + gap, static_cast<float>(frame_.geometry.out_w),
-                                        static_cast<float>(frame_.geometry.out_h) - banner_h - gap, -1});
+void ComposeModeLayout::Reset(LayoutReset reason, const LayoutSettings&) {
+  if (reason == LayoutReset::kDisplayMode) prev_compose_groups_.clear();
 }
 
-void BufferLayoutHandler::ComposeModeLayout_Top() { LayoutSourceRange(frame_, 0); }
+void ComposeModeLayout::Layout() {
+  const PanoramaGeometry& g = frame_.geometry;
+  frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  LayoutSourceRange(frame_, 0);
+  const float banner_h = frame_.config.banner_band.height * g.output_scale;
+  const float gap = static_cast<float>(g.cell_gap);
+  ComposeModeLayout_Bottom_Default(
+      rect{0.0f, banner_h + gap, static_cast<float>(g.out_w), static_cast<float>(g.out_h) - banner_h - gap, -1});
+}
 
-void BufferLayoutHandler::GetDisplayRects_Full(std::vector<rect>& cells, int count, int g, rect area) {
+void ComposeModeLayout::ComposeModeLayout_Top() { LayoutSourceRange(frame_, 0); }
+
+void ComposeModeLayout::GetDisplayRects_Full(std::vector<rect>& cells, int count, int g, rect area) {
   if (count < 1 || count > 8) return;
   cells.clear();
   const float x = area.x, y = area.y, w = area.width, h = area.height;
@@ -58,16 +61,32 @@ void BufferLayoutHandler::GetDisplayRects_Full(std::vector<rect>& cells, int cou
     case 1: cells.push_back({x, y, w, h, -1}); break;
     case 2: halves(y, h); break;
     case 3: thirds(y, h); break;
-    case 4: halves(rows[0], half_h); halves(rows[1], half_h); break;
-    case 5: halves(rows[0], half_h); thirds(rows[1], half_h); break;
-    case 6: thirds(rows[0], half_h); thirds(rows[1], half_h); break;
-    case 7: thirds(rows[0], half_h); quarters(rows[1], half_h); break;
-    case 8: quarters(rows[0], half_h); quarters(rows[1], half_h); break;
+    case 4:
+      halves(rows[0], half_h);
+      halves(rows[1], half_h);
+      break;
+    case 5:
+      halves(rows[0], half_h);
+      thirds(rows[1], half_h);
+      break;
+    case 6:
+      thirds(rows[0], half_h);
+      thirds(rows[1], half_h);
+      break;
+    case 7:
+      thirds(rows[0], half_h);
+      quarters(rows[1], half_h);
+      break;
+    case 8:
+      quarters(rows[0], half_h);
+      quarters(rows[1], half_h);
+      break;
     default: break;
   }
 }
 
-void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
+void ComposeModeLayout::ComposeModeLayout_Bottom_Default(const rect& area) {
+  const RenderConfig& config = frame_.config;
   if (frame_.all_rects.empty()) {
     LayoutRectUserDefault(frame_, area);
     return;
@@ -77,7 +96,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
   rects = frame_.all_rects;
 
   compose_display_.clear();
-  for (int pin : frame_.config.pin_ids) {
+  for (int pin : config.pin_ids) {
     auto found = std::find_if(rects.begin(), rects.end(), [&](const rect& r) { return r.id == pin; });
     if (found == rects.end()) continue;
     roi_group pinned;
@@ -92,7 +111,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
   compose_groups_.clear();
   frame_.grouping.GroupRects_TwoThreshold(compose_groups_, rects, compose_previous_);
 
-  const int base = frame_.config.base_x;
+  const int base = config.base_x;
   auto ring_key = [&](const roi_group& g) {
     int key = SaturatingInt(g.bbox.x) - base;
     return key < 0 ? key + W : key;
@@ -108,17 +127,17 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
   }
   for (roi_group& g : compose_groups_) compose_display_.push_back(std::move(g));
 
-  const int count = std::min(frame_.config.compose_maximum, static_cast<int>(compose_display_.size()));
+  const int count = std::min(config.compose_maximum, static_cast<int>(compose_display_.size()));
   GetDisplayRects_Full(compose_cells_, count, frame_.geometry.cell_gap, area);
 
-  const int tol_min = frame_.config.stable_tolerance_min;
-  const int tol_max = frame_.config.stable_tolerance_max;
+  const int tol_min = config.stable_tolerance_min;
+  const int tol_max = config.stable_tolerance_max;
   std::vector<std::pair<roi_group, int>>& records = compose_records_;
   records.clear();
   for (int i = 0; i < count; ++i) {
     roi_group& group = compose_display_[static_cast<size_t>(i)];
     rect box = group.bbox;
-    if (frame_.config.stable_roi) {
+    if (config.stable_roi) {
       int tolerance = tol_min;
       if (static_cast<size_t>(i) < prev_compose_groups_.size()) {
         rect reference = box;
@@ -143,7 +162,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
     int tag = -1;
     int tag_id = -1;
     Ketrel_IconType tag_type = kIconTypeNormal;
-    if (frame_.config.name_tag && frame_.grouping.GetNameTagIdAndTypeOfGroup(group, tag_id, tag_type) && tag_id != -1) {
+    if (config.name_tag && frame_.grouping.GetNameTagIdAndTypeOfGroup(group, tag_id, tag_type) && tag_id != -1) {
       icons |= 1u << tag_type;
       tag = tag_id;
     }
@@ -154,7 +173,8 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Default(const rect& area) {
   prev_compose_groups_.swap(records);
 }
 
-void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
+void ComposeModeLayout::ComposeModeLayout_Bottom_Group(const rect& area) {
+  const RenderConfig& config = frame_.config;
   if (frame_.all_rects.empty()) {
     LayoutRectUserDefault(frame_, area);
     return;
@@ -165,35 +185,38 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
   GetDisplayRects_Full(compose_cells_, 1, frame_.geometry.cell_gap, area);
   const rect preview = compose_cells_.front();
   int pinned_count = 0;
-  frame_.preview_grouping.GroupRectsByPreview(grid_groups_, grid_preview_infos_, pinned_count, rects, preview, kFitFill | kFitCenter);
+  frame_.preview_grouping.GroupRectsByPreview(preview_groups_, preview_infos_, pinned_count, rects, preview,
+                                              kFitFill | kFitCenter);
 
   const int W = frame_.geometry.src_w;
-  const int base = frame_.config.base_x;
+  const int base = config.base_x;
   auto ring_key = [&](const preview_group_info& info) {
-    const roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
+    const roi_group& g = preview_groups_[static_cast<size_t>(info.group_index)];
     int key = SaturatingInt(g.bbox.x) - base;
     return key < 0 ? key + W : key;
   };
-  InPlaceStableSort(grid_preview_infos_.begin() + pinned_count, grid_preview_infos_.end(),
-                    [&](const preview_group_info& a, const preview_group_info& b) { return ring_key(a) < ring_key(b); });
+  InPlaceStableSort(
+      preview_infos_.begin() + pinned_count, preview_infos_.end(),
+      [&](const preview_group_info& a, const preview_group_info& b) { return ring_key(a) < ring_key(b); });
 
-  const int count = std::min(static_cast<int>(grid_groups_.size()), frame_.config.compose_maximum);
+  const int count = std::min(static_cast<int>(preview_groups_.size()), config.compose_maximum);
   compose_cells_.clear();
   GetDisplayRects_Full(compose_cells_, count, frame_.geometry.cell_gap, area);
 
-  const int tol_min = frame_.config.stable_tolerance_min;
+  const int tol_min = config.stable_tolerance_min;
   std::vector<std::pair<roi_group, int>>& records = compose_records_;
   records.clear();
-  for (size_t j = 0; j < compose_cells_.size() && j < grid_preview_infos_.size(); ++j) {
-    const preview_group_info& info = grid_preview_infos_[j];
-    roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
+  for (size_t j = 0; j < compose_cells_.size() && j < preview_infos_.size(); ++j) {
+    const preview_group_info& info = preview_infos_[j];
+    roi_group& g = preview_groups_[static_cast<size_t>(info.group_index)];
     rect box = g.bbox;
     int tolerance = tol_min;
-    if (frame_.config.stable_roi && j < prev_compose_groups_.size()) {
+    if (config.stable_roi && j < prev_compose_groups_.size()) {
       const rect& reference = prev_compose_groups_[j].first.bbox;
       // A box that moved off last frame's neither holds nor glides: it jumps.
       int held_tolerance = prev_compose_groups_[j].second;
-      if (WithinTolerance(box, reference, static_cast<float>(held_tolerance)) || frame_.geometry.RectIntersected2D(box, reference)) {
+      if (WithinTolerance(box, reference, static_cast<float>(held_tolerance)) ||
+          frame_.geometry.RectIntersected2D(box, reference)) {
         if (frame_.HoldOrGlide(box, reference, held_tolerance)) tolerance = held_tolerance;
       }
     }
@@ -202,7 +225,7 @@ void BufferLayoutHandler::ComposeModeLayout_Bottom_Group(const rect& area) {
     const rect& cell = compose_cells_[j];
     const float scale = std::min({frame_.EnlargeLimit(), cell.width / box.width, cell.height / box.height});
     frame_.fit.LayoutRect(box, cell, kFitFill | kFitCenter, info.highlighted, scale,
-               static_cast<int>(j) < pinned_count ? kIconPin : 0u, -1, -1);
+                          static_cast<int>(j) < pinned_count ? kIconPin : 0u, -1, -1);
   }
   prev_compose_groups_.swap(records);
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "LayoutHandler/CenteredPanoramaLayout.h"
+#include "LayoutHandler/ComposeModeLayout.h"
 #include "LayoutHandler/DisplayModeLayout.h"
 #include "LayoutHandler/LayoutFrameContext.h"
 #include "LayoutHandler/TopDownModeLayout.h"
@@ -21,6 +22,7 @@ class DisplayModes {
   // Tells every mode, once each.
   void Reset(LayoutReset reason, const LayoutSettings& settings);
 
+  ComposeModeLayout compose;
   TopDownModeLayout top_down;
   TwoGroupModeLayout two_group;
   CenteredPanoramaLayout centered_panorama;

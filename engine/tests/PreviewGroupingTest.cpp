@@ -96,7 +96,7 @@ TEST_F(PreviewGroupingTest, ComposeByPreviewOrdersGroupsAroundTheRing) {
   handler_.SetPinIds(1, &pin);
   Intake({At(1, 2000), At(2, 500), At(3, 3000)});
   const rect area{0, 330, 1920, 750, -1};
-  handler_.ComposeModeLayout_Bottom_Group(area);
+  handler_.modes().compose.ComposeModeLayout_Bottom_Group(area);
   const auto& pairs = handler_.working_display_image_pairs();
   ASSERT_EQ(pairs.size(), 3u);
   EXPECT_EQ(pairs[0].tag_id, 3);
