@@ -134,7 +134,6 @@ void BufferLayoutHandler::UpdateRenderConfig() {
     modes_.Reset(LayoutReset::kBeamforming, user_);
     ResetFocusVoiceFollowState(false);
     ResetAudioFitIdQueue();
-    ResetPipFocusId();
     ResetSpeakerModeViews(false);
   }
   UpdateGridModePattern();
@@ -156,8 +155,6 @@ void BufferLayoutHandler::ClearPreviousRenderData() {
   modes_.Reset(LayoutReset::kDisplayMode, user_);
   ResetGridModeHistory();
   ResetGridGroupingHistory();
-  ResetPipModeState();
-  ResetCustomizeModeHistory();
   frame_.speakers.Reset(LayoutReset::kDisplayMode);
   ResetSpeakerModeViews(true);
   ResetFocusVoiceFollowState(true);
@@ -232,9 +229,7 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
       if (frame_.config.grid_merge) GridModeLayout_GroupByDistance();
       else GridModeLayout();
       break;
-    case 4: CustomizeModeLayout(); break;
     case 5: SpeakerModeLayout(true); break;
-    case 7: GridPIPLayout(); break;
     case 9: SpeakerModeLayout(false); break;
     default: break;
   }
@@ -243,7 +238,7 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
 void BufferLayoutHandler::UpdateUserQueryData() {
   std::lock_guard lock(mutex_);
   pub_display_mode_ = frame_.config.display_mode;
-  pub_focus_id_ = pip_focus_rects_.empty() ? -1 : pip_focus_rects_.front().id;
+  pub_focus_id_ = modes_.grid_pip.FocusedRectId();
   published_.edit_image = frame_.working.edit_image;
   published_.display_image = frame_.working.display_image;
   published_.display_logo = frame_.working.display_logo;

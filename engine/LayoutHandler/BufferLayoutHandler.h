@@ -194,14 +194,9 @@ class BufferLayoutHandler {
                             int count, int pinned_count) const;
   static int GetLargeRectIdOfGroup(const roi_group& group);
   void GridModeLayout_GroupByPreview();
-  void CustomizeModeLayout_Bottom(const rect& area);
   const std::vector<std::pair<rect, int>>& prev_grid_cells() const { return prev_grid_cells_; }
   const std::vector<grid_animation>& grid_animations() const { return grid_animations_; }
   const std::vector<std::pair<roi_group, int>>& prev_grid_groups() const { return prev_grid_groups_; }
-  const std::vector<std::pair<rect, int>>& customize_previous_rects() const { return customize_prev_rects_; }
-  const std::vector<rect>& customize_cells() const { return customize_cells_; }
-  int pip_focus_id() const { return pip_focus_id_; }
-  const std::vector<rect>& pip_focus_rects() const { return pip_focus_rects_; }
 
   // ---- Provided without a caller ----
   static void ClearLayout(uint8_t* picture, int w, int h);
@@ -297,13 +292,9 @@ class BufferLayoutHandler {
   void FocusAutoFitLayout_BodyFit();
   void GridModeLayout();
   void GridModeLayout_GroupByDistance();
-  void CustomizeModeLayout();
   void SpeakerModeLayout(bool with_banner);
-  void GridPIPLayout();
 
   // History resets of the modes, each defined beside its mode.
-  void ResetPipModeState();
-  void ResetCustomizeModeHistory();
   void ResetGridModeHistory();
   void ResetGridGroupingHistory();
   // display_mode_changed: a mode change also forgets the smoothed centre.
@@ -394,23 +385,12 @@ class BufferLayoutHandler {
   int64_t last_duplicate_check_ms_ = 0;
   std::deque<NameTagEntry> frame_name_tags_;
   render_set edit_set_;
-  // Grid picture-in-picture: the rects in the small window, first one focused.
-  std::vector<rect> pip_focus_rects_;
-  // Grid picture-in-picture: the held rect's stable tolerance, and the id the small window took
-  // from the voice or the manual choice, kept while that person is present.
-  int pip_focus_tolerance_ = 0;
-  int pip_focus_id_ = -1;
-  void ResetPipFocusId();
   // Grid mode: last plain grid frame's cells (shown source rect, stable tolerance), and the
   // cell moves of the last animated frame.
   std::vector<std::pair<rect, int>> prev_grid_cells_;
   std::vector<grid_animation> grid_animations_;
   // Grouped grid: last frame's groups in cell order with their stable tolerances.
   std::vector<std::pair<roi_group, int>> prev_grid_groups_;
-  // Customize mode: held source rects per id, and the eight cells with the area they fill.
-  std::vector<std::pair<rect, int>> customize_prev_rects_;
-  std::vector<rect> customize_cells_;
-  rect customize_cells_area_{0, 0, 0, 0, -1};
   // Working lists of these modes, kept so that warm frames reuse their storage.
   std::vector<time_rect> speaker_candidates_;
   std::vector<int> grid_ids_;

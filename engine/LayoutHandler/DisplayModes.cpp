@@ -1,10 +1,12 @@
 #include "LayoutHandler/DisplayModes.h"
 
 DisplayModes::DisplayModes(LayoutFrameContext& frame)
-    : compose(frame), top_down(frame), two_group(frame), centered_panorama(frame) {
+    : compose(frame), top_down(frame), customize(frame), two_group(frame), grid_pip(frame), centered_panorama(frame) {
   by_mode_[0] = &compose;
   by_mode_[2] = &top_down;
+  by_mode_[4] = &customize;
   by_mode_[6] = &two_group;
+  by_mode_[7] = &grid_pip;
   by_mode_[8] = &centered_panorama;
 }
 
@@ -13,6 +15,6 @@ DisplayModeLayout* DisplayModes::ForMode(Ketrel_DisplayMode mode) {
 }
 
 void DisplayModes::Reset(LayoutReset reason, const LayoutSettings& settings) {
-  DisplayModeLayout* const all[] = {&compose, &top_down, &two_group, &centered_panorama};
+  DisplayModeLayout* const all[] = {&compose, &top_down, &customize, &two_group, &grid_pip, &centered_panorama};
   for (DisplayModeLayout* mode : all) mode->Reset(reason, settings);
 }

@@ -4,7 +4,9 @@
 
 #include "LayoutHandler/CenteredPanoramaLayout.h"
 #include "LayoutHandler/ComposeModeLayout.h"
+#include "LayoutHandler/CustomizeModeLayout.h"
 #include "LayoutHandler/DisplayModeLayout.h"
+#include "LayoutHandler/GridPipLayout.h"
 #include "LayoutHandler/LayoutFrameContext.h"
 #include "LayoutHandler/TopDownModeLayout.h"
 #include "LayoutHandler/TwoGroupModeLayout.h"
@@ -24,7 +26,9 @@ class DisplayModes {
 
   ComposeModeLayout compose;
   TopDownModeLayout top_down;
+  CustomizeModeLayout customize;
   TwoGroupModeLayout two_group;
+  GridPipLayout grid_pip;
   CenteredPanoramaLayout centered_panorama;
 
  private:
