@@ -134,7 +134,6 @@ void BufferLayoutHandler::UpdateRenderConfig() {
     modes_.Reset(LayoutReset::kBeamforming, user_);
     ResetFocusVoiceFollowState(false);
     ResetAudioFitIdQueue();
-    ResetSpeakerModeViews(false);
   }
   UpdateGridModePattern();
   frame_name_tags_.clear();
@@ -156,7 +155,6 @@ void BufferLayoutHandler::ClearPreviousRenderData() {
   ResetGridModeHistory();
   ResetGridGroupingHistory();
   frame_.speakers.Reset(LayoutReset::kDisplayMode);
-  ResetSpeakerModeViews(true);
   ResetFocusVoiceFollowState(true);
   ResetAutoFitHistory();
   frame_.grouping.ResetGroupMergeSeamCut();
@@ -229,8 +227,6 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
       if (frame_.config.grid_merge) GridModeLayout_GroupByDistance();
       else GridModeLayout();
       break;
-    case 5: SpeakerModeLayout(true); break;
-    case 9: SpeakerModeLayout(false); break;
     default: break;
   }
 }

@@ -140,6 +140,7 @@ class BufferLayoutHandler {
   const LayoutFrameContext& frame() const { return frame_; }
   // The display modes' layouts, each with its own history.
   DisplayModes& modes() { return modes_; }
+  const DisplayModes& modes() const { return modes_; }
 
   // ---- Focus mode, auto-fit focus, two-group and speaker modes ----
   roi_group GetPanoramaGroup() const;
@@ -154,9 +155,6 @@ class BufferLayoutHandler {
   void FocusAutoFitLayout_AudioFit_Sensitive();
   void HoldFitGroup(roi_group& group, std::vector<std::pair<roi_group, int>>& history,
                     bool reset_tolerance_on_glide);
-  void SpeakerModeLayout_Top(const rect& area);
-  // The view speaker mode showed last frame; all zeros before the first view.
-  const rect& speaker_shown_view() const { return speaker_view_.shown; }
   const RecentSpeakerIds& recent_speaker_ids() const { return recent_speaker_ids_; }
 
   // ---- Edit view ----
@@ -292,7 +290,6 @@ class BufferLayoutHandler {
   void FocusAutoFitLayout_BodyFit();
   void GridModeLayout();
   void GridModeLayout_GroupByDistance();
-  void SpeakerModeLayout(bool with_banner);
 
   // History resets of the modes, each defined beside its mode.
   void ResetGridModeHistory();
@@ -301,7 +298,6 @@ class BufferLayoutHandler {
   void ResetFocusVoiceFollowState(bool display_mode_changed);
   void ResetAutoFitHistory();
   void ResetAudioFitIdQueue();
-  void ResetSpeakerModeViews(bool restart_views);
 
 
 
@@ -320,25 +316,10 @@ class BufferLayoutHandler {
   std::vector<std::pair<roi_group, int>> audio_fit_history_;
   std::vector<rect> audio_fit_widened_;
   std::vector<bool> audio_fit_marked_;
-  // Speaker mode's view between frames.
-  struct SpeakerView {
-    rect shown{0, 0, 0, 0, -1};
-    int hold_tolerance = 0;
-    rect target{0, 0, 0, 0, -1};
-    int frame_counter = 0;
-    int frame_total = 0;
-    bool has_view_start = false;
-    int64_t view_start_ms = 0;
-    bool has_last_confirm = false;
-    int64_t last_confirm_ms = 0;
-  };
-  SpeakerView speaker_view_;
   // Focus and auto-fit helpers.
   void AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects, const std::vector<bool>& marked) const;
   void CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked);
   roi_group AllRectsGroup();
-  roi_pair SpeakerFittedView(const rect& r, const rect& area) const;
-  void SpeakerSlideFrame(const rect& area, int64_t now);
 
   // Image loading helpers.
   bool SetInputIcon(const std::string& path, int2 size, LayoutImage& slot);

@@ -1,13 +1,21 @@
 #include "LayoutHandler/DisplayModes.h"
 
 DisplayModes::DisplayModes(LayoutFrameContext& frame)
-    : compose(frame), top_down(frame), customize(frame), two_group(frame), grid_pip(frame), centered_panorama(frame) {
+    : compose(frame),
+      top_down(frame),
+      customize(frame),
+      speaker(frame),
+      two_group(frame),
+      grid_pip(frame),
+      centered_panorama(frame) {
   by_mode_[0] = &compose;
   by_mode_[2] = &top_down;
   by_mode_[4] = &customize;
+  by_mode_[5] = &speaker;
   by_mode_[6] = &two_group;
   by_mode_[7] = &grid_pip;
   by_mode_[8] = &centered_panorama;
+  by_mode_[9] = &speaker;
 }
 
 DisplayModeLayout* DisplayModes::ForMode(Ketrel_DisplayMode mode) {
@@ -15,6 +23,7 @@ DisplayModeLayout* DisplayModes::ForMode(Ketrel_DisplayMode mode) {
 }
 
 void DisplayModes::Reset(LayoutReset reason, const LayoutSettings& settings) {
-  DisplayModeLayout* const all[] = {&compose, &top_down, &customize, &two_group, &grid_pip, &centered_panorama};
+  DisplayModeLayout* const all[] = {&compose,   &top_down, &customize,        &speaker,
+                                    &two_group, &grid_pip, &centered_panorama};
   for (DisplayModeLayout* mode : all) mode->Reset(reason, settings);
 }

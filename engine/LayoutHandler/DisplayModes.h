@@ -2,14 +2,15 @@
 
 #include <array>
 
-#include "LayoutHandler/CenteredPanoramaLayout.h"
-#include "LayoutHandler/ComposeModeLayout.h"
-#include "LayoutHandler/CustomizeModeLayout.h"
+#include "LayoutHandler/CenteredPanoramaMode.h"
+#include "LayoutHandler/ComposeMode.h"
+#include "LayoutHandler/CustomizeMode.h"
 #include "LayoutHandler/DisplayModeLayout.h"
-#include "LayoutHandler/GridPipLayout.h"
+#include "LayoutHandler/GridPipMode.h"
 #include "LayoutHandler/LayoutFrameContext.h"
-#include "LayoutHandler/TopDownModeLayout.h"
-#include "LayoutHandler/TwoGroupModeLayout.h"
+#include "LayoutHandler/SpeakerMode.h"
+#include "LayoutHandler/TopDownMode.h"
+#include "LayoutHandler/TwoGroupMode.h"
 
 // One layout object per display mode over the handler's frame context, and the dispatch from
 // a Ketrel_DisplayMode value to its layout. Speaker modes 5 and 9 share one object.
@@ -24,12 +25,13 @@ class DisplayModes {
   // Tells every mode, once each.
   void Reset(LayoutReset reason, const LayoutSettings& settings);
 
-  ComposeModeLayout compose;
-  TopDownModeLayout top_down;
-  CustomizeModeLayout customize;
-  TwoGroupModeLayout two_group;
-  GridPipLayout grid_pip;
-  CenteredPanoramaLayout centered_panorama;
+  ComposeMode compose;
+  TopDownMode top_down;
+  CustomizeMode customize;
+  SpeakerMode speaker;
+  TwoGroupMode two_group;
+  GridPipMode grid_pip;
+  CenteredPanoramaMode centered_panorama;
 
  private:
   static constexpr int kModeCount = 10;

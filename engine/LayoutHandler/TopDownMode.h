@@ -5,12 +5,13 @@
 
 // Display mode 2: the panorama in two halves, one above the other, from the base position.
 // Keeps no state.
-class TopDownModeLayout : public DisplayModeLayout {
+class TopDownMode : public DisplayModeLayout {
  public:
-  explicit TopDownModeLayout(LayoutFrameContext& frame) : frame_(frame) {}
+  explicit TopDownMode(LayoutFrameContext& frame) : frame_(frame) {}
 
   void Reset(LayoutReset, const LayoutSettings&) override {}
-  void Layout() override;
+  void Layout() override { TopDownModeLayout(); }
+  void TopDownModeLayout();
 
  private:
   LayoutFrameContext& frame_;

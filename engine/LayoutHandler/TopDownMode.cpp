@@ -1,6 +1,6 @@
 // Top-down mode: the panorama in two halves, one above the other.
 
-#include "LayoutHandler/TopDownModeLayout.h"
+#include "LayoutHandler/TopDownMode.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +15,7 @@ int PositiveMod(int64_t v, int period) {
 
 }  // namespace
 
-void TopDownModeLayout::Layout() {
+void TopDownMode::TopDownModeLayout() {
   const PanoramaGeometry& g = frame_.geometry;
   const RenderConfig& config = frame_.config;
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);

@@ -9,14 +9,15 @@
 // Display mode 7: the fixed picture-in-picture region filling the picture, and one person in a
 // small window in its corner: the pinned one, else the speaker, else the manual choice, else
 // the one the window showed last.
-class GridPipLayout : public DisplayModeLayout {
+class GridPipMode : public DisplayModeLayout {
  public:
-  explicit GridPipLayout(LayoutFrameContext& frame) : frame_(frame) {}
+  explicit GridPipMode(LayoutFrameContext& frame) : frame_(frame) {}
 
   // A display-mode change empties the focus list and forgets the focus id and tolerance; a
   // beamforming switch forgets the focus id.
   void Reset(LayoutReset reason, const LayoutSettings& settings) override;
-  void Layout() override;
+  void Layout() override { GridPIPLayout(); }
+  void GridPIPLayout();
 
   // The rect the small window held last frame (first one focused), and the id it took from the
   // voice or the manual choice, kept while that person is present.

@@ -1,6 +1,6 @@
 // Customize mode: the banner over eight equal cells of people by id.
 
-#include "LayoutHandler/CustomizeModeLayout.h"
+#include "LayoutHandler/CustomizeMode.h"
 
 #include <algorithm>
 
@@ -16,11 +16,11 @@ bool SameRect(const rect& a, const rect& b) {
 
 }  // namespace
 
-void CustomizeModeLayout::Reset(LayoutReset reason, const LayoutSettings&) {
+void CustomizeMode::Reset(LayoutReset reason, const LayoutSettings&) {
   if (reason == LayoutReset::kDisplayMode) customize_prev_rects_.clear();
 }
 
-void CustomizeModeLayout::Layout() {
+void CustomizeMode::CustomizeModeLayout() {
   const PanoramaGeometry& g = frame_.geometry;
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   LayoutSourceRange(frame_, 0);
@@ -30,7 +30,7 @@ void CustomizeModeLayout::Layout() {
       rect{0.0f, banner_h + gap, static_cast<float>(g.out_w), static_cast<float>(g.out_h) - banner_h - gap, -1});
 }
 
-void CustomizeModeLayout::CustomizeModeLayout_Bottom(const rect& area) {
+void CustomizeMode::CustomizeModeLayout_Bottom(const rect& area) {
   // Cells built for another output size would clip people or leave part of the picture empty.
   if (customize_cells_.empty() || !SameRect(area, customize_cells_area_)) {
     customize_cells_.clear();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "LayoutHandler/TwoGroupModeLayout.h"
+#include "LayoutHandler/TwoGroupMode.h"
 
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LayoutHandler/SharedLayouts.h"
@@ -24,12 +24,12 @@ float EvenWidth(float share, int total) {
 
 }  // namespace
 
-void TwoGroupModeLayout::Reset(LayoutReset, const LayoutSettings&) {
+void TwoGroupMode::Reset(LayoutReset, const LayoutSettings&) {
   prev_two_groups_.clear();
   prev_two_group_pairs_.clear();
 }
 
-void TwoGroupModeLayout::GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups,
+void TwoGroupMode::GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups,
                                           float total) {
   factors.clear();
   if (groups.empty()) return;
@@ -42,7 +42,7 @@ void TwoGroupModeLayout::GetOccupyFactors(std::vector<float>& factors, const std
   for (float& f : factors) f /= sum;
 }
 
-void TwoGroupModeLayout::Layout() {
+void TwoGroupMode::TwoGroupModeLayout() {
   const PanoramaGeometry& g = frame_.geometry;
   const RenderConfig& config = frame_.config;
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);

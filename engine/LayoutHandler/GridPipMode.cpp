@@ -1,6 +1,6 @@
 // Grid picture-in-picture: a fixed region with one person in a small window.
 
-#include "LayoutHandler/GridPipLayout.h"
+#include "LayoutHandler/GridPipMode.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +19,7 @@ const rect* FindId(const std::vector<rect>& rects, int id) {
 
 }  // namespace
 
-void GridPipLayout::Reset(LayoutReset reason, const LayoutSettings&) {
+void GridPipMode::Reset(LayoutReset reason, const LayoutSettings&) {
   if (reason == LayoutReset::kDisplayMode) {
     pip_focus_rects_.clear();
     pip_focus_tolerance_ = 0;
@@ -27,7 +27,7 @@ void GridPipLayout::Reset(LayoutReset reason, const LayoutSettings&) {
   if (reason != LayoutReset::kFocusPattern) pip_focus_id_ = -1;
 }
 
-void GridPipLayout::Layout() {
+void GridPipMode::GridPIPLayout() {
   const RenderConfig& config = frame_.config;
   rects_ = frame_.all_rects;
   std::vector<rect>& rects = rects_;

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
-#include "LayoutHandler/CellGeometry.h"
+#include "LayoutHandler/SpeakerMode.h"
+
+#include "LayoutHandler/LayoutGeometry.h"
 #include "LayoutHandler/SharedLayouts.h"
 #include "SaturatingCast.h"
-#include "LayoutHandler/LayoutGeometry.h"
 
 namespace {
 
@@ -38,38 +38,42 @@ float WrapX(float x, int period) {
 
 }  // namespace
 
-void BufferLayoutHandler::ResetSpeakerModeViews(bool restart_views) {
-  speaker_view_.hold_tolerance = user_.stable_tolerance_min;
-  if (!restart_views) return;
-  speaker_view_.shown = rect{0, 0, 0, 0, -1};
-  speaker_view_.target = rect{0, 0, 0, 0, -1};
-  speaker_view_.frame_counter = user_.transition_frames;
-  speaker_view_.frame_total = user_.transition_frames;
+void SpeakerMode::Reset(LayoutReset reason, const LayoutSettings& settings) {
+  if (reason == LayoutReset::kFocusPattern) return;
+  view_.hold_tolerance = settings.stable_tolerance_min;
+  if (reason != LayoutReset::kDisplayMode) return;
+  view_.shown = rect{0, 0, 0, 0, -1};
+  view_.target = rect{0, 0, 0, 0, -1};
+  view_.frame_counter = settings.transition_frames;
+  view_.frame_total = settings.transition_frames;
 }
 
-roi_pair BufferLayoutHandler::SpeakerFittedView(const rect& r, const rect& area) const {
+roi_pair SpeakerMode::SpeakerFittedView(const rect& r, const rect& area) const {
   const float scale = std::min({frame_.EnlargeLimit(), area.width / r.width, area.height / r.height});
   return frame_.fit.PreviewRectLayout_MinHeight(r, area, kFitFill | kFitCenter, false, scale);
 }
 
-void BufferLayoutHandler::SpeakerModeLayout(bool with_banner) {
-  const float banner_y = static_cast<float>(frame_.geometry.out_h) - frame_.config.banner_band.height * frame_.geometry.output_scale;
+void SpeakerMode::SpeakerModeLayout(bool with_banner) {
+  const PanoramaGeometry& g = frame_.geometry;
+  const float banner_y = static_cast<float>(g.out_h) - frame_.config.banner_band.height * g.output_scale;
   const rect area = with_banner
-                        ? rect{0.0f, 0.0f, static_cast<float>(frame_.geometry.out_w), banner_y - static_cast<float>(frame_.geometry.cell_gap), -1}
-                        : rect{0.0f, 0.0f, static_cast<float>(frame_.geometry.out_w), static_cast<float>(frame_.geometry.out_h), -1};
+                        ? rect{0.0f, 0.0f, static_cast<float>(g.out_w), banner_y - static_cast<float>(g.cell_gap), -1}
+                        : rect{0.0f, 0.0f, static_cast<float>(g.out_w), static_cast<float>(g.out_h), -1};
   SpeakerModeLayout_Top(area);
   if (with_banner) LayoutSourceRange(frame_, SaturatingInt(banner_y));
 }
 
-void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
-  SpeakerView& v = speaker_view_;
+void SpeakerMode::SpeakerModeLayout_Top(const rect& area) {
+  const PanoramaGeometry& g = frame_.geometry;
+  const RenderConfig& config = frame_.config;
+  SpeakerView& v = view_;
   const rect manual = frame_.speakers.UpdateManualRects();
   const rect voice = frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
-  frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
+  frame_.speakers.RemoveIdleSpeaker(config.speaker_clear_ms);
   const int64_t now = frame_.clock.NowMs();
-  const int N = std::max(1, frame_.config.transition_frames);
-  const int tol_min = frame_.config.stable_tolerance_min;
-  const int tol_max = frame_.config.stable_tolerance_max;
+  const int N = std::max(1, config.transition_frames);
+  const int tol_min = config.stable_tolerance_min;
+  const int tol_max = config.stable_tolerance_max;
 
   const bool first_view = IsUnset(v.shown);
   if (first_view) {
@@ -89,12 +93,12 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
   rect cand{0, 0, 0, 0, -1};
   bool has_person = true;
   uint32_t icons = 0;
-  const rect* pinned = frame_.config.pin_ids.empty() ? nullptr : FindRect(frame_.all_rects, frame_.config.pin_ids.front());
+  const rect* pinned = config.pin_ids.empty() ? nullptr : FindRect(frame_.all_rects, config.pin_ids.front());
   if (pinned) {
     cand = *pinned;
     icons = kIconPin;
   } else {
-    const bool allowed = first_view || now - v.last_confirm_ms > frame_.config.speaker_clear_ms;
+    const bool allowed = first_view || now - v.last_confirm_ms > config.speaker_clear_ms;
     const auto shown_entry = std::find_if(frame_.speakers.speakers().begin(), frame_.speakers.speakers().end(),
                                           [&](const time_rect& e) { return e.rect.id == v.shown.id; });
     const rect* shown_now = FindRect(frame_.all_rects, v.shown.id);
@@ -108,7 +112,7 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
       v.last_confirm_ms = now;
     } else if (shown_now) {
       cand = *shown_now;
-    } else if (!first_view && frame_.config.beamforming) {
+    } else if (!first_view && config.beamforming) {
       cand = v.shown;
       has_person = false;
     } else if (frame_.all_rects.empty()) {
@@ -120,12 +124,12 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
     } else {
       // The person nearest to where the shown one was, around the ring on a 360 panorama.
       const float centre = CentreX(v.shown);
-      const float period = static_cast<float>(frame_.geometry.src_w);
+      const float period = static_cast<float>(g.src_w);
       float best = 0.0f;
       const rect* nearest = nullptr;
       for (const rect& r : frame_.all_rects) {
         float d = std::fabs(CentreX(r) - centre);
-        if (frame_.geometry.is_360) d = std::min(d, std::fabs(period - d));
+        if (g.is_360) d = std::min(d, std::fabs(period - d));
         if (!nearest || d < best) {
           best = d;
           nearest = &r;
@@ -137,7 +141,7 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
 
   // Hold against small movements of the same person.
   bool held = false;
-  if (frame_.config.stable_roi && v.shown.id == cand.id) {
+  if (config.stable_roi && v.shown.id == cand.id) {
     if (v.hold_tolerance == 0) v.hold_tolerance = tol_min;
     if (WithinTolerance(cand, v.shown, static_cast<float>(v.hold_tolerance))) {
       cand = v.shown;
@@ -164,8 +168,8 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
     } else {
       const roi_pair pc = SpeakerFittedView(cand, area);
       const roi_pair ps = SpeakerFittedView(v.shown, area);
-      const bool same = frame_.config.always_transition ? v.shown.id == cand.id
-                                                  : frame_.geometry.RectIntersected2D(pc.src_rect, ps.src_rect);
+      const bool same =
+          config.always_transition ? v.shown.id == cand.id : g.RectIntersected2D(pc.src_rect, ps.src_rect);
       if (!same) {
         v.frame_counter = 0;
         v.target = cand;
@@ -176,7 +180,7 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
     }
   }
 
-  if (frame_.config.name_tag && has_person && frame_.name_lines.count(cand.id)) {
+  if (config.name_tag && has_person && frame_.name_lines.count(cand.id)) {
     if (frame_.speakers.IsHighlightedSpeaker(cand.id)) icons |= 1u << (kIconNameTagInsideShift + 2);
     else if (FindRect(frame_.tracked_rects, cand.id)) icons |= 1u << (kIconNameTagInsideShift + 1);
     else icons |= 1u << kIconNameTagInsideShift;
@@ -186,8 +190,9 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
   v.shown = cand;
 }
 
-void BufferLayoutHandler::SpeakerSlideFrame(const rect& area, int64_t now) {
-  SpeakerView& v = speaker_view_;
+void SpeakerMode::SpeakerSlideFrame(const rect& area, int64_t now) {
+  const PanoramaGeometry& g = frame_.geometry;
+  SpeakerView& v = view_;
   const int N = std::max(1, frame_.config.transition_frames);
   roi_pair pt = SpeakerFittedView(v.target, area);
   roi_pair ps = SpeakerFittedView(v.shown, area);
@@ -197,7 +202,7 @@ void BufferLayoutHandler::SpeakerSlideFrame(const rect& area, int64_t now) {
   const float cs = ps.src_rect.x + ps.src_rect.width * 0.5f;
   const float ct = pt.src_rect.x + pt.src_rect.width * 0.5f;
   bool from_right = ct > cs;
-  if (frame_.geometry.is_360 && std::fabs(cs - ct) > static_cast<float>(frame_.geometry.src_w / 2)) from_right = !from_right;
+  if (g.is_360 && std::fabs(cs - ct) > static_cast<float>(g.src_w / 2)) from_right = !from_right;
 
   rect& os = ps.src_rect;
   rect& od = ps.dst_rect;
@@ -218,9 +223,9 @@ void BufferLayoutHandler::SpeakerSlideFrame(const rect& area, int64_t now) {
     ns.width *= p;
     nd.width *= p;
   }
-  if (frame_.geometry.is_360 && frame_.geometry.src_w > 0) {
-    os.x = WrapX(os.x, frame_.geometry.src_w);
-    ns.x = WrapX(ns.x, frame_.geometry.src_w);
+  if (g.is_360 && g.src_w > 0) {
+    os.x = WrapX(os.x, g.src_w);
+    ns.x = WrapX(ns.x, g.src_w);
   }
   frame_.fit.LayoutRect(os, od, kFitFill | kFitCenter, false, ps.scale, 0, -1, -1);
   frame_.fit.LayoutRect(ns, nd, kFitFill | kFitCenter, false, pt.scale, 0, -1, -1);

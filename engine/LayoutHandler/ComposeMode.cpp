@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "LayoutHandler/ComposeModeLayout.h"
+#include "LayoutHandler/ComposeMode.h"
 
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"
@@ -21,11 +21,11 @@ bool SharesId(const roi_group& a, const roi_group& b) {
 
 }  // namespace
 
-void ComposeModeLayout::Reset(LayoutReset reason, const LayoutSettings&) {
+void ComposeMode::Reset(LayoutReset reason, const LayoutSettings&) {
   if (reason == LayoutReset::kDisplayMode) prev_compose_groups_.clear();
 }
 
-void ComposeModeLayout::Layout() {
+void ComposeMode::ComposeModeLayout() {
   const PanoramaGeometry& g = frame_.geometry;
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   LayoutSourceRange(frame_, 0);
@@ -35,9 +35,9 @@ void ComposeModeLayout::Layout() {
       rect{0.0f, banner_h + gap, static_cast<float>(g.out_w), static_cast<float>(g.out_h) - banner_h - gap, -1});
 }
 
-void ComposeModeLayout::ComposeModeLayout_Top() { LayoutSourceRange(frame_, 0); }
+void ComposeMode::ComposeModeLayout_Top() { LayoutSourceRange(frame_, 0); }
 
-void ComposeModeLayout::GetDisplayRects_Full(std::vector<rect>& cells, int count, int g, rect area) {
+void ComposeMode::GetDisplayRects_Full(std::vector<rect>& cells, int count, int g, rect area) {
   if (count < 1 || count > 8) return;
   cells.clear();
   const float x = area.x, y = area.y, w = area.width, h = area.height;
@@ -85,7 +85,7 @@ void ComposeModeLayout::GetDisplayRects_Full(std::vector<rect>& cells, int count
   }
 }
 
-void ComposeModeLayout::ComposeModeLayout_Bottom_Default(const rect& area) {
+void ComposeMode::ComposeModeLayout_Bottom_Default(const rect& area) {
   const RenderConfig& config = frame_.config;
   if (frame_.all_rects.empty()) {
     LayoutRectUserDefault(frame_, area);
@@ -173,7 +173,7 @@ void ComposeModeLayout::ComposeModeLayout_Bottom_Default(const rect& area) {
   prev_compose_groups_.swap(records);
 }
 
-void ComposeModeLayout::ComposeModeLayout_Bottom_Group(const rect& area) {
+void ComposeMode::ComposeModeLayout_Bottom_Group(const rect& area) {
   const RenderConfig& config = frame_.config;
   if (frame_.all_rects.empty()) {
     LayoutRectUserDefault(frame_, area);

@@ -9,13 +9,14 @@
 
 // Display mode 4: the banner over eight equal cells, people in order of their ids, the default
 // logo in the cells left over.
-class CustomizeModeLayout : public DisplayModeLayout {
+class CustomizeMode : public DisplayModeLayout {
  public:
-  explicit CustomizeModeLayout(LayoutFrameContext& frame) : frame_(frame) {}
+  explicit CustomizeMode(LayoutFrameContext& frame) : frame_(frame) {}
 
   // A display-mode change forgets the held rects.
   void Reset(LayoutReset reason, const LayoutSettings& settings) override;
-  void Layout() override;
+  void Layout() override { CustomizeModeLayout(); }
+  void CustomizeModeLayout();
 
   // The cells below the banner.
   void CustomizeModeLayout_Bottom(const rect& area);

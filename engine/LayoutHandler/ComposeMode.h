@@ -11,13 +11,14 @@
 
 // Display mode 0: the panorama banner across the top and, below it, up to eight cells of
 // people: pinned people first, then the groups left to right from the base position.
-class ComposeModeLayout : public DisplayModeLayout {
+class ComposeMode : public DisplayModeLayout {
  public:
-  explicit ComposeModeLayout(LayoutFrameContext& frame) : frame_(frame) {}
+  explicit ComposeMode(LayoutFrameContext& frame) : frame_(frame) {}
 
   // A display-mode change empties the history.
   void Reset(LayoutReset reason, const LayoutSettings& settings) override;
-  void Layout() override;
+  void Layout() override { ComposeModeLayout(); }
+  void ComposeModeLayout();
 
   // The banner alone.
   void ComposeModeLayout_Top();

@@ -10,13 +10,14 @@
 
 // Display mode 6: the people in two groups side by side under the banner, each cell as wide as
 // its group's share of the panorama.
-class TwoGroupModeLayout : public DisplayModeLayout {
+class TwoGroupMode : public DisplayModeLayout {
  public:
-  explicit TwoGroupModeLayout(LayoutFrameContext& frame) : frame_(frame) {}
+  explicit TwoGroupMode(LayoutFrameContext& frame) : frame_(frame) {}
 
   // Every reason empties both histories.
   void Reset(LayoutReset reason, const LayoutSettings& settings) override;
-  void Layout() override;
+  void Layout() override { TwoGroupModeLayout(); }
+  void TwoGroupModeLayout();
 
   // Each group's share of `total`, at least a tenth, normalised to sum 1.
   static void GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups, float total);

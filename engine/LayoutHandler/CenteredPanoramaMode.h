@@ -5,9 +5,9 @@
 #include "LayoutHandler/SharedLayouts.h"
 
 // Display mode 8: the whole panorama from the base position, centred. Keeps no state.
-class CenteredPanoramaLayout : public DisplayModeLayout {
+class CenteredPanoramaMode : public DisplayModeLayout {
  public:
-  explicit CenteredPanoramaLayout(LayoutFrameContext& frame) : frame_(frame) {}
+  explicit CenteredPanoramaMode(LayoutFrameContext& frame) : frame_(frame) {}
 
   void Reset(LayoutReset, const LayoutSettings&) override {}
   void Layout() override { LayoutCenteredPanorama(frame_); }
