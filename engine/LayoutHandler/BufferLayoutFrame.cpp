@@ -118,7 +118,6 @@ void BufferLayoutHandler::UpdateRenderConfig() {
   if (user_.display_mode != frame_.config.display_mode) ClearPreviousRenderData();
   if (user_.focus_pattern != frame_.config.focus_pattern) {
     modes_.Reset(LayoutReset::kFocusPattern, user_);
-    ResetAutoFitHistory();
   }
   const bool previous_beamforming = frame_.config.beamforming;
 
@@ -132,8 +131,6 @@ void BufferLayoutHandler::UpdateRenderConfig() {
   if (frame_.config.beamforming != previous_beamforming) {
     frame_.speakers.Reset(LayoutReset::kBeamforming);
     modes_.Reset(LayoutReset::kBeamforming, user_);
-    ResetFocusVoiceFollowState(false);
-    ResetAudioFitIdQueue();
   }
   UpdateGridModePattern();
   frame_name_tags_.clear();
@@ -155,8 +152,6 @@ void BufferLayoutHandler::ClearPreviousRenderData() {
   ResetGridModeHistory();
   ResetGridGroupingHistory();
   frame_.speakers.Reset(LayoutReset::kDisplayMode);
-  ResetFocusVoiceFollowState(true);
-  ResetAutoFitHistory();
   frame_.grouping.ResetGroupMergeSeamCut();
 }
 
@@ -215,14 +210,6 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
     return;
   }
   switch (frame_.config.display_mode) {
-    case 1:
-      switch (frame_.config.focus_pattern) {
-        case 1: FocusModeLayout(); break;
-        case 2: FocusAutoFitLayout_AudioFit(); break;
-        case 3: FocusAutoFitLayout_BodyFit(); break;
-        default: break;
-      }
-      break;
     case 3:
       if (frame_.config.grid_merge) GridModeLayout_GroupByDistance();
       else GridModeLayout();

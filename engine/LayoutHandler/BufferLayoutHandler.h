@@ -29,9 +29,6 @@
 #include "LayoutHandler/RoiGroup.h"
 #include "LayoutHandler/TimeRect.h"
 
-// Audio fit remembers the last two distinct talkers.
-using RecentSpeakerIds = InlineVector<int, 3>;
-
 // The one layout engine of the process behind every layout and layout-setting object: user
 // settings under one mutex, a per-frame snapshot, the display-mode layouts and the published
 // pair lists. Every public call may come from any thread: layout frames, the edit view,
@@ -141,21 +138,6 @@ class BufferLayoutHandler {
   // The display modes' layouts, each with its own history.
   DisplayModes& modes() { return modes_; }
   const DisplayModes& modes() const { return modes_; }
-
-  // ---- Focus mode, auto-fit focus, two-group and speaker modes ----
-  roi_group GetPanoramaGroup() const;
-  rect GetPanoramaRect() const;
-  void FocusModeLayout_OneRect(const rect& r);
-  float GetMinScaleWithScaleUpperBound(const rect& a, const rect& b) const;
-  void FocusModeLayout_CenterPosition();
-  int GetFocusCenterX(float width);
-  void GroupSmoothDisplay_MinHeight(const roi_group& group, std::vector<roi_group>& settled,
-                                    std::vector<roi_group>& pending, std::vector<roi_group>& moving, int tolerance);
-  void FocusAutoFitLayout_BodyFit_Sensitive();
-  void FocusAutoFitLayout_AudioFit_Sensitive();
-  void HoldFitGroup(roi_group& group, std::vector<std::pair<roi_group, int>>& history,
-                    bool reset_tolerance_on_glide);
-  const RecentSpeakerIds& recent_speaker_ids() const { return recent_speaker_ids_; }
 
   // ---- Edit view ----
   void SetBorderAndIconInSubwindow(int src_w, int unused_h, uint8_t* unused_picture, int edit_w, int edit_h);
@@ -285,41 +267,14 @@ class BufferLayoutHandler {
   void PrepareDrawing();
 
   // Display modes; each lives in its own file, and a mode not built yet lays out nothing.
-  void FocusModeLayout();
-  void FocusAutoFitLayout_AudioFit();
-  void FocusAutoFitLayout_BodyFit();
   void GridModeLayout();
   void GridModeLayout_GroupByDistance();
 
   // History resets of the modes, each defined beside its mode.
   void ResetGridModeHistory();
   void ResetGridGroupingHistory();
-  // display_mode_changed: a mode change also forgets the smoothed centre.
-  void ResetFocusVoiceFollowState(bool display_mode_changed);
-  void ResetAutoFitHistory();
-  void ResetAudioFitIdQueue();
 
 
-
-  // Focus mode's voice-centred helpers (no caller in this system).
-  int focus_voice_angle_ = INT_MAX;
-  int focus_voice_center_x_ = -1;
-  int focus_center_x_ = -1;
-  // Auto-fit focus: per pattern the accepted target, the glide's target and the gliding group
-  // (each at most one group), the last two distinct current speakers, and the histories of the
-  // tolerance-rule variants.
-  std::vector<roi_group> body_fit_settled_, body_fit_pending_, body_fit_moving_;
-  std::vector<roi_group> audio_fit_settled_, audio_fit_pending_, audio_fit_moving_;
-  RecentSpeakerIds recent_speaker_ids_;
-  std::vector<rect> all_rects_group_rects_;
-  std::vector<std::pair<roi_group, int>> body_fit_history_;
-  std::vector<std::pair<roi_group, int>> audio_fit_history_;
-  std::vector<rect> audio_fit_widened_;
-  std::vector<bool> audio_fit_marked_;
-  // Focus and auto-fit helpers.
-  void AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects, const std::vector<bool>& marked) const;
-  void CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked);
-  roi_group AllRectsGroup();
 
   // Image loading helpers.
   bool SetInputIcon(const std::string& path, int2 size, LayoutImage& slot);

@@ -1,7 +1,10 @@
 #include "LayoutHandler/DisplayModes.h"
 
+#include <algorithm>
+
 DisplayModes::DisplayModes(LayoutFrameContext& frame)
     : compose(frame),
+      focus(frame),
       top_down(frame),
       customize(frame),
       speaker(frame),
@@ -9,6 +12,7 @@ DisplayModes::DisplayModes(LayoutFrameContext& frame)
       grid_pip(frame),
       centered_panorama(frame) {
   by_mode_[0] = &compose;
+  by_mode_[1] = &focus;
   by_mode_[2] = &top_down;
   by_mode_[4] = &customize;
   by_mode_[5] = &speaker;
@@ -23,7 +27,7 @@ DisplayModeLayout* DisplayModes::ForMode(Ketrel_DisplayMode mode) {
 }
 
 void DisplayModes::Reset(LayoutReset reason, const LayoutSettings& settings) {
-  DisplayModeLayout* const all[] = {&compose,   &top_down, &customize,        &speaker,
-                                    &two_group, &grid_pip, &centered_panorama};
-  for (DisplayModeLayout* mode : all) mode->Reset(reason, settings);
+  const auto begin = by_mode_.begin();
+  for (auto at = begin; at != by_mode_.end(); ++at)
+    if (*at && std::find(begin, at, *at) == at) (*at)->Reset(reason, settings);
 }

@@ -6,6 +6,7 @@
 #include "LayoutHandler/ComposeMode.h"
 #include "LayoutHandler/CustomizeMode.h"
 #include "LayoutHandler/DisplayModeLayout.h"
+#include "LayoutHandler/FocusMode.h"
 #include "LayoutHandler/GridPipMode.h"
 #include "LayoutHandler/LayoutFrameContext.h"
 #include "LayoutHandler/SpeakerMode.h"
@@ -26,6 +27,7 @@ class DisplayModes {
   void Reset(LayoutReset reason, const LayoutSettings& settings);
 
   ComposeMode compose;
+  FocusMode focus;
   TopDownMode top_down;
   CustomizeMode customize;
   SpeakerMode speaker;

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
-#include "LayoutHandler/CellGeometry.h"
-#include "LayoutHandler/SharedLayouts.h"
+#include "LayoutHandler/AutoFitFocus.h"
+
 #include "LayoutHandler/LayoutGeometry.h"
+#include "LayoutHandler/SharedLayouts.h"
 
 namespace {
 
@@ -25,29 +25,28 @@ bool InSpeakerList(const std::vector<time_rect>& speakers, int id) {
 
 }  // namespace
 
-void BufferLayoutHandler::ResetAutoFitHistory() {
+void AutoFitFocus::Reset(LayoutReset reason) {
+  recent_speaker_ids_.clear();
+  if (reason == LayoutReset::kBeamforming) return;
   body_fit_settled_.clear();
   body_fit_pending_.clear();
   body_fit_moving_.clear();
   audio_fit_settled_.clear();
   audio_fit_pending_.clear();
   audio_fit_moving_.clear();
-  recent_speaker_ids_.clear();
   body_fit_history_.clear();
   audio_fit_history_.clear();
 }
 
-void BufferLayoutHandler::ResetAudioFitIdQueue() { recent_speaker_ids_.clear(); }
-
-roi_group BufferLayoutHandler::GetPanoramaGroup() const {
+roi_group AutoFitFocus::GetPanoramaGroup() const {
   roi_group g;
   frame_.geometry.AddToGroup(g, PanoramaSourceRect(frame_));
   return g;
 }
 
-rect BufferLayoutHandler::GetPanoramaRect() const { return GetPanoramaGroup().bbox; }
+rect AutoFitFocus::GetPanoramaRect() const { return GetPanoramaGroup().bbox; }
 
-roi_group BufferLayoutHandler::AllRectsGroup() {
+roi_group AutoFitFocus::AllRectsGroup() {
   if (frame_.geometry.is_360) {
     // Also decides where the ring is cut.
     all_rects_group_rects_ = frame_.all_rects;
@@ -58,14 +57,14 @@ roi_group BufferLayoutHandler::AllRectsGroup() {
   return g;
 }
 
-void BufferLayoutHandler::FocusAutoFitLayout_BodyFit() {
+void AutoFitFocus::FocusAutoFitLayout_BodyFit() {
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
   GroupSmoothDisplay_MinHeight(AllRectsGroup(), body_fit_settled_, body_fit_pending_, body_fit_moving_,
                                kRetargetTolerance);
 }
 
-void BufferLayoutHandler::CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked) {
+void AutoFitFocus::CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked) {
   // Nothing below changes the speaker list, so it is read in place.
   const std::vector<time_rect>& speakers = frame_.speakers.speakers();
   widened = frame_.all_rects;
@@ -93,13 +92,13 @@ void BufferLayoutHandler::CollectAudioFitRects(std::vector<rect>& widened, std::
   }
 }
 
-void BufferLayoutHandler::AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects,
-                                           const std::vector<bool>& marked) const {
+void AutoFitFocus::AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects,
+                                    const std::vector<bool>& marked) const {
   for (size_t i = 0; i < rects.size(); ++i)
     if (marked[i]) frame_.geometry.AddToGroup(g, rects[i]);
 }
 
-void BufferLayoutHandler::FocusAutoFitLayout_AudioFit() {
+void AutoFitFocus::FocusAutoFitLayout_AudioFit() {
   const rect speaker = frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   frame_.speakers.RemoveIdleSpeakerAndReduceIdleTimeOfOthers(frame_.config.speaker_clear_ms, true);
   if (speaker.id != -1 && (recent_speaker_ids_.empty() || recent_speaker_ids_.back() != speaker.id))
@@ -109,13 +108,12 @@ void BufferLayoutHandler::FocusAutoFitLayout_AudioFit() {
   CollectAudioFitRects(audio_fit_widened_, audio_fit_marked_);
   roi_group group;
   AddMarkedToGroup(group, audio_fit_widened_, audio_fit_marked_);
-  GroupSmoothDisplay_MinHeight(group, audio_fit_settled_, audio_fit_pending_, audio_fit_moving_,
-                               kRetargetTolerance);
+  GroupSmoothDisplay_MinHeight(group, audio_fit_settled_, audio_fit_pending_, audio_fit_moving_, kRetargetTolerance);
 }
 
-void BufferLayoutHandler::GroupSmoothDisplay_MinHeight(const roi_group& group, std::vector<roi_group>& settled,
-                                                       std::vector<roi_group>& pending,
-                                                       std::vector<roi_group>& moving, int tolerance) {
+void AutoFitFocus::GroupSmoothDisplay_MinHeight(const roi_group& group, std::vector<roi_group>& settled,
+                                                std::vector<roi_group>& pending, std::vector<roi_group>& moving,
+                                                int tolerance) {
   if (settled.empty()) {
     moving.clear();
     pending.clear();
@@ -148,8 +146,8 @@ void BufferLayoutHandler::GroupSmoothDisplay_MinHeight(const roi_group& group, s
 // The stable-ROI rule of the sensitive fit variants: the held box stays while the new one is
 // within its tolerance (which then grows toward the maximum), else the box glides toward it. Body
 // fit starts its tolerance over after a glide; audio fit keeps it.
-void BufferLayoutHandler::HoldFitGroup(roi_group& group, std::vector<std::pair<roi_group, int>>& history,
-                                       bool reset_tolerance_on_glide) {
+void AutoFitFocus::HoldFitGroup(roi_group& group, std::vector<std::pair<roi_group, int>>& history,
+                                bool reset_tolerance_on_glide) {
   if (!frame_.config.stable_roi) {
     history.clear();
     return;
@@ -163,15 +161,16 @@ void BufferLayoutHandler::HoldFitGroup(roi_group& group, std::vector<std::pair<r
   history.assign(1, {group, tolerance});
 }
 
-void BufferLayoutHandler::FocusAutoFitLayout_BodyFit_Sensitive() {
+void AutoFitFocus::FocusAutoFitLayout_BodyFit_Sensitive() {
+  const RenderConfig& config = frame_.config;
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
-  frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
+  frame_.speakers.RemoveIdleSpeaker(config.speaker_clear_ms);
   roi_group group = AllRectsGroup();
-  frame_.fit.EnlargeRectWidth(group.bbox, FocusExtend(frame_.config.focus_extend));
+  frame_.fit.EnlargeRectWidth(group.bbox, FocusExtend(config.focus_extend));
   if (group.empty()) {
     if (body_fit_history_.empty()) {
       LayoutCenteredPanorama(frame_);
-      body_fit_history_.assign(1, {GetPanoramaGroup(), frame_.config.stable_tolerance_min});
+      body_fit_history_.assign(1, {GetPanoramaGroup(), config.stable_tolerance_min});
       return;
     }
     group = GetPanoramaGroup();
@@ -186,7 +185,7 @@ void BufferLayoutHandler::FocusAutoFitLayout_BodyFit_Sensitive() {
   frame_.fit.LayoutRect(p.src_rect, p.dst_rect, kFitFill | kFitCenter, false, p.scale, 0, -1, -1);
 }
 
-void BufferLayoutHandler::FocusAutoFitLayout_AudioFit_Sensitive() {
+void AutoFitFocus::FocusAutoFitLayout_AudioFit_Sensitive() {
   const rect speaker = frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
   if (speaker.id != -1 && (recent_speaker_ids_.empty() || recent_speaker_ids_.back() != speaker.id))
