@@ -149,8 +149,6 @@ void BufferLayoutHandler::UpdatePIPSmallWindowFactor() {
 
 void BufferLayoutHandler::ClearPreviousRenderData() {
   modes_.Reset(LayoutReset::kDisplayMode, user_);
-  ResetGridModeHistory();
-  ResetGridGroupingHistory();
   frame_.speakers.Reset(LayoutReset::kDisplayMode);
   frame_.grouping.ResetGroupMergeSeamCut();
 }
@@ -205,17 +203,8 @@ void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
   frame_.logo_set.dst_height = frame_.geometry.out_h;
   frame_.logo_set.rois.clear();
 
-  if (DisplayModeLayout* mode = modes_.ForMode(frame_.config.display_mode)) {
-    mode->Layout();
-    return;
-  }
-  switch (frame_.config.display_mode) {
-    case 3:
-      if (frame_.config.grid_merge) GridModeLayout_GroupByDistance();
-      else GridModeLayout();
-      break;
-    default: break;
-  }
+  // A value without a mode publishes empty display lists.
+  if (DisplayModeLayout* mode = modes_.ForMode(frame_.config.display_mode)) mode->Layout();
 }
 
 void BufferLayoutHandler::UpdateUserQueryData() {

@@ -152,32 +152,6 @@ class BufferLayoutHandler {
   void ConvertFixedRectToSubwindowRect(rect& r) const;
   void ConvertFixedRectToDrawLayout(rect& r, int width) const;
 
-  // ---- Grid mode, grid grouping, top-down, picture-in-picture and customize ----
-  // The content of one grid cell: its rect ids and the id that stands for it.
-  using GridCellContent = std::pair<IdSet, int>;
-  // Indices into the frame's all-rects list, which is sorted in place first.
-  void GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count);
-  void SortGridLayoutDisplayIds(std::vector<int>& ids, int pinned_count) const;
-  std::vector<rect> GetGridModeDestinationRect(const std::vector<rect>& cells,
-                                               const std::vector<GridCellContent>& groups);
-  void GetGridModeDestinationRect(const std::vector<rect>& cells, const std::vector<GridCellContent>& groups,
-                                  std::vector<rect>& out);
-  void GetGridLayoutDisplayIds_Group(std::vector<rect>& rects, std::vector<int>& ids, std::vector<int>& speaking,
-                                     int& pinned_count);
-  void GroupRectsByDistance(std::vector<roi_group>& groups, std::vector<group_info>& infos,
-                            const std::vector<rect>& rects, const std::vector<int>& ids,
-                            const std::vector<int>& speaking, const std::vector<roi_group>& previous,
-                            int pinned_count) const;
-  void SortGridLayoutGroups(std::vector<group_info>& infos, const std::vector<roi_group>& groups, int count,
-                            int pinned_count) const;
-  void SortGridLayoutGroups(std::vector<preview_group_info>& infos, const std::vector<roi_group>& groups,
-                            int count, int pinned_count) const;
-  static int GetLargeRectIdOfGroup(const roi_group& group);
-  void GridModeLayout_GroupByPreview();
-  const std::vector<std::pair<rect, int>>& prev_grid_cells() const { return prev_grid_cells_; }
-  const std::vector<grid_animation>& grid_animations() const { return grid_animations_; }
-  const std::vector<std::pair<roi_group, int>>& prev_grid_groups() const { return prev_grid_groups_; }
-
   // ---- Provided without a caller ----
   static void ClearLayout(uint8_t* picture, int w, int h);
   void ClearRenderRects();
@@ -267,12 +241,8 @@ class BufferLayoutHandler {
   void PrepareDrawing();
 
   // Display modes; each lives in its own file, and a mode not built yet lays out nothing.
-  void GridModeLayout();
-  void GridModeLayout_GroupByDistance();
 
   // History resets of the modes, each defined beside its mode.
-  void ResetGridModeHistory();
-  void ResetGridGroupingHistory();
 
 
 
@@ -321,32 +291,6 @@ class BufferLayoutHandler {
   int64_t last_duplicate_check_ms_ = 0;
   std::deque<NameTagEntry> frame_name_tags_;
   render_set edit_set_;
-  // Grid mode: last plain grid frame's cells (shown source rect, stable tolerance), and the
-  // cell moves of the last animated frame.
-  std::vector<std::pair<rect, int>> prev_grid_cells_;
-  std::vector<grid_animation> grid_animations_;
-  // Grouped grid: last frame's groups in cell order with their stable tolerances.
-  std::vector<std::pair<roi_group, int>> prev_grid_groups_;
-  // Working lists of these modes, kept so that warm frames reuse their storage.
-  std::vector<time_rect> speaker_candidates_;
-  std::vector<int> grid_ids_;
-  std::vector<int> grid_speaking_;
-  std::vector<rect> grid_rects_;
-  std::vector<rect> grid_cells_;
-  std::vector<rect> grid_destinations_;
-  std::vector<GridCellContent> grid_contents_;
-  std::vector<roi_group> grid_groups_;
-  std::vector<roi_group> grid_previous_;
-  std::vector<group_info> grid_infos_;
-  std::vector<preview_group_info> grid_preview_infos_;
-  std::vector<grid_animation> grid_next_animations_;
-  std::vector<std::pair<rect, int>> grid_records_;
-  std::vector<std::pair<roi_group, int>> grid_group_records_;
-  // The shared steps of the two grouped grid variants.
-  // Candidates of a grouped grid frame and last frame's groups; false when the frame is skipped.
-  bool GroupedGridCandidates(int& pinned_count);
-  void BuildGridCells(int count, bool nine_cell_geometry);
-
   // Published (under the mutex).
   PairLists published_;
   Ketrel_DisplayMode pub_display_mode_ = 0;

@@ -6,6 +6,7 @@ DisplayModes::DisplayModes(LayoutFrameContext& frame)
     : compose(frame),
       focus(frame),
       top_down(frame),
+      grid(frame),
       customize(frame),
       speaker(frame),
       two_group(frame),
@@ -14,6 +15,7 @@ DisplayModes::DisplayModes(LayoutFrameContext& frame)
   by_mode_[0] = &compose;
   by_mode_[1] = &focus;
   by_mode_[2] = &top_down;
+  by_mode_[3] = &grid;
   by_mode_[4] = &customize;
   by_mode_[5] = &speaker;
   by_mode_[6] = &two_group;

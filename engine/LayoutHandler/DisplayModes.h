@@ -7,6 +7,7 @@
 #include "LayoutHandler/CustomizeMode.h"
 #include "LayoutHandler/DisplayModeLayout.h"
 #include "LayoutHandler/FocusMode.h"
+#include "LayoutHandler/GridMode.h"
 #include "LayoutHandler/GridPipMode.h"
 #include "LayoutHandler/LayoutFrameContext.h"
 #include "LayoutHandler/SpeakerMode.h"
@@ -29,6 +30,7 @@ class DisplayModes {
   ComposeMode compose;
   FocusMode focus;
   TopDownMode top_down;
+  GridMode grid;
   CustomizeMode customize;
   SpeakerMode speaker;
   TwoGroupMode two_group;

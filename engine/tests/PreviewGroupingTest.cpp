@@ -78,17 +78,17 @@ TEST_F(PreviewGroupingTest, TheOrderTakesPinsFirstAndTheRestByIndex) {
 
 TEST_F(PreviewGroupingTest, GridByPreviewLaysOutGroupsAndHoldsThemByPosition) {
   Intake({At(1, 1000), At(2, 1250), At(3, 3000)});
-  handler_.GridModeLayout_GroupByPreview();
+  handler_.modes().grid.GridModeLayout_GroupByPreview();
   const auto& pairs = handler_.working_display_image_pairs();
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_FLOAT_EQ(pairs[0].dst_rect.width, 954.0f);
-  ASSERT_EQ(handler_.prev_grid_groups().size(), 2u);
-  EXPECT_EQ(handler_.prev_grid_groups()[0].second, 20);
+  ASSERT_EQ(handler_.modes().grid.prev_grid_groups().size(), 2u);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_groups()[0].second, 20);
 
   Intake({At(1, 1005), At(2, 1255), At(3, 3000)});
-  handler_.GridModeLayout_GroupByPreview();
-  ExpectRect(handler_.prev_grid_groups()[0].first.bbox, 1000, 100, 450, 400, -1);
-  EXPECT_EQ(handler_.prev_grid_groups()[0].second, 21);
+  handler_.modes().grid.GridModeLayout_GroupByPreview();
+  ExpectRect(handler_.modes().grid.prev_grid_groups()[0].first.bbox, 1000, 100, 450, 400, -1);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_groups()[0].second, 21);
 }
 
 TEST_F(PreviewGroupingTest, ComposeByPreviewOrdersGroupsAroundTheRing) {

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/GridMode.h"
+
 #include "LayoutHandler/CellGeometry.h"
 #include "LayoutHandler/SharedLayouts.h"
 #include "SaturatingCast.h"
@@ -13,13 +14,19 @@
 #include "LayoutHandler/GridOrdering.h"
 #include "LayoutHandler/LayoutGeometry.h"
 
-
-void BufferLayoutHandler::ResetGridModeHistory() {
+void GridMode::Reset(LayoutReset reason, const LayoutSettings&) {
+  if (reason != LayoutReset::kDisplayMode) return;
   prev_grid_cells_.clear();
   grid_animations_.clear();
+  prev_grid_groups_.clear();
 }
 
-void BufferLayoutHandler::GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count) {
+void GridMode::Layout() {
+  if (frame_.config.grid_merge) GridModeLayout_GroupByDistance();
+  else GridModeLayout();
+}
+
+void GridMode::GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count) {
   ids.clear();
   InPlaceStableSort(frame_.all_rects.begin(), frame_.all_rects.end(), LargerAreaFirst);
   const size_t n = frame_.all_rects.size();
@@ -57,7 +64,7 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds(std::vector<int>& ids, int& pi
     }
 }
 
-void BufferLayoutHandler::SortGridLayoutDisplayIds(std::vector<int>& ids, int pinned_count) const {
+void GridMode::SortGridLayoutDisplayIds(std::vector<int>& ids, int pinned_count) const {
   const size_t pinned = static_cast<size_t>(std::max(0, pinned_count));
   if (pinned >= ids.size()) return;
   FrameList<int> prev(prev_grid_cells_.size(), -1);
@@ -94,16 +101,15 @@ void BufferLayoutHandler::SortGridLayoutDisplayIds(std::vector<int>& ids, int pi
   ids.assign(result.begin(), result.end());
 }
 
-std::vector<rect> BufferLayoutHandler::GetGridModeDestinationRect(const std::vector<rect>& cells,
-                                                                  const std::vector<GridCellContent>& groups) {
+std::vector<rect> GridMode::GetGridModeDestinationRect(const std::vector<rect>& cells,
+                                                       const std::vector<GridCellContent>& groups) {
   std::vector<rect> out;
   GetGridModeDestinationRect(cells, groups, out);
   return out;
 }
 
-void BufferLayoutHandler::GetGridModeDestinationRect(const std::vector<rect>& cells,
-                                                     const std::vector<GridCellContent>& groups,
-                                                     std::vector<rect>& out) {
+void GridMode::GetGridModeDestinationRect(const std::vector<rect>& cells, const std::vector<GridCellContent>& groups,
+                                          std::vector<rect>& out) {
   out = cells;
   if (!frame_.config.grid_animation || cells.size() != groups.size()) return;
   const int L = std::max(1, frame_.config.grid_animation_speed);
@@ -154,40 +160,42 @@ void BufferLayoutHandler::GetGridModeDestinationRect(const std::vector<rect>& ce
   grid_animations_.swap(grid_next_animations_);
 }
 
-void BufferLayoutHandler::BuildGridCells(int count, bool nine_cell_geometry) {
-  const rect area{0.0f, 0.0f, static_cast<float>(frame_.geometry.out_w), static_cast<float>(frame_.geometry.out_h), -1};
+void GridMode::BuildGridCells(int count, bool nine_cell_geometry) {
+  const PanoramaGeometry& g = frame_.geometry;
+  const rect area{0.0f, 0.0f, static_cast<float>(g.out_w), static_cast<float>(g.out_h), -1};
   grid_cells_.clear();
-  if (nine_cell_geometry) GetDisplayRects_9grid_SameSize(grid_cells_, count, frame_.geometry.cell_gap, area);
-  else GetDisplayRects_SameSize(grid_cells_, count, frame_.geometry.cell_gap, area);
+  if (nine_cell_geometry) GetDisplayRects_9grid_SameSize(grid_cells_, count, g.cell_gap, area);
+  else GetDisplayRects_SameSize(grid_cells_, count, g.cell_gap, area);
 }
 
-void BufferLayoutHandler::GridModeLayout() {
+void GridMode::GridModeLayout() {
+  const RenderConfig& config = frame_.config;
   int pinned_count = 0;
   GetGridLayoutDisplayIds(grid_ids_, pinned_count);
   SortGridLayoutDisplayIds(grid_ids_, pinned_count);
 
-  const int b = frame_.config.grid_cell_count;
+  const int b = config.grid_cell_count;
   const int n = static_cast<int>(frame_.all_rects.size());
   const int s = std::min({b, n, static_cast<int>(grid_ids_.size())});
-  BuildGridCells(b, frame_.config.grid_maximum == 9);
+  BuildGridCells(b, config.grid_maximum == 9);
 
   grid_contents_.clear();
   // Only moves read the contents; without them the destinations are the cells themselves.
-  for (int i = 0; i < s && frame_.config.grid_animation; ++i) {
+  for (int i = 0; i < s && config.grid_animation; ++i) {
     const rect& r = frame_.all_rects[static_cast<size_t>(grid_ids_[static_cast<size_t>(i)])];
     grid_contents_.emplace_back(IdSet{r.id}, r.id);
   }
   GetGridModeDestinationRect(grid_cells_, grid_contents_, grid_destinations_);
 
-  const int tol_min = frame_.config.stable_tolerance_min;
+  const int tol_min = config.stable_tolerance_min;
   grid_records_.clear();
   for (int i = 0; i < s && static_cast<size_t>(i) < grid_destinations_.size(); ++i) {
     const rect r = frame_.all_rects[static_cast<size_t>(grid_ids_[static_cast<size_t>(i)])];
-    const bool speaking = frame_.config.beamforming && frame_.speakers.IsHighlightedSpeaker(r.id);
+    const bool speaking = config.beamforming && frame_.speakers.IsHighlightedSpeaker(r.id);
 
     rect shown = r;
     int tolerance = tol_min;
-    if (frame_.config.stable_roi) {
+    if (config.stable_roi) {
       auto found = std::find_if(prev_grid_cells_.begin(), prev_grid_cells_.end(),
                                 [&](const std::pair<rect, int>& e) { return e.first.id == r.id; });
       if (found != prev_grid_cells_.end()) {
@@ -200,7 +208,7 @@ void BufferLayoutHandler::GridModeLayout() {
     grid_records_.emplace_back(shown, tolerance);
 
     uint32_t icons = i < pinned_count ? kIconPin : 0u;
-    if (frame_.config.name_tag && frame_.name_lines.count(shown.id)) {
+    if (config.name_tag && frame_.name_lines.count(shown.id)) {
       if (speaking) {
         icons |= 1u << kIconTypeSpeaking;
       } else {
