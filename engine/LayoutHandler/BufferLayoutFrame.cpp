@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "LayoutHandler/BufferLayoutHandler.h"
-#include "LayoutHandler/CellGeometry.h"
-#include "LayoutHandler/SharedLayouts.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
 
@@ -125,8 +123,9 @@ void BufferLayoutHandler::UpdateRenderConfig() {
   user_.dragging_id = -1;
   user_.manual_id = -1;
   user_.hover_id = -1;
-  frame_.config.base_x = frame_.geometry.src_w > 0 ? ((frame_.config.base_x_offset % frame_.geometry.src_w) + frame_.geometry.src_w) % frame_.geometry.src_w : 0;
-  frame_.config.seam_join_distance = frame_.geometry.src_w / 20;
+  const int W = frame_.geometry.src_w;
+  frame_.config.base_x = W > 0 ? ((frame_.config.base_x_offset % W) + W) % W : 0;
+  frame_.config.seam_join_distance = W / 20;
 
   if (frame_.config.beamforming != previous_beamforming) {
     frame_.speakers.Reset(LayoutReset::kBeamforming);
@@ -175,7 +174,7 @@ void BufferLayoutHandler::UpdateNameTagMap() {
     }
     frame_.name_lines[id] = std::move(lines);
     frame_.company_title[id] = {strings.size() > 1 ? strings[1] : std::string(),
-                          strings.size() > 2 ? strings[2] : std::string()};
+                                strings.size() > 2 ? strings[2] : std::string()};
   }
 }
 
@@ -267,15 +266,15 @@ bool CopyOf(const char* function, const std::vector<roi_pair>* list, int capacit
 
 bool BufferLayoutHandler::GetDisplayViewROIPairCount(Ketrel_ROIPairType type, int* count) {
   std::lock_guard lock(mutex_);
-  return CountOf(__func__, SelectList(type, &published_.display_image, &published_.display_logo,
-                                           &published_.display_border),
+  return CountOf(__func__,
+                 SelectList(type, &published_.display_image, &published_.display_logo, &published_.display_border),
                  count);
 }
 
 bool BufferLayoutHandler::GetDisplayViewROIPairs(Ketrel_ROIPairType type, int capacity, roi_pair* out) {
   std::lock_guard lock(mutex_);
-  return CopyOf(__func__, SelectList(type, &published_.display_image, &published_.display_logo,
-                                           &published_.display_border),
+  return CopyOf(__func__,
+                SelectList(type, &published_.display_image, &published_.display_logo, &published_.display_border),
                 capacity, out);
 }
 

@@ -107,18 +107,19 @@ void BufferLayoutHandler::InitParams(bool is_360, int src_w, int src_h, int out_
     KETREL_LOG(ERROR) << buffer;
     return;
   }
-  frame_.geometry.is_360 = is_360;
-  frame_.geometry.src_w = src_w;
-  frame_.geometry.src_h = src_h;
-  frame_.geometry.out_w = out_w;
-  frame_.geometry.out_h = out_h;
-  frame_.geometry.edit_w = edit_w;
-  frame_.geometry.edit_h = edit_h;
-  frame_.geometry.output_scale = static_cast<float>(out_w) / static_cast<float>(src_w);
-  frame_.geometry.vertical_output_factor = static_cast<float>(out_h) / 720.0f;
-  frame_.geometry.edit_scale = static_cast<float>(edit_w) / static_cast<float>(src_w);
-  frame_.geometry.cell_gap = SaturatingInt(frame_.geometry.output_scale * 20.0f);
-  if (frame_.geometry.cell_gap % 2 != 0) frame_.geometry.cell_gap += 1;
+  PanoramaGeometry& g = frame_.geometry;
+  g.is_360 = is_360;
+  g.src_w = src_w;
+  g.src_h = src_h;
+  g.out_w = out_w;
+  g.out_h = out_h;
+  g.edit_w = edit_w;
+  g.edit_h = edit_h;
+  g.output_scale = static_cast<float>(out_w) / static_cast<float>(src_w);
+  g.vertical_output_factor = static_cast<float>(out_h) / 720.0f;
+  g.edit_scale = static_cast<float>(edit_w) / static_cast<float>(src_w);
+  g.cell_gap = SaturatingInt(g.output_scale * 20.0f);
+  if (g.cell_gap % 2 != 0) g.cell_gap += 1;
   GenerateDebugLogString(buffer, kLogBufferSize, "Inital relayout buffer w = %d, h = %d.\n", out_w, out_h);
   KETREL_LOG(INFO) << buffer;
   UpdateScalarBuffer(src_h, out_w, out_h);
@@ -141,17 +142,19 @@ void BufferLayoutHandler::UpdateScalarBuffer(int src_h, int dst_w, int dst_h) {
 
 void BufferLayoutHandler::UpdateSrcRange() {
   LayoutSettings& s = user_;
-  if (frame_.geometry.is_360) {
-    s.banner_band = {0.0f, 0.0f, static_cast<float>(frame_.geometry.src_w), static_cast<float>(frame_.geometry.src_h), -1};
+  const PanoramaGeometry& g = frame_.geometry;
+  const rect whole{0.0f, 0.0f, static_cast<float>(g.src_w), static_cast<float>(g.src_h), -1};
+  if (g.is_360) {
+    s.banner_band = whole;
     return;
   }
-  const int band_h = frame_.geometry.src_w / 6;
-  if (frame_.geometry.src_h < band_h) {
-    s.banner_band = {0.0f, 0.0f, static_cast<float>(frame_.geometry.src_w), static_cast<float>(frame_.geometry.src_h), -1};
+  const int band_h = g.src_w / 6;
+  if (g.src_h < band_h) {
+    s.banner_band = whole;
     return;
   }
-  s.src_y_offset = std::clamp(s.src_y_offset, 0, frame_.geometry.src_h - band_h);
-  s.banner_band = {0.0f, static_cast<float>(s.src_y_offset), static_cast<float>(frame_.geometry.src_w), static_cast<float>(band_h),
+  s.src_y_offset = std::clamp(s.src_y_offset, 0, g.src_h - band_h);
+  s.banner_band = {0.0f, static_cast<float>(s.src_y_offset), static_cast<float>(g.src_w), static_cast<float>(band_h),
                    -1};
 }
 
@@ -334,7 +337,8 @@ void BufferLayoutHandler::SetFocusModeROIExtendPixel(unsigned pixels) {
 void BufferLayoutHandler::SetBasePositionSrcXOffset(int offset) {
   std::lock_guard lock(mutex_);
   // Kept inside the panorama once, here, so that no mode sees a negative or overflowing source x.
-  user_.base_x_offset = PositiveMod(mirror_ ? int64_t{frame_.geometry.src_w} - offset : int64_t{offset}, frame_.geometry.src_w);
+  const int W = frame_.geometry.src_w;
+  user_.base_x_offset = PositiveMod(mirror_ ? int64_t{W} - offset : int64_t{offset}, W);
 }
 
 void BufferLayoutHandler::SetSrcYOffset(int offset) {

@@ -1,39 +1,34 @@
 #pragma once
 
 #include <array>
-#include <climits>
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "KetrelLayoutTypes.h"
-#include "LayoutHandler/GridAnimation.h"
-#include "LayoutHandler/GroupInfo.h"
-#include "LayoutHandler/InlineVector.h"
+#include "LayoutHandler/DisplayModes.h"
 #include "LayoutHandler/LayoutClock.h"
 #include "LayoutHandler/LayoutDrawer.h"
-#include "LayoutHandler/DisplayModes.h"
 #include "LayoutHandler/LayoutFrameContext.h"
-#include "LayoutHandler/SteadyLayoutClock.h"
 #include "LayoutHandler/LayoutImage.h"
 #include "LayoutHandler/LayoutSettings.h"
 #include "LayoutHandler/LayoutViewType.h"
+#include "LayoutHandler/PairLists.h"
 #include "LayoutHandler/RenderSet.h"
+#include "LayoutHandler/SteadyLayoutClock.h"
 #include "Utilities/NV12Scaler.h"
-#include "LayoutHandler/RoiGroup.h"
-#include "LayoutHandler/TimeRect.h"
 
 // The one layout engine of the process behind every layout and layout-setting object: user
-// settings under one mutex, a per-frame snapshot, the display-mode layouts and the published
-// pair lists. Every public call may come from any thread: layout frames, the edit view,
-// geometry changes and image loads are serialised by a second (frame) mutex, taken before the
-// settings mutex whenever both are held.
+// settings under one mutex, the frame context (LayoutFrameContext) that a frame fills from them,
+// the dispatch to the current display mode (DisplayModes, each mode with its own history), the
+// edit view and the published pair lists. Every public call may come from any thread: layout
+// frames, the edit view, geometry changes and image loads are serialised by a second (frame)
+// mutex, taken before the settings mutex whenever both are held.
 class BufferLayoutHandler {
  public:
   using ViewType = LayoutViewType;
@@ -240,12 +235,6 @@ class BufferLayoutHandler {
   // Brings the drawing passes' images and settings up to date with the frame.
   void PrepareDrawing();
 
-  // Display modes; each lives in its own file, and a mode not built yet lays out nothing.
-
-  // History resets of the modes, each defined beside its mode.
-
-
-
   // Image loading helpers.
   bool SetInputIcon(const std::string& path, int2 size, LayoutImage& slot);
   bool SetInputIcon(const std::string& path, int2 size1, LayoutImage& slot1, int2 size2, LayoutImage& slot2);
@@ -304,7 +293,7 @@ class BufferLayoutHandler {
   // Drawing: views of the loaded images and the composer with its scaler.
   OverlayImages overlay_images_;
   LayoutDrawer drawer_{overlay_images_, frame_.name_lines, frame_.company_title, scaler_,
-                      [this](int src_h, int dst_w, int dst_h) { UpdateScalarBuffer(src_h, dst_w, dst_h); }};
+                       [this](int src_h, int dst_w, int dst_h) { UpdateScalarBuffer(src_h, dst_w, dst_h); }};
 };
 
 // The process-wide handler shared by every layout and layout-setting object.

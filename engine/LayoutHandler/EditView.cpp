@@ -67,8 +67,8 @@ void BufferLayoutHandler::SetSrcToSubwindow(const uint8_t* src, int src_w, int s
   edit_set_.rois.clear();
 
   roi_pair image;
-  image.src_rect = rect{frame_.geometry.is_360 ? static_cast<float>(frame_.config.base_x) : 0.0f, 0.0f, static_cast<float>(src_w),
-                        static_cast<float>(src_h), -1};
+  image.src_rect = rect{frame_.geometry.is_360 ? static_cast<float>(frame_.config.base_x) : 0.0f, 0.0f,
+                        static_cast<float>(src_w), static_cast<float>(src_h), -1};
   image.dst_rect = rect{0.0f, 0.0f, static_cast<float>(dst_w), static_cast<float>(dst_h), -1};
   image.scale = std::min(static_cast<float>(dst_h) / static_cast<float>(src_h),
                          static_cast<float>(dst_w) / static_cast<float>(src_w));
@@ -83,6 +83,8 @@ void BufferLayoutHandler::SetSrcToSubwindow(const uint8_t* src, int src_w, int s
 }
 
 void BufferLayoutHandler::SetBorderAndIconInSubwindow(int src_w, int, uint8_t*, int edit_w, int edit_h) {
+  const PanoramaGeometry& g = frame_.geometry;
+  const RenderConfig& config = frame_.config;
   // Copies into lists kept between frames, so a warm frame reuses their memory.
   std::vector<rect>& tracked = edit_tracked_;
   std::vector<rect>& untracked = edit_untracked_;
@@ -94,24 +96,24 @@ void BufferLayoutHandler::SetBorderAndIconInSubwindow(int src_w, int, uint8_t*, 
     mode = user_.display_mode;
   }
   std::vector<rect>& ignore = edit_ignore_;
-  ignore.assign(frame_.config.obstacle_rects.begin(), frame_.config.obstacle_rects.end());
+  ignore.assign(config.obstacle_rects.begin(), config.obstacle_rects.end());
   const bool mirror = mirror_.load();
-  const float e = frame_.geometry.edit_scale;
-  const unsigned M = frame_.config.rect_visible_mask;
-  const unsigned I = frame_.config.icon_visible_mask;
-  const bool show_tags = frame_.config.name_tag && !(frame_.config.display_mode == 1 && frame_.config.focus_pattern == 1);
+  const float e = g.edit_scale;
+  const unsigned M = config.rect_visible_mask;
+  const unsigned I = config.icon_visible_mask;
+  const bool show_tags = config.name_tag && !(config.display_mode == 1 && config.focus_pattern == 1);
 
   for (std::vector<rect>* list : {&tracked, &untracked, &ignore}) {
     if (mirror) frame_.fit.MirrorRects(*list, src_w);
     std::erase_if(*list, [](const rect& r) { return r.width == 0.0f || r.height == 0.0f; });
     ConvertSrcRectToSubwindowRect(*list, src_w);
   }
-  auto color_of = [&](RectColorSlot slot) { return frame_.config.Color(slot); };
+  auto color_of = [&](RectColorSlot slot) { return config.Color(slot); };
 
-  const rect& band = frame_.config.banner_band;
-  const bool whole_band = band.x == 0.0f && band.y == 0.0f && band.width == static_cast<float>(frame_.geometry.src_w) &&
-                          band.height == static_cast<float>(frame_.geometry.src_h);
-  if (!frame_.geometry.is_360 && !whole_band && (mode == 0 || mode == 5 || mode == 6)) {
+  const rect& band = config.banner_band;
+  const bool whole_band = band.x == 0.0f && band.y == 0.0f && band.width == static_cast<float>(g.src_w) &&
+                          band.height == static_cast<float>(g.src_h);
+  if (!g.is_360 && !whole_band && (mode == 0 || mode == 5 || mode == 6)) {
     rect dst = Scaled(band, e);
     dst.id = -1;
     PushToBorderLayoutBuffer_EditView(nullptr, edit_w, edit_h, dst, color_of(RectColorSlot::kBanner), true, kEdgeAll,
@@ -123,21 +125,21 @@ void BufferLayoutHandler::SetBorderAndIconInSubwindow(int src_w, int, uint8_t*, 
     PushToBorderLayoutBuffer_EditView(nullptr, edit_w, edit_h, dst, color_of(slot), false, kEdgeAll,
                                       kIconAnchorPoint, type);
   };
-  if (mode == 1 && (M & kShowFocusRect) && frame_.config.focus_pattern == 1 && frame_.config.has_focus_fixed_rect)
-    fixed_pair(frame_.config.focus_fixed_rect, RectColorSlot::kFocus, kTypeFocus);
-  if ((M & kShowPipRect) && mode == 7 && frame_.config.has_pip_fixed_rect)
-    fixed_pair(frame_.config.pip_fixed_rect, RectColorSlot::kPip, kTypePip);
+  if (mode == 1 && (M & kShowFocusRect) && config.focus_pattern == 1 && config.has_focus_fixed_rect)
+    fixed_pair(config.focus_fixed_rect, RectColorSlot::kFocus, kTypeFocus);
+  if ((M & kShowPipRect) && mode == 7 && config.has_pip_fixed_rect)
+    fixed_pair(config.pip_fixed_rect, RectColorSlot::kPip, kTypePip);
 
-  const int dragging = frame_.config.dragging_id;
+  const int dragging = config.dragging_id;
   auto dragged = [&](int id) { return dragging != -1 && id == dragging; };
   auto pinned = [&](int id) {
-    return id != -1 && std::find(frame_.config.pin_ids.begin(), frame_.config.pin_ids.end(), id) != frame_.config.pin_ids.end();
+    return id != -1 && std::find(config.pin_ids.begin(), config.pin_ids.end(), id) != config.pin_ids.end();
   };
   auto person_pairs = [&](std::vector<rect>& rects, RectColorSlot slot, Ketrel_RectType type, uint32_t tag_bit) {
     for (rect& r : rects) {
       const bool has_tag = show_tags && frame_.name_lines.count(r.id) > 0;
       uint32_t icons;
-      if (frame_.config.beamforming && frame_.speakers.IsHighlightedSpeaker(r.id)) {
+      if (config.beamforming && frame_.speakers.IsHighlightedSpeaker(r.id)) {
         if (!(M & kShowSpeakers)) continue;
         icons = (dragged(r.id) ? kIconAnchorPoint : kIconVoiceIndicator) |
                 (has_tag ? 1u << (kIconNameTagOutsideShift + 2) : 0u) | (pinned(r.id) ? kIconPin : 0u);

@@ -10,6 +10,8 @@ TextCanvas View(const LayoutPlane& plane) { return {plane.data.get(), plane.size
 }  // namespace
 
 void BufferLayoutHandler::PrepareDrawing() {
+  const PanoramaGeometry& g = frame_.geometry;
+  const RenderConfig& config = frame_.config;
   OverlayImages& o = overlay_images_;
   const Images& i = images_;
   o.voice_indicator = View(i.voice_indicator);
@@ -29,13 +31,13 @@ void BufferLayoutHandler::PrepareDrawing() {
   o.edit_canvas = View(i.edit_text_canvas);
 
   LayoutDrawSettings settings;
-  settings.is_360 = frame_.geometry.is_360;
-  settings.output_scale = frame_.geometry.output_scale;
-  settings.edit_scale = frame_.geometry.edit_scale;
-  settings.vertical_output_factor = frame_.geometry.vertical_output_factor;
-  settings.show_scale_factor = frame_.config.show_scale;
-  settings.hover_id = frame_.config.hover_id;
-  settings.extra_tag = frame_.config.extra_tag;
+  settings.is_360 = g.is_360;
+  settings.output_scale = g.output_scale;
+  settings.edit_scale = g.edit_scale;
+  settings.vertical_output_factor = g.vertical_output_factor;
+  settings.show_scale_factor = config.show_scale;
+  settings.hover_id = config.hover_id;
+  settings.extra_tag = config.extra_tag;
   drawer_.SetSettings(settings);
 }
 

@@ -43,8 +43,7 @@ bool PanoramaGeometry::CheckVoiceAndRectIntersected(const int2& range, const rec
   if (is_360) {
     if (a < 0) {
       const int p = W + a;
-      if ((c0 < p && p - 1 <= c1) || (W > c1 && p - 1 <= c1) || (W > c0 && (W - 1 <= c1 || p - 1 <= c0)))
-        return true;
+      if ((c0 < p && p - 1 <= c1) || (W > c1 && p - 1 <= c1) || (W > c0 && (W - 1 <= c1 || p - 1 <= c0))) return true;
     }
     if (b >= W) {
       const int q = b - W;

@@ -28,9 +28,9 @@ bool CoversTwoThirds(const rect& a, const rect& b, const rect& of) {
 }  // namespace
 
 void PreviewGrouping::GroupRectsByPreview(std::vector<roi_group>& groups, std::vector<preview_group_info>& infos,
-                                              const std::vector<rect>& rects, const std::vector<int>& ids,
-                                              const std::vector<int>& speaking, int& pinned_count, const rect& area,
-                                              int fit_flags) const {
+                                          const std::vector<rect>& rects, const std::vector<int>& ids,
+                                          const std::vector<int>& speaking, int& pinned_count, const rect& area,
+                                          int fit_flags) const {
   groups.clear();
   infos.clear();
   const float limit = config_.enlarge_scale_limit;
@@ -98,8 +98,8 @@ void PreviewGrouping::GroupRectsByPreview(std::vector<roi_group>& groups, std::v
 }
 
 void PreviewGrouping::GroupRectsByPreview(std::vector<roi_group>& groups, std::vector<preview_group_info>& infos,
-                                              int& pinned_count, const std::vector<rect>& rects,
-                                              const rect& preview_area, int flags) const {
+                                          int& pinned_count, const std::vector<rect>& rects, const rect& preview_area,
+                                          int flags) const {
   std::vector<int> order;
   std::vector<int> highlighted;
   auto first_with_id = [&](int id) -> int {

@@ -45,7 +45,7 @@ std::vector<roi_pair>* RegionFitter::WorkingList(OutputConfig config) {
 }
 
 void RegionFitter::LayoutRect(const rect& src, const rect& dst, int fit_flags, bool border, float scale,
-                                     uint32_t icon_flags, int tag_id, Ketrel_RectType type) {
+                              uint32_t icon_flags, int tag_id, Ketrel_RectType type) {
   roi_pair pair;
   pair.src_rect = src;
   if (live_.Mirror() && geometry_.src_w > 0) pair.src_rect.x = MirroredX(src.x, src.width, geometry_.src_w);
@@ -67,8 +67,7 @@ void RegionFitter::LayoutRect(const rect& src, const rect& dst, int fit_flags, b
 void RegionFitter::PushToLayoutBuffer(render_set& set, int fit_flags, OutputConfig config) {
   // The staging vector is emptied afterwards, so fitting it in place saves a copy per frame.
   FitInPlace(*this, set, fit_flags);
-  if (std::vector<roi_pair>* list = WorkingList(config))
-    list->insert(list->end(), set.rois.begin(), set.rois.end());
+  if (std::vector<roi_pair>* list = WorkingList(config)) list->insert(list->end(), set.rois.begin(), set.rois.end());
   set.rois.clear();
 }
 
@@ -201,13 +200,13 @@ void RegionFitter::CropAndResizeRenderSet(render_set& set) const {
     float ch = std::min(d.height / s, r.height);
     if (!geometry_.is_360 && static_cast<float>(sx0) + cw > static_cast<float>(W)) cw = static_cast<float>(W - sx0);
     if (static_cast<float>(sy0) + ch > static_cast<float>(H)) ch = static_cast<float>(H - sy0);
-    const float dh = static_cast<float>(dy0) + d.height > static_cast<float>(PH) ? static_cast<float>(PH - dy0)
-                                                                               : d.height;
+    const float dh =
+        static_cast<float>(dy0) + d.height > static_cast<float>(PH) ? static_cast<float>(PH - dy0) : d.height;
     if (SaturatingInt(cw) < 1 || SaturatingInt(ch) < 1) {
       KETREL_LOG(INFO) << "Skip roi due to invalid src rect.\n";
       GenerateDebugLogString(buffer, kLogBufferSize,
-                             "src crop range(%f, %f)\tid = %d\tsrc_rect(%f, %f, %f, %f)\tdst_rect(%f, %f, %f, %f)\n", cw,
-                             ch, r.id, static_cast<double>(sx0), static_cast<double>(sy0), r.width, r.height,
+                             "src crop range(%f, %f)\tid = %d\tsrc_rect(%f, %f, %f, %f)\tdst_rect(%f, %f, %f, %f)\n",
+                             cw, ch, r.id, static_cast<double>(sx0), static_cast<double>(sy0), r.width, r.height,
                              static_cast<double>(dx0), static_cast<double>(dy0), d.width, dh);
       KETREL_LOG(INFO) << buffer;
       continue;
@@ -265,8 +264,7 @@ roi_pair RegionFitter::PreviewRectLayout(rect src, rect dst, int fit_flags, bool
   return PreviewRectLayout(src, dst, fit_flags, border, scale);
 }
 
-roi_pair RegionFitter::PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool,
-                                                          float scale) const {
+roi_pair RegionFitter::PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool, float scale) const {
   const float min_scale = config_.min_src_height_scale;
   const float H = static_cast<float>(geometry_.src_h);
   const int m = SaturatingInt(min_scale * H);

@@ -62,7 +62,7 @@ rect RegionGrouping::EstimateGroupBBAddRect(roi_group& g, rect r) const {
 }
 
 void RegionGrouping::GroupRects_TwoThreshold(std::vector<roi_group>& out, const std::vector<rect>& rects,
-                                                  const std::vector<roi_group>& previous) const {
+                                             const std::vector<roi_group>& previous) const {
   const FrameList<rect> sorted = ValidSortedByX(rects);
   if (sorted.empty()) return;
   const int W = geometry_.src_w;

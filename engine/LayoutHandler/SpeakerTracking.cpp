@@ -62,9 +62,7 @@ bool SpeakerTracking::IsHighlightedSpeaker(int id) const {
   return false;
 }
 
-rect SpeakerTracking::GetRectFromVoicePosition(int angle) const {
-  return GetRectFromVoicePosition(angle, all_rects_);
-}
+rect SpeakerTracking::GetRectFromVoicePosition(int angle) const { return GetRectFromVoicePosition(angle, all_rects_); }
 
 rect SpeakerTracking::GetRectFromVoicePosition(int angle, const std::vector<rect>& rects) const {
   // INT_MIN stands for no low-priority id: ids are -1 or real rect ids.
@@ -72,13 +70,13 @@ rect SpeakerTracking::GetRectFromVoicePosition(int angle, const std::vector<rect
 }
 
 rect SpeakerTracking::GetRectFromVoicePositionWithLowPriorityId(int angle, const std::vector<rect>& rects,
-                                                                    int low_id) const {
+                                                                int low_id) const {
   const int W = geometry_.src_w;
   const float width = static_cast<float>(W);
   const float degrees = geometry_.is_360 ? 360.0f : 180.0f;
   const float a = static_cast<float>(NormalizedAngle(angle));
   const int x = geometry_.is_360 ? SaturatingInt((1.0f - (a + 180.0f) / 360.0f) * width)
-                        : SaturatingInt((1.0f - (a + 90.0f) / 180.0f) * width);
+                                 : SaturatingInt((1.0f - (a + 90.0f) / 180.0f) * width);
   const float per_degree = width / degrees;
   const int t = config_.angle_tolerance;
   const int outer = SaturatingInt(static_cast<float>(t) * per_degree);
@@ -111,7 +109,8 @@ rect SpeakerTracking::GetRectFromVoicePositionWithLowPriorityId(int angle, const
   if (best && best->id != -1) return *best;
   if (low_priority) return *low_priority;
 
-  rect window{static_cast<float>(x - outer), 0.0f, static_cast<float>(2 * outer), static_cast<float>(geometry_.src_h), -1};
+  rect window{static_cast<float>(x - outer), 0.0f, static_cast<float>(2 * outer), static_cast<float>(geometry_.src_h),
+              -1};
   if (geometry_.is_360) {
     if (SaturatingInt(window.x) < 0) window.x += width;
   } else {
@@ -204,8 +203,8 @@ rect SpeakerTracking::UpdateManualRects() {
 }
 
 void SpeakerTracking::UpdateManualRectsAndSpeakerRects(bool update_highlight, bool remove_idle,
-                                                           std::vector<time_rect>& out, time_rect* manual,
-                                                           time_rect* speaker) {
+                                                       std::vector<time_rect>& out, time_rect* manual,
+                                                       time_rect* speaker) {
   const rect m = UpdateManualRects();
   const int64_t t1 = clock_.NowMs();
   const rect v = UpdateSpeakers(update_highlight, all_rects_);

@@ -55,7 +55,7 @@ TEST_F(LayoutCompositionTest, PairsOfTheFrameAreScaledAndDecoratedFromItsPicture
 
   // A pair across the seam at scale 1, with the pin icon and a display-view name tag.
   handler_.frame().fit.LayoutRect({2400, 0, 320, 640, 5}, {0, 0, 320, 640, -1}, 0, false, 1.0f,
-                      kIconPin | (1u << kIconNameTagInsideShift), 5, 0);
+                                  kIconPin | (1u << kIconNameTagInsideShift), 5, 0);
   handler_.DrawLayout(kDisplayView, 1);
 
   for (int y = 100; y < 560; ++y)

@@ -201,12 +201,14 @@ TEST_F(LayoutHandlerTest, PreviewRectLayoutMinHeightGrowsShortSources) {
   handler_.SetMinSrcHeightScale(0.5f);  // m = 320
   handler_.DoBufferLayout_ROIPairs();
   // A 100-row source is grown to 320 rows about its centre.
-  const roi_pair p = handler_.frame().fit.PreviewRectLayout_MinHeight({1000, 200, 200, 100, 3}, {0, 0, 640, 640, -1}, 0, true);
+  const roi_pair p =
+      handler_.frame().fit.PreviewRectLayout_MinHeight({1000, 200, 200, 100, 3}, {0, 0, 640, 640, -1}, 0, true);
   EXPECT_EQ(p.edge_flags, 0u);  // the border argument is ignored
   EXPECT_FLOAT_EQ(p.src_rect.y, 90.0f);
   EXPECT_FLOAT_EQ(p.src_rect.height, 320.0f);
   // A tall enough source comes back as the plain preview.
-  const roi_pair q = handler_.frame().fit.PreviewRectLayout_MinHeight({1000, 0, 400, 400, 3}, {0, 0, 800, 800, -1}, 0, false);
+  const roi_pair q =
+      handler_.frame().fit.PreviewRectLayout_MinHeight({1000, 0, 400, 400, 3}, {0, 0, 800, 800, -1}, 0, false);
   EXPECT_FLOAT_EQ(q.src_rect.height, 400.0f);
   EXPECT_FLOAT_EQ(q.scale, 2.0f);
 }

@@ -76,7 +76,8 @@ TEST_F(LayoutHandlerTest, OverlapAndDistanceKnowTheSeam) {
     EXPECT_EQ(handler_.frame().geometry.RectDistance1D(c.b, c.a), c.distance);
   }
   handler_.Init(false, 3840, 640, 1920, 1080, 1920, 320, false);
-  EXPECT_EQ(handler_.frame().geometry.RectDistance1D({-3e9f, 0, 1, 1, 1}, {3e9f, 0, 1, 1, 2}), INT_MAX);  // saturated, not wrapped
+  EXPECT_EQ(handler_.frame().geometry.RectDistance1D({-3e9f, 0, 1, 1, 1}, {3e9f, 0, 1, 1, 2}),
+            INT_MAX);  // saturated, not wrapped
 }
 
 TEST_F(LayoutHandlerTest, VoiceRangeMeetsRectsAcrossTheSeam) {

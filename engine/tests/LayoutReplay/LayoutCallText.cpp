@@ -17,8 +17,8 @@ std::string EncodedString(const char* s, const std::string& resource_root) {
   if (!s) return "-";
   std::string_view text(s);
   std::string out = "s";
-  if (!resource_root.empty() && text.size() > resource_root.size() && text.substr(0, resource_root.size()) == resource_root &&
-      text[resource_root.size()] == '/') {
+  if (!resource_root.empty() && text.size() > resource_root.size() &&
+      text.substr(0, resource_root.size()) == resource_root && text[resource_root.size()] == '/') {
     out = "r";
     text.remove_prefix(resource_root.size() + 1);
   }
@@ -63,7 +63,8 @@ int64_t ArgReader::Int64() {
 int ArgReader::Int() {
   const size_t at = next_;
   const int64_t v = Int64();
-  if (!failed() && (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())) Fail("int", &args_[at]);
+  if (!failed() && (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()))
+    Fail("int", &args_[at]);
   return static_cast<int>(v);
 }
 
@@ -128,7 +129,10 @@ bool ArgReader::String(std::string& out) {
   }
   if ((*t)[0] == 'r') out = resource_dir_ + "/";
   auto hex = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
   };
   for (size_t i = 1; i < t->size(); ++i) {
     const char c = (*t)[i];

@@ -24,10 +24,9 @@ std::string RectText(const rect& r) {
 }
 
 void WritePair(const roi_pair& p, std::ostream& out) {
-  out << " src " << RectText(p.src_rect) << " dst " << RectText(p.dst_rect) << " scale " << Float(p.scale)
-      << " dashed " << (p.is_dashed_line ? 1 : 0) << " edges " << p.edge_flags << " icons " << p.icon_flags
-      << " color " << p.color[0] << ' ' << p.color[1] << ' ' << p.color[2] << " tag " << p.tag_id << " type "
-      << p.type << '\n';
+  out << " src " << RectText(p.src_rect) << " dst " << RectText(p.dst_rect) << " scale " << Float(p.scale) << " dashed "
+      << (p.is_dashed_line ? 1 : 0) << " edges " << p.edge_flags << " icons " << p.icon_flags << " color " << p.color[0]
+      << ' ' << p.color[1] << ' ' << p.color[2] << " tag " << p.tag_id << " type " << p.type << '\n';
 }
 
 void WriteList(const char* name, bool edit, Ketrel_ROIPairType type, IKETREL_LAYOUT& layout, std::ostream& out) {
@@ -36,8 +35,8 @@ void WriteList(const char* name, bool edit, Ketrel_ROIPairType type, IKETREL_LAY
   out << name << ' ' << (counted ? count : -1) << '\n';
   if (!counted || count <= 0) return;
   std::vector<roi_pair> pairs(static_cast<size_t>(count));
-  const bool copied = edit ? layout.GetSubwindowROIPairs(type, count, pairs.data())
-                           : layout.GetROIPairs(type, count, pairs.data());
+  const bool copied =
+      edit ? layout.GetSubwindowROIPairs(type, count, pairs.data()) : layout.GetROIPairs(type, count, pairs.data());
   if (!copied) {
     out << " not copied\n";
     return;
@@ -107,7 +106,8 @@ const std::map<std::string, Apply>& Calls() {
       std::string path;
       const bool present = a.String(path);
       const int type = a.Int();
-      if (!a.failed()) t.Answer() << ' ' << t.layout.SetNameTagBackground(present ? path.c_str() : nullptr, type) << '\n';
+      if (!a.failed())
+        t.Answer() << ' ' << t.layout.SetNameTagBackground(present ? path.c_str() : nullptr, type) << '\n';
     };
     auto flag = [](void (IKETREL_LAYOUT::*set)(bool)) {
       return [set](ArgReader& a, Targets& t) {
@@ -186,7 +186,8 @@ const std::map<std::string, Apply>& Calls() {
       std::string name, company, title;
       const bool n = a.String(name), c = a.String(company), ti = a.String(title);
       if (!a.failed())
-        t.layout.SetNameTag(id, n ? name.c_str() : nullptr, c ? company.c_str() : nullptr, ti ? title.c_str() : nullptr);
+        t.layout.SetNameTag(id, n ? name.c_str() : nullptr, c ? company.c_str() : nullptr,
+                            ti ? title.c_str() : nullptr);
     };
     // Pictures are not recorded: the pixel calls replay without them, which lays out the same.
     m["DoBufferLayout"] = [](ArgReader& a, Targets& t) {

@@ -66,14 +66,29 @@ std::vector<int> RecordingLayout::LastRectIds() const {
 
 void RecordingLayout::Initialize(bool is_360, int src_w, int src_h, int out_w, int out_h, int edit_w, int edit_h,
                                  bool unused) {
-  log_.Write(log_.Begin("Initialize").Bool(is_360).Int(src_w).Int(src_h).Int(out_w).Int(out_h).Int(edit_w).Int(edit_h).Bool(unused));
+  log_.Write(log_.Begin("Initialize")
+                 .Bool(is_360)
+                 .Int(src_w)
+                 .Int(src_h)
+                 .Int(out_w)
+                 .Int(out_h)
+                 .Int(edit_w)
+                 .Int(edit_h)
+                 .Bool(unused));
   inner_.Initialize(is_360, src_w, src_h, out_w, out_h, edit_w, edit_h, unused);
 }
 
 void RecordingLayout::ReInitialize(bool is_360, int src_w, int src_h, int out_w, int out_h, int edit_w, int edit_h,
                                    bool unused) {
-  log_.Write(
-      log_.Begin("ReInitialize").Bool(is_360).Int(src_w).Int(src_h).Int(out_w).Int(out_h).Int(edit_w).Int(edit_h).Bool(unused));
+  log_.Write(log_.Begin("ReInitialize")
+                 .Bool(is_360)
+                 .Int(src_w)
+                 .Int(src_h)
+                 .Int(out_w)
+                 .Int(out_h)
+                 .Int(edit_w)
+                 .Int(edit_h)
+                 .Bool(unused));
   inner_.ReInitialize(is_360, src_w, src_h, out_w, out_h, edit_w, edit_h, unused);
 }
 
@@ -92,7 +107,9 @@ bool RecordingLayout::Path(const char* method, const char* path, bool (IKETREL_L
   return (inner_.*load)(path);
 }
 
-bool RecordingLayout::SetDefaultLogo(const char* path) { return Path("SetDefaultLogo", path, &IKETREL_LAYOUT::SetDefaultLogo); }
+bool RecordingLayout::SetDefaultLogo(const char* path) {
+  return Path("SetDefaultLogo", path, &IKETREL_LAYOUT::SetDefaultLogo);
+}
 bool RecordingLayout::SetVoiceIndicatorIcon(const char* path) {
   return Path("SetVoiceIndicatorIcon", path, &IKETREL_LAYOUT::SetVoiceIndicatorIcon);
 }
@@ -100,13 +117,16 @@ bool RecordingLayout::SetPinIcon(const char* path) { return Path("SetPinIcon", p
 bool RecordingLayout::SetAnchorPointSymbol(const char* path) {
   return Path("SetAnchorPointSymbol", path, &IKETREL_LAYOUT::SetAnchorPointSymbol);
 }
-bool RecordingLayout::SetIgnoreIcon(const char* path) { return Path("SetIgnoreIcon", path, &IKETREL_LAYOUT::SetIgnoreIcon); }
+bool RecordingLayout::SetIgnoreIcon(const char* path) {
+  return Path("SetIgnoreIcon", path, &IKETREL_LAYOUT::SetIgnoreIcon);
+}
 bool RecordingLayout::SetLookupFilterTexture(const char* path) {
   return Path("SetLookupFilterTexture", path, &IKETREL_LAYOUT::SetLookupFilterTexture);
 }
 
 bool RecordingLayout::SetDisplayBannerDragIcon(const char* path, int width, int height, int value) {
-  log_.Write(log_.Begin("SetDisplayBannerDragIcon").String(path, log_.resource_root()).Int(width).Int(height).Int(value));
+  log_.Write(
+      log_.Begin("SetDisplayBannerDragIcon").String(path, log_.resource_root()).Int(width).Int(height).Int(value));
   return inner_.SetDisplayBannerDragIcon(path, width, height, value);
 }
 
