@@ -16,8 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include <opencv2/videoio.hpp>
-
+#include "ClipFrames.h"
 #include "IKetrelServiceManage.h"
 #include "LayoutReplay/RecordingLayout.h"
 #include "SampleSupport.h"
@@ -110,25 +109,12 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-// The clip's frames as packed NV12, forward then back, so that the people move on smoothly.
-std::vector<std::vector<uint8_t>> LoadFrames(const std::string& path, int& width, int& height, int limit) {
-  cv::VideoCapture capture(path);
-  std::vector<std::vector<uint8_t>> frames;
-  if (!capture.isOpened()) return frames;
-  width = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH));
-  height = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
-  cv::Mat bgr;
-  while (static_cast<int>(frames.size()) < limit && capture.read(bgr)) frames.push_back(sample::BgrToNv12(bgr));
-  for (int i = static_cast<int>(frames.size()) - 2; i > 0; --i) frames.push_back(frames[static_cast<size_t>(i)]);
-  return frames;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   int width = 0, height = 0;
-  const auto frames = LoadFrames(options.clip, width, height, 60);
+  const auto frames = LoadClipFrames(options.clip, width, height, 60);
   if (frames.empty()) {
     std::fprintf(stderr, "layout_record: cannot read %s (run scripts/setup and build the sample clips)\n",
                  options.clip.c_str());

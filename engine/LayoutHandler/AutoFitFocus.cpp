@@ -92,6 +92,23 @@ void AutoFitFocus::CollectAudioFitRects(std::vector<rect>& widened, std::vector<
   }
 }
 
+void AutoFitFocus::NoteRecentSpeaker(const rect& speaker) {
+  if (speaker.id != -1 && (recent_speaker_ids_.empty() || recent_speaker_ids_.back() != speaker.id))
+    recent_speaker_ids_.push_back(speaker.id);
+  while (recent_speaker_ids_.size() > 2) recent_speaker_ids_.pop_front();
+}
+
+bool AutoFitFocus::PanoramaWithoutPeople(roi_group& group, std::vector<std::pair<roi_group, int>>& history) {
+  if (!group.empty()) return false;
+  if (history.empty()) {
+    LayoutCenteredPanorama(frame_);
+    history.assign(1, {GetPanoramaGroup(), frame_.config.stable_tolerance_min});
+    return true;
+  }
+  group = GetPanoramaGroup();
+  return false;
+}
+
 void AutoFitFocus::AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects,
                                     const std::vector<bool>& marked) const {
   for (size_t i = 0; i < rects.size(); ++i)
@@ -101,9 +118,7 @@ void AutoFitFocus::AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects
 void AutoFitFocus::FocusAutoFitLayout_AudioFit() {
   const rect speaker = frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   frame_.speakers.RemoveIdleSpeakerAndReduceIdleTimeOfOthers(frame_.config.speaker_clear_ms, true);
-  if (speaker.id != -1 && (recent_speaker_ids_.empty() || recent_speaker_ids_.back() != speaker.id))
-    recent_speaker_ids_.push_back(speaker.id);
-  while (recent_speaker_ids_.size() > 2) recent_speaker_ids_.pop_front();
+  NoteRecentSpeaker(speaker);
 
   CollectAudioFitRects(audio_fit_widened_, audio_fit_marked_);
   roi_group group;
@@ -167,14 +182,7 @@ void AutoFitFocus::FocusAutoFitLayout_BodyFit_Sensitive() {
   frame_.speakers.RemoveIdleSpeaker(config.speaker_clear_ms);
   roi_group group = AllRectsGroup();
   frame_.fit.EnlargeRectWidth(group.bbox, FocusExtend(config.focus_extend));
-  if (group.empty()) {
-    if (body_fit_history_.empty()) {
-      LayoutCenteredPanorama(frame_);
-      body_fit_history_.assign(1, {GetPanoramaGroup(), config.stable_tolerance_min});
-      return;
-    }
-    group = GetPanoramaGroup();
-  }
+  if (PanoramaWithoutPeople(group, body_fit_history_)) return;
 
   HoldFitGroup(group, body_fit_history_, /*reset_tolerance_on_glide=*/true);
 
@@ -188,21 +196,12 @@ void AutoFitFocus::FocusAutoFitLayout_BodyFit_Sensitive() {
 void AutoFitFocus::FocusAutoFitLayout_AudioFit_Sensitive() {
   const rect speaker = frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   frame_.speakers.RemoveIdleSpeaker(frame_.config.speaker_clear_ms);
-  if (speaker.id != -1 && (recent_speaker_ids_.empty() || recent_speaker_ids_.back() != speaker.id))
-    recent_speaker_ids_.push_back(speaker.id);
-  while (recent_speaker_ids_.size() > 2) recent_speaker_ids_.pop_front();
+  NoteRecentSpeaker(speaker);
 
   CollectAudioFitRects(audio_fit_widened_, audio_fit_marked_);
   roi_group group;
   AddMarkedToGroup(group, audio_fit_widened_, audio_fit_marked_);
-  if (group.empty()) {
-    if (audio_fit_history_.empty()) {
-      LayoutCenteredPanorama(frame_);
-      audio_fit_history_.assign(1, {GetPanoramaGroup(), frame_.config.stable_tolerance_min});
-      return;
-    }
-    group = GetPanoramaGroup();
-  }
+  if (PanoramaWithoutPeople(group, audio_fit_history_)) return;
 
   HoldFitGroup(group, audio_fit_history_, /*reset_tolerance_on_glide=*/false);
 

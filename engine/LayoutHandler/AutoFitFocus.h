@@ -38,6 +38,11 @@ class AutoFitFocus {
   const RecentSpeakerIds& recent_speaker_ids() const { return recent_speaker_ids_; }
 
  private:
+  // Queues the voice's person when he is not the last one queued; two at the most.
+  void NoteRecentSpeaker(const rect& speaker);
+  // Without people: the centred panorama on a first frame (true: nothing else to lay out),
+  // else the panorama group to hold.
+  bool PanoramaWithoutPeople(roi_group& group, std::vector<std::pair<roi_group, int>>& history);
   void AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects, const std::vector<bool>& marked) const;
   void CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked);
   roi_group AllRectsGroup();

@@ -26,13 +26,9 @@ void ComposeMode::Reset(LayoutReset reason, const LayoutSettings&) {
 }
 
 void ComposeMode::ComposeModeLayout() {
-  const PanoramaGeometry& g = frame_.geometry;
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   LayoutSourceRange(frame_, 0);
-  const float banner_h = frame_.config.banner_band.height * g.output_scale;
-  const float gap = static_cast<float>(g.cell_gap);
-  ComposeModeLayout_Bottom_Default(
-      rect{0.0f, banner_h + gap, static_cast<float>(g.out_w), static_cast<float>(g.out_h) - banner_h - gap, -1});
+  ComposeModeLayout_Bottom_Default(AreaBelowBanner(frame_));
 }
 
 void ComposeMode::ComposeModeLayout_Top() { LayoutSourceRange(frame_, 0); }

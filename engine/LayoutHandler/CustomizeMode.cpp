@@ -21,13 +21,9 @@ void CustomizeMode::Reset(LayoutReset reason, const LayoutSettings&) {
 }
 
 void CustomizeMode::CustomizeModeLayout() {
-  const PanoramaGeometry& g = frame_.geometry;
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   LayoutSourceRange(frame_, 0);
-  const float banner_h = frame_.config.banner_band.height * g.output_scale;
-  const float gap = static_cast<float>(g.cell_gap);
-  CustomizeModeLayout_Bottom(
-      rect{0.0f, banner_h + gap, static_cast<float>(g.out_w), static_cast<float>(g.out_h) - banner_h - gap, -1});
+  CustomizeModeLayout_Bottom(AreaBelowBanner(frame_));
 }
 
 void CustomizeMode::CustomizeModeLayout_Bottom(const rect& area) {

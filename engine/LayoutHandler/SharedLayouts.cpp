@@ -14,6 +14,13 @@ void LayoutSourceRange(LayoutFrameContext& frame, int y) {
   frame.fit.LayoutRect(src, dst, 0, false, scale, 0, -1, -1);
 }
 
+rect AreaBelowBanner(const LayoutFrameContext& frame) {
+  const PanoramaGeometry& g = frame.geometry;
+  const float banner_h = frame.config.banner_band.height * g.output_scale;
+  const float gap = static_cast<float>(g.cell_gap);
+  return rect{0.0f, banner_h + gap, static_cast<float>(g.out_w), static_cast<float>(g.out_h) - banner_h - gap, -1};
+}
+
 void LayoutRectUserDefault(LayoutFrameContext& frame, const rect& area) {
   render_set& logo = frame.logo_set;
   if (!logo.src || logo.src_width <= 0 || logo.src_height <= 0) return;

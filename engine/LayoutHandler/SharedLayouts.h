@@ -8,6 +8,8 @@ class LayoutFrameContext;
 
 // The banner band across the output's width at output row y.
 void LayoutSourceRange(LayoutFrameContext& frame, int y);
+// The output below the banner band of row 0 and its gap.
+rect AreaBelowBanner(const LayoutFrameContext& frame);
 // The default logo fitted into `area`; nothing without a logo.
 void LayoutRectUserDefault(LayoutFrameContext& frame, const rect& area);
 // The whole panorama from the base position, scaled to the output width and centred; display

@@ -47,9 +47,8 @@ void TwoGroupMode::TwoGroupModeLayout() {
   const RenderConfig& config = frame_.config;
   frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
   LayoutSourceRange(frame_, 0);
-  const float banner_h = config.banner_band.height * g.output_scale;
+  const rect area = AreaBelowBanner(frame_);
   const float gap = static_cast<float>(g.cell_gap);
-  const rect area{0.0f, banner_h + gap, static_cast<float>(g.out_w), static_cast<float>(g.out_h) - banner_h - gap, -1};
   if (frame_.all_rects.empty()) {
     LayoutRectUserDefault(frame_, area);
     return;
