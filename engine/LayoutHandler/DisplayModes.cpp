@@ -22,14 +22,11 @@ DisplayModes::DisplayModes(LayoutFrameContext& frame)
   by_mode_[7] = &grid_pip;
   by_mode_[8] = &centered_panorama;
   by_mode_[9] = &speaker;
-}
-
-DisplayModeLayout* DisplayModes::ForMode(Ketrel_DisplayMode mode) {
-  return mode >= 0 && mode < kModeCount ? by_mode_[static_cast<size_t>(mode)] : nullptr;
+  for (DisplayModeLayout* mode : by_mode_)
+    if (mode && std::find(layouts_.begin(), layouts_.begin() + layout_count_, mode) == layouts_.begin() + layout_count_)
+      layouts_[layout_count_++] = mode;
 }
 
 void DisplayModes::Reset(LayoutReset reason, const LayoutSettings& settings) {
-  const auto begin = by_mode_.begin();
-  for (auto at = begin; at != by_mode_.end(); ++at)
-    if (*at && std::find(begin, at, *at) == at) (*at)->Reset(reason, settings);
+  for (size_t i = 0; i < layout_count_; ++i) layouts_[i]->Reset(reason, settings);
 }

@@ -23,7 +23,9 @@ class DisplayModes {
   DisplayModes& operator=(const DisplayModes&) = delete;
 
   // The layout of `mode`, or null for a value that lays out nothing.
-  DisplayModeLayout* ForMode(Ketrel_DisplayMode mode);
+  DisplayModeLayout* ForMode(Ketrel_DisplayMode mode) {
+    return mode >= 0 && mode < kModeCount ? by_mode_[static_cast<size_t>(mode)] : nullptr;
+  }
   // Tells every mode, once each.
   void Reset(LayoutReset reason, const LayoutSettings& settings);
 
@@ -40,4 +42,7 @@ class DisplayModes {
  private:
   static constexpr int kModeCount = 10;
   std::array<DisplayModeLayout*, kModeCount> by_mode_{};
+  // Each layout once, for the resets.
+  std::array<DisplayModeLayout*, kModeCount> layouts_{};
+  size_t layout_count_ = 0;
 };

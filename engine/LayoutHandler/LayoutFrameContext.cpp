@@ -2,11 +2,6 @@
 
 #include "LayoutHandler/LayoutGeometry.h"
 
-int3 LiveLayoutSettings::SpeakingColor() const {
-  std::lock_guard lock(mutex_);
-  return user_.Color(RectColorSlot::kSpeaking);
-}
-
 rect LayoutFrameContext::BlendTowards(const rect& target, const rect& from) const {
   const float w = config.update_weight;
   return geometry.is_360 ? WeightedRect360(target, from, w, geometry.src_w) : WeightedRect(target, from, w);

@@ -23,7 +23,10 @@ class LiveLayoutSettings {
   LiveLayoutSettings(std::mutex& mutex, const LayoutSettings& user, const std::atomic<bool>& mirror)
       : mutex_(mutex), user_(user), mirror_(mirror) {}
   bool Mirror() const { return mirror_.load(); }
-  int3 SpeakingColor() const;
+  int3 SpeakingColor() const {
+    std::lock_guard lock(mutex_);
+    return user_.Color(RectColorSlot::kSpeaking);
+  }
 
  private:
   std::mutex& mutex_;

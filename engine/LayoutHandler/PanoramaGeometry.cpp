@@ -63,9 +63,3 @@ int PanoramaGeometry::AngleRangeToX(int degrees) const {
   const float W = static_cast<float>(src_w);
   return SaturatingInt(static_cast<float>(degrees) * (W / (is_360 ? 360.0f : 180.0f)));
 }
-
-void PanoramaGeometry::AddToGroup(roi_group& g, const rect& r) const {
-  rect copy = r;
-  if (is_360) g.add_rect_360(copy, src_w);
-  else g.add_rect(copy);
-}

@@ -25,5 +25,9 @@ struct PanoramaGeometry {
   int AnglePosToX(int angle) const;
   int AngleRangeToX(int degrees) const;
   // Adds a copy of r with the ring rules on a 360-degree panorama.
-  void AddToGroup(roi_group& g, const rect& r) const;
+  void AddToGroup(roi_group& g, const rect& r) const {
+    rect copy = r;
+    if (is_360) g.add_rect_360(copy, src_w);
+    else g.add_rect(copy);
+  }
 };

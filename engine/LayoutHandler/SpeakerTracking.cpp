@@ -56,12 +56,6 @@ void SpeakerTracking::Reset(LayoutReset reason) {
   if (reason == LayoutReset::kDisplayMode) manual_rects_.clear();
 }
 
-bool SpeakerTracking::IsHighlightedSpeaker(int id) const {
-  for (const time_rect& e : speakers_)
-    if (e.rect.id == id) return e.highlight;
-  return false;
-}
-
 rect SpeakerTracking::GetRectFromVoicePosition(int angle) const { return GetRectFromVoicePosition(angle, all_rects_); }
 
 rect SpeakerTracking::GetRectFromVoicePosition(int angle, const std::vector<rect>& rects) const {

@@ -36,7 +36,11 @@ class SpeakerTracking {
   const std::vector<time_rect>& manual_rects() const { return manual_rects_; }
   int last_speaker_id() const { return last_speaker_id_; }
   // The speaker-list entry of id with its highlight set.
-  bool IsHighlightedSpeaker(int id) const;
+  bool IsHighlightedSpeaker(int id) const {
+    for (const time_rect& e : speakers_)
+      if (e.rect.id == id) return e.highlight;
+    return false;
+  }
 
  private:
   const LayoutClock& clock_;
