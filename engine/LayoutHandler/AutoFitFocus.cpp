@@ -1,10 +1,10 @@
 // Focus mode fitted to the bodies (pattern 3) or to the voices (pattern 2): the region moves only
 // when the people's box has moved far, and then glides toward its new target.
 
+#include "LayoutHandler/AutoFitFocus.h"
+
 #include <algorithm>
 #include <climits>
-
-#include "LayoutHandler/AutoFitFocus.h"
 
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LayoutHandler/SharedLayouts.h"

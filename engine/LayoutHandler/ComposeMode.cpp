@@ -2,9 +2,9 @@
 // pinned people first, then the groups left to right from the base position. A cell's box is
 // held while its group moves a little and glides when it moves more.
 
-#include <algorithm>
-
 #include "LayoutHandler/ComposeMode.h"
+
+#include <algorithm>
 
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/LayoutGeometry.h"

@@ -1,10 +1,11 @@
-// Focus mode on a fixed rect, the centred panorama, and the voice-centred focus helpers.
+// Focus mode: the dispatch by focus pattern, pattern 1 on the fixed rect, and the voice-centred
+// focus helpers.
+
+#include "LayoutHandler/FocusMode.h"
 
 #include <algorithm>
 #include <climits>
 #include <vector>
-
-#include "LayoutHandler/FocusMode.h"
 
 #include "LayoutHandler/SharedLayouts.h"
 #include "SaturatingCast.h"

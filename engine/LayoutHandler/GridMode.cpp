@@ -2,9 +2,9 @@
 // speakers, then the largest rects; a person keeps last frame's cell, and a cell's crop is held
 // while the person moves a little.
 
-#include <algorithm>
-
 #include "LayoutHandler/GridMode.h"
+
+#include <algorithm>
 
 #include "LayoutHandler/CellGeometry.h"
 #include "LayoutHandler/SharedLayouts.h"

@@ -2,9 +2,9 @@
 // group's box. Groups chain by horizontal gap, with a wider threshold for rects that were grouped
 // together last frame; a group keeps last frame's cell while its box overlaps the old one.
 
-#include <algorithm>
-
 #include "LayoutHandler/GridMode.h"
+
+#include <algorithm>
 
 #include "LayoutHandler/CellGeometry.h"
 #include "LayoutHandler/SharedLayouts.h"

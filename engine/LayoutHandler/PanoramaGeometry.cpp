@@ -1,10 +1,11 @@
 // Geometry helpers that need the panorama: its width and whether it wraps.
 
+#include "LayoutHandler/PanoramaGeometry.h"
+
 #include <climits>
 #include <cstdint>
 #include <cmath>
 
-#include "LayoutHandler/PanoramaGeometry.h"
 #include "SaturatingCast.h"
 #include "LayoutHandler/LayoutGeometry.h"
 

@@ -1,9 +1,10 @@
 // Grouping by preview crop: a person joins a group when the crop the group would show already
 // covers most of him, or his own crop covers most of the group.
 
+#include "LayoutHandler/PreviewGrouping.h"
+
 #include <algorithm>
 
-#include "LayoutHandler/PreviewGrouping.h"
 #include "SaturatingCast.h"
 #include "LayoutHandler/CellGeometry.h"
 #include "LayoutHandler/InPlaceStableSort.h"

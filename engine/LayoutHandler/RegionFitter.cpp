@@ -1,11 +1,11 @@
 // Region fitting: turns a (source, destination) decision into finished pairs that keep the
 // source's aspect, stay inside the picture and have even destination values.
 
+#include "LayoutHandler/RegionFitter.h"
+
 #include <algorithm>
 #include <climits>
 #include <limits>
-
-#include "LayoutHandler/RegionFitter.h"
 
 #include "LayoutHandler/LayoutFrameContext.h"
 #include "SaturatingCast.h"

@@ -1,11 +1,12 @@
 // Region grouping: people standing close together share one region. The ring of a 360-degree
 // panorama is handled by the box arithmetic of roi_group.
 
+#include "LayoutHandler/RegionGrouping.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
-#include "LayoutHandler/RegionGrouping.h"
 #include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/InlineVector.h"

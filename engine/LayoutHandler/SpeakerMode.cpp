@@ -3,11 +3,11 @@
 // voice; small moves are held, larger ones glide, a new person slides in over a number of
 // frames, and a new view stays at least a moment.
 
+#include "LayoutHandler/SpeakerMode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-#include "LayoutHandler/SpeakerMode.h"
 
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LayoutHandler/SharedLayouts.h"

@@ -1,11 +1,12 @@
 // Speaker tracking: the talker's rect from the voice direction, the list of recent speakers and
 // the list of rects chosen by hand.
 
+#include "LayoutHandler/SpeakerTracking.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
-#include "LayoutHandler/SpeakerTracking.h"
 #include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LogHelper/LogMessage.h"

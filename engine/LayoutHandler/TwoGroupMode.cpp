@@ -2,9 +2,9 @@
 // cell as wide as its group's share of the panorama. Boxes are held against small movements and
 // every pair glides from where it was last frame, so cells change width smoothly.
 
-#include <algorithm>
-
 #include "LayoutHandler/TwoGroupMode.h"
+
+#include <algorithm>
 
 #include "LayoutHandler/LayoutGeometry.h"
 #include "LayoutHandler/SharedLayouts.h"
