@@ -36,24 +36,6 @@ int PanoramaGeometry::RectDistance1D(rect a, rect b) const {
   return d < d2 ? d : d2;
 }
 
-bool PanoramaGeometry::CheckVoiceAndRectIntersected(const int2& range, const rect& r) const {
-  const int a = range.x, b = range.y;
-  const int c0 = SaturatingInt(r.x);
-  const int c1 = SaturatingInt(r.x + r.width - 1.0f);
-  const int W = src_w;
-  if (is_360) {
-    if (a < 0) {
-      const int p = W + a;
-      if ((c0 < p && p - 1 <= c1) || (W > c1 && p - 1 <= c1) || (W > c0 && (W - 1 <= c1 || p - 1 <= c0))) return true;
-    }
-    if (b >= W) {
-      const int q = b - W;
-      if ((c0 <= 0 && c1 >= 0) || (q >= c0 && (c0 >= 0 || q <= c1)) || (c1 >= 0 && q >= c1)) return true;
-    }
-  }
-  return (c0 <= a && a <= c1) || (b >= c0 && (a <= c0 || b <= c1)) || (a <= c1 && b >= c1);
-}
-
 int PanoramaGeometry::AnglePosToX(int angle) const {
   const float W = static_cast<float>(src_w);
   if (is_360) return SaturatingInt(W * (1.0f - static_cast<float>(angle + 180) / 360.0f));

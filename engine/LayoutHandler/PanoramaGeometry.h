@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KetrelLayoutTypes.h"
+#include "SaturatingCast.h"
 #include "LayoutHandler/RoiGroup.h"
 
 // The panorama and picture sizes of the last Init, and the rect arithmetic that depends on the
@@ -21,13 +22,37 @@ struct PanoramaGeometry {
   bool RectIntersected1D(rect a, rect b) const;
   bool RectIntersected2D(rect a, rect b) const;
   int RectDistance1D(rect a, rect b) const;
+  // Whether the voice window [range.x, range.y] (which may reach past either end of a 360
+  // panorama) meets the columns of r.
   bool CheckVoiceAndRectIntersected(const int2& range, const rect& r) const;
   int AnglePosToX(int angle) const;
   int AngleRangeToX(int degrees) const;
   // Adds a copy of r with the ring rules on a 360-degree panorama.
-  void AddToGroup(roi_group& g, const rect& r) const {
-    rect copy = r;
-    if (is_360) g.add_rect_360(copy, src_w);
-    else g.add_rect(copy);
-  }
+  void AddToGroup(roi_group& g, const rect& r) const;
 };
+
+// Called for every rect of every voice lookup and every group member, so kept inline.
+
+inline bool PanoramaGeometry::CheckVoiceAndRectIntersected(const int2& range, const rect& r) const {
+  const int a = range.x, b = range.y;
+  const int c0 = SaturatingInt(r.x);
+  const int c1 = SaturatingInt(r.x + r.width - 1.0f);
+  const int W = src_w;
+  if (is_360) {
+    if (a < 0) {
+      const int p = W + a;
+      if ((c0 < p && p - 1 <= c1) || (W > c1 && p - 1 <= c1) || (W > c0 && (W - 1 <= c1 || p - 1 <= c0))) return true;
+    }
+    if (b >= W) {
+      const int q = b - W;
+      if ((c0 <= 0 && c1 >= 0) || (q >= c0 && (c0 >= 0 || q <= c1)) || (c1 >= 0 && q >= c1)) return true;
+    }
+  }
+  return (c0 <= a && a <= c1) || (b >= c0 && (a <= c0 || b <= c1)) || (a <= c1 && b >= c1);
+}
+
+inline void PanoramaGeometry::AddToGroup(roi_group& g, const rect& r) const {
+  rect copy = r;
+  if (is_360) g.add_rect_360(copy, src_w);
+  else g.add_rect(copy);
+}

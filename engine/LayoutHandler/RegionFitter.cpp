@@ -91,6 +91,7 @@ void RegionFitter::ReduceToDstRect(render_set& set) const {
 }
 
 void RegionFitter::FillUpDstRect(render_set& set, bool reduce_height) const {
+  const PanoramaGeometry& geometry = geometry_;
   const float W = static_cast<float>(set.src_width);
   const float H = static_cast<float>(set.src_height);
   bool fell_short = false;
@@ -105,15 +106,15 @@ void RegionFitter::FillUpDstRect(render_set& set, bool reduce_height) const {
     const float dh = need_h - h;
     float left = std::max(0.0f, dw / 2.0f);
     float top = std::max(0.0f, dh / 2.0f);
-    if (!geometry_.is_360) left = std::min(left, x);
+    if (!geometry.is_360) left = std::min(left, x);
     top = std::min(top, y);
     float right = std::max(0.0f, dw - left);
     float bottom = std::max(0.0f, dh - top);
-    if (!geometry_.is_360) right = std::min(right, W - (x + w));
+    if (!geometry.is_360) right = std::min(right, W - (x + w));
     bottom = std::min(bottom, H - (y + h));
     if (need_w > w + left + right) {
       left = std::max(0.0f, dw - right);
-      if (!geometry_.is_360) left = std::min(left, x);
+      if (!geometry.is_360) left = std::min(left, x);
     }
     float new_h = h + top + bottom;
     if (need_h > new_h) {
@@ -121,7 +122,7 @@ void RegionFitter::FillUpDstRect(render_set& set, bool reduce_height) const {
       new_h = h + top + bottom;
     }
     float new_x = x - left;
-    if (geometry_.is_360 && SaturatingInt(x - left) < 0) new_x = new_x + W;
+    if (geometry.is_360 && SaturatingInt(x - left) < 0) new_x = new_x + W;
     r.x = new_x;
     r.y = y - top;
     r.width = w + left + right;
@@ -235,13 +236,14 @@ void RegionFitter::CropAndResizeRenderSet(render_set& set) const {
 }
 
 roi_pair RegionFitter::PreviewRectLayout(rect src, rect dst, int fit_flags, bool border, float scale) const {
+  const PanoramaGeometry& geometry = geometry_;
   // Reused so that previews in a frame allocate nothing once warm.
   render_set& set = preview_set_;
   set.rois.clear();
-  set.src_width = geometry_.src_w;
-  set.src_height = geometry_.src_h;
-  set.dst_width = geometry_.out_w;
-  set.dst_height = geometry_.out_h;
+  set.src_width = geometry.src_w;
+  set.src_height = geometry.src_h;
+  set.dst_width = geometry.out_w;
+  set.dst_height = geometry.out_h;
   roi_pair pair;
   pair.src_rect = src;
   pair.dst_rect = dst;

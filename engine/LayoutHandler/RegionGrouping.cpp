@@ -139,22 +139,23 @@ void RegionGrouping::GroupRects_TwoThreshold(std::vector<roi_group>& out, const 
 }
 
 void RegionGrouping::GroupRects(std::vector<roi_group>& out, const std::vector<rect>& rects) const {
+  const PanoramaGeometry& geometry = geometry_;
   const FrameList<rect> sorted = ValidSortedByX(rects);
   if (sorted.empty()) return;
-  const int W = geometry_.src_w;
+  const int W = geometry.src_w;
   const int thr1 = config_.group_threshold_first;
   roi_group g;
-  geometry_.AddToGroup(g, sorted[0]);
+  geometry.AddToGroup(g, sorted[0]);
   for (size_t i = 1; i < sorted.size(); ++i) {
     if (SaturatingInt(sorted[i].x - Right(g.bbox)) < thr1) {
-      geometry_.AddToGroup(g, sorted[i]);
+      geometry.AddToGroup(g, sorted[i]);
     } else {
       out.push_back(std::move(g));
       g = roi_group();
-      geometry_.AddToGroup(g, sorted[i]);
+      geometry.AddToGroup(g, sorted[i]);
     }
   }
-  if (geometry_.is_360 && !out.empty() && SaturatingInt(out.front().bbox.x) + W - SaturatingInt(Right(g.bbox)) < thr1)
+  if (geometry.is_360 && !out.empty() && SaturatingInt(out.front().bbox.x) + W - SaturatingInt(Right(g.bbox)) < thr1)
     out.front().merge(g, W, true);
   else
     out.push_back(std::move(g));
@@ -207,11 +208,12 @@ void RegionGrouping::GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups) con
 }
 
 void RegionGrouping::MergeGroupByDistance(std::vector<roi_group>& groups, int count) const {
+  const PanoramaGeometry& geometry = geometry_;
   if (groups.size() < 2) return;
   SortByBoxX(groups);
-  const int W = geometry_.src_w;
-  const FrameList<group_distance> gaps = GapsWidestFirst(groups, geometry_.is_360, W);
-  const int keep = std::max(0, std::min(geometry_.is_360 ? count : count - 1, static_cast<int>(gaps.size())));
+  const int W = geometry.src_w;
+  const FrameList<group_distance> gaps = GapsWidestFirst(groups, geometry.is_360, W);
+  const int keep = std::max(0, std::min(geometry.is_360 ? count : count - 1, static_cast<int>(gaps.size())));
   FrameList<unsigned char> cut_after(groups.size(), 0);
   for (int k = 0; k < keep; ++k) cut_after[static_cast<size_t>(gaps[static_cast<size_t>(k)].index)] = true;
 
@@ -224,7 +226,7 @@ void RegionGrouping::MergeGroupByDistance(std::vector<roi_group>& groups, int co
     groups[run_start].merge(groups[i], W, false);
     groups[i] = roi_group();
   }
-  if (geometry_.is_360 && !cut_after.back() && run_start != 0) {
+  if (geometry.is_360 && !cut_after.back() && run_start != 0) {
     auto first = std::find_if(groups.begin(), groups.end(), [](const roi_group& g) { return !g.empty(); });
     if (first != groups.end() && static_cast<size_t>(first - groups.begin()) != run_start) {
       groups[run_start].merge(*first, W, true);

@@ -66,12 +66,13 @@ rect SpeakerTracking::GetRectFromVoicePosition(int angle, const std::vector<rect
 
 rect SpeakerTracking::GetRectFromVoicePositionWithLowPriorityId(int angle, const std::vector<rect>& rects,
                                                                 int low_id) const {
-  const int W = geometry_.src_w;
+  const PanoramaGeometry& geometry = geometry_;
+  const int W = geometry.src_w;
   const float width = static_cast<float>(W);
-  const float degrees = geometry_.is_360 ? 360.0f : 180.0f;
+  const float degrees = geometry.is_360 ? 360.0f : 180.0f;
   const float a = static_cast<float>(NormalizedAngle(angle));
-  const int x = geometry_.is_360 ? SaturatingInt((1.0f - (a + 180.0f) / 360.0f) * width)
-                                 : SaturatingInt((1.0f - (a + 90.0f) / 180.0f) * width);
+  const int x = geometry.is_360 ? SaturatingInt((1.0f - (a + 180.0f) / 360.0f) * width)
+                                : SaturatingInt((1.0f - (a + 90.0f) / 180.0f) * width);
   const float per_degree = width / degrees;
   const int t = config_.angle_tolerance;
   const int outer = SaturatingInt(static_cast<float>(t) * per_degree);
@@ -83,16 +84,16 @@ rect SpeakerTracking::GetRectFromVoicePositionWithLowPriorityId(int angle, const
   const rect* low_priority = nullptr;
   int best_distance = INT_MAX;
   for (const rect& r : rects) {
-    if (!geometry_.CheckVoiceAndRectIntersected(outer_window, r)) continue;
+    if (!geometry.CheckVoiceAndRectIntersected(outer_window, r)) continue;
     if (low_id != INT_MIN && r.id == low_id) {
       low_priority = &r;
       continue;
     }
-    if (geometry_.CheckVoiceAndRectIntersected(inner_window, r) && r.id == last_speaker_id_) return r;
+    if (geometry.CheckVoiceAndRectIntersected(inner_window, r) && r.id == last_speaker_id_) return r;
     const int c = SaturatingInt(r.x + r.width * 0.5f);
     int d = std::abs(c - x);
     // Around the ring; a centre past the seam must not make the distance negative.
-    if (geometry_.is_360 && W > 0) {
+    if (geometry.is_360 && W > 0) {
       d %= W;
       d = std::min(d, W - d);
     }
@@ -104,9 +105,9 @@ rect SpeakerTracking::GetRectFromVoicePositionWithLowPriorityId(int angle, const
   if (best && best->id != -1) return *best;
   if (low_priority) return *low_priority;
 
-  rect window{static_cast<float>(x - outer), 0.0f, static_cast<float>(2 * outer), static_cast<float>(geometry_.src_h),
+  rect window{static_cast<float>(x - outer), 0.0f, static_cast<float>(2 * outer), static_cast<float>(geometry.src_h),
               -1};
-  if (geometry_.is_360) {
+  if (geometry.is_360) {
     if (SaturatingInt(window.x) < 0) window.x += width;
   } else {
     if (window.x < 0.0f) {
@@ -121,11 +122,12 @@ rect SpeakerTracking::GetRectFromVoicePositionWithLowPriorityId(int angle, const
 rect SpeakerTracking::UpdateSpeakers(bool update_highlight) { return UpdateSpeakers(update_highlight, all_rects_); }
 
 rect SpeakerTracking::UpdateSpeakers(bool update_highlight, const std::vector<rect>& rects) {
+  const RenderConfig& config = config_;
   rect voice{0, 0, 0, 0, -1};
-  if (!config_.beamforming) return voice;
+  if (!config.beamforming) return voice;
 
-  if (config_.voice_angle != INT_MAX) {
-    const rect v = GetRectFromVoicePosition(config_.voice_angle, rects);
+  if (config.voice_angle != INT_MAX) {
+    const rect v = GetRectFromVoicePosition(config.voice_angle, rects);
     voice = rect{v.x, v.y, v.width, v.height, -1};
     if (v.id != -1) {
       voice.id = v.id;
@@ -153,7 +155,7 @@ rect SpeakerTracking::UpdateSpeakers(bool update_highlight, const std::vector<re
   const int64_t now = clock_.NowMs();
   RefreshIdle(speakers_, now);
   SortByIdle(speakers_);
-  if (update_highlight) RefreshHighlight(speakers_, now, config_.highlight_limit_ms);
+  if (update_highlight) RefreshHighlight(speakers_, now, config.highlight_limit_ms);
   return voice;
 }
 
