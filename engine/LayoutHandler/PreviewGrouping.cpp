@@ -32,9 +32,10 @@ void PreviewGrouping::GroupRectsByPreview(std::vector<roi_group>& groups, std::v
                                           const std::vector<rect>& rects, const std::vector<int>& ids,
                                           const std::vector<int>& speaking, int& pinned_count, const rect& area,
                                           int fit_flags) const {
+  const RenderConfig& config = config_;
   groups.clear();
   infos.clear();
-  const float limit = config_.enlarge_scale_limit;
+  const float limit = config.enlarge_scale_limit;
   auto crop_of = [&](const rect& r, bool border) {
     const float scale = std::min({limit, area.width / r.width, area.height / r.height});
     return fit_.PreviewRectLayout(r, area, fit_flags, border, scale).src_rect;
@@ -78,9 +79,10 @@ void PreviewGrouping::GroupRectsByPreview(std::vector<roi_group>& groups, std::v
   pinned_count = pinned_groups;
 
   // Two groups that one grid cell would show together become one.
-  if (config_.display_mode == 3 && pinned_count == 0 && groups.size() == 2) {
+  if (config.display_mode == 3 && pinned_count == 0 && groups.size() == 2) {
+    const PanoramaGeometry& geometry = geometry_;
     std::vector<rect> two_cells;
-    GetDisplayRects_SameSize(two_cells, 2, geometry_.cell_gap, area);
+    GetDisplayRects_SameSize(two_cells, 2, geometry.cell_gap, area);
     const rect& cell = two_cells.front();
     auto crop_in_cell = [&](const rect& box, bool border) {
       const float scale = std::min({limit, cell.width / box.width, cell.height / box.height});
@@ -90,7 +92,7 @@ void PreviewGrouping::GroupRectsByPreview(std::vector<roi_group>& groups, std::v
     const rect& b = groups[1].bbox;
     if (CoversTwoThirds(crop_in_cell(a, infos[0].highlighted), b, b) ||
         CoversTwoThirds(crop_in_cell(b, infos[1].highlighted), a, a)) {
-      groups[0].merge(groups[1], geometry_.src_w, false);
+      groups[0].merge(groups[1], geometry.src_w, false);
       infos[0].highlighted = infos[0].highlighted || infos[1].highlighted;
       groups.pop_back();
       infos.pop_back();

@@ -46,9 +46,10 @@ std::vector<roi_pair>* RegionFitter::WorkingList(OutputConfig config) {
 
 void RegionFitter::LayoutRect(const rect& src, const rect& dst, int fit_flags, bool border, float scale,
                               uint32_t icon_flags, int tag_id, Ketrel_RectType type) {
+  const PanoramaGeometry& geometry = geometry_;
   roi_pair pair;
   pair.src_rect = src;
-  if (live_.Mirror() && geometry_.src_w > 0) pair.src_rect.x = MirroredX(src.x, src.width, geometry_.src_w);
+  if (live_.Mirror() && geometry.src_w > 0) pair.src_rect.x = MirroredX(src.x, src.width, geometry.src_w);
   pair.dst_rect = dst;
   pair.scale = scale;
   pair.is_dashed_line = false;
@@ -267,13 +268,14 @@ roi_pair RegionFitter::PreviewRectLayout(rect src, rect dst, int fit_flags, bool
 }
 
 roi_pair RegionFitter::PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool, float scale) const {
+  const PanoramaGeometry& geometry = geometry_;
   const float min_scale = config_.min_src_height_scale;
-  const float H = static_cast<float>(geometry_.src_h);
+  const float H = static_cast<float>(geometry.src_h);
   const int m = SaturatingInt(min_scale * H);
   roi_pair p = PreviewRectLayout(src, dst, fit_flags, false, scale);
   if (SaturatingInt(p.src_rect.height) >= m) return p;
   const float limit = EnlargeLimit();
-  if (geometry_.src_h < m) {
+  if (geometry.src_h < m) {
     const rect full_height{p.src_rect.x, p.src_rect.y, p.src_rect.width, H, p.src_rect.id};
     const float s1 = std::min({limit, p.dst_rect.width / p.src_rect.width, p.dst_rect.height / H});
     p = PreviewRectLayout(full_height, p.dst_rect, fit_flags, false, s1);
@@ -292,13 +294,14 @@ roi_pair RegionFitter::PreviewRectLayout_MinHeight(rect src, rect dst, int fit_f
 }
 
 void RegionFitter::EnlargeRectWidth(rect& r, int extend) const {
-  const int64_t W = geometry_.src_w;
+  const PanoramaGeometry& geometry = geometry_;
+  const int64_t W = geometry.src_w;
   // 64-bit so that absurd rects cannot overflow.
   const int64_t x = SaturatingInt(r.x);
   const int64_t w = SaturatingInt(r.width);
   const int64_t e = extend;
   int64_t nx, nw;
-  if (geometry_.is_360) {
+  if (geometry.is_360) {
     if (w + 2 * e > W) {
       nx = x - W / 2 + w / 2;
       nw = W;
@@ -325,11 +328,12 @@ void RegionFitter::EnlargeRectWidth(std::vector<rect>& rects, int extend) const 
 }
 
 void RegionFitter::ScaleRectWidth(std::vector<rect>& rects, float factor) const {
-  const float W = static_cast<float>(geometry_.src_w);
+  const PanoramaGeometry& geometry = geometry_;
+  const float W = static_cast<float>(geometry.src_w);
   for (rect& r : rects) {
     const float w = std::min(W, r.width * factor);
     float x = r.x - (w - r.width) / 2.0f;
-    if (geometry_.is_360) {
+    if (geometry.is_360) {
       if (SaturatingInt(x) < 0) x = x + W;
       r.x = x;
       r.width = w;

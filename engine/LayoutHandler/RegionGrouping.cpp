@@ -59,16 +59,19 @@ void RegionGrouping::ResetGroupMergeSeamCut() {
 void RegionGrouping::AddRectIntoGroup(roi_group& g, rect r) const { geometry_.AddToGroup(g, r); }
 
 rect RegionGrouping::EstimateGroupBBAddRect(roi_group& g, rect r) const {
-  return geometry_.is_360 ? g.estimated_bb_add_rect_360(r, geometry_.src_w) : g.estimated_bb_add_rect(r);
+  const PanoramaGeometry& geometry = geometry_;
+  return geometry.is_360 ? g.estimated_bb_add_rect_360(r, geometry.src_w) : g.estimated_bb_add_rect(r);
 }
 
 void RegionGrouping::GroupRects_TwoThreshold(std::vector<roi_group>& out, const std::vector<rect>& rects,
                                              const std::vector<roi_group>& previous) const {
+  const PanoramaGeometry& geometry = geometry_;
+  const RenderConfig& config = config_;
   const FrameList<rect> sorted = ValidSortedByX(rects);
   if (sorted.empty()) return;
-  const int W = geometry_.src_w;
-  const int thr1 = config_.group_threshold_first;
-  const int thr2 = config_.group_threshold_second;
+  const int W = geometry.src_w;
+  const int thr1 = config.group_threshold_first;
+  const int thr2 = config.group_threshold_second;
 
   // Which of last frame's groups each rect was in (the first one holding its id, -1: none), and
   // the same for a member of a new group, which answers for the last copy of a repeated id.
@@ -98,7 +101,7 @@ void RegionGrouping::GroupRects_TwoThreshold(std::vector<roi_group>& out, const 
   FrameList<int> stamp(previous.size(), -1);
   int group_number = 0;
   auto add_member = [&](roi_group& group, const rect& r) {
-    geometry_.AddToGroup(group, r);
+    geometry.AddToGroup(group, r);
     const int k = prev_of(r);
     if (k >= 0) stamp[static_cast<size_t>(k)] = group_number;
   };
@@ -120,7 +123,7 @@ void RegionGrouping::GroupRects_TwoThreshold(std::vector<roi_group>& out, const 
     }
   }
 
-  if (geometry_.is_360 && !out.empty()) {
+  if (geometry.is_360 && !out.empty()) {
     // Here two newcomers (both -1) count as having been together.
     FrameList<int> front_previous;
     for (const rect& a : out.front().rects) front_previous.push_back(prev_of(a));
@@ -163,13 +166,14 @@ void RegionGrouping::GroupRects(std::vector<roi_group>& out, const std::vector<r
 }
 
 void RegionGrouping::GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups) const {
+  const PanoramaGeometry& geometry = geometry_;
   if (groups.size() < 3) return;
   SortByBoxX(groups);
   const std::vector<roi_group>& g = groups;
   const int n = static_cast<int>(g.size());
-  const int W = geometry_.src_w;
+  const int W = geometry.src_w;
   roi_group A, B;
-  if (geometry_.is_360) {
+  if (geometry.is_360) {
     const int h = GapsWidestFirst(g, true, W).front().index;
     const int o = h + 1 == n ? 0 : h + 1;
     A = g[h];

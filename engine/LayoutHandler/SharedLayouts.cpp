@@ -36,19 +36,6 @@ void LayoutRectUserDefault(LayoutFrameContext& frame, const rect& area) {
   frame.fit.PushToLayoutBuffer(logo, kFitEnlarge | kFitCenter, kOutputDefaultLogo);
 }
 
-int WrappedBaseX(const LayoutFrameContext& frame) {
-  const int W = frame.geometry.src_w;
-  if (!frame.geometry.is_360 || W <= 0) return 0;
-  // The stored offset keeps its sign; a negative one is the same direction one turn later.
-  const int x = frame.config.base_x % W;
-  return x < 0 ? x + W : x;
-}
-
-rect PanoramaSourceRect(const LayoutFrameContext& frame) {
-  return rect{static_cast<float>(WrappedBaseX(frame)), 0.0f, static_cast<float>(frame.geometry.src_w),
-              static_cast<float>(frame.geometry.src_h), -1};
-}
-
 void LayoutCenteredPanorama(LayoutFrameContext& frame) {
   frame.speakers.UpdateSpeakers(true, frame.all_rects);
   frame.speakers.RemoveIdleSpeaker(frame.config.speaker_clear_ms);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "KetrelTypes.h"
-
-class LayoutFrameContext;
+#include "LayoutHandler/LayoutFrameContext.h"
 
 // Pieces of a picture that several display modes lay out.
 
@@ -17,6 +16,15 @@ void LayoutRectUserDefault(LayoutFrameContext& frame, const rect& area);
 // Keeps the speaker list current.
 void LayoutCenteredPanorama(LayoutFrameContext& frame);
 // The base position modulo the panorama width on a 360 panorama, else 0.
-int WrappedBaseX(const LayoutFrameContext& frame);
+inline int WrappedBaseX(const LayoutFrameContext& frame) {
+  const int W = frame.geometry.src_w;
+  if (!frame.geometry.is_360 || W <= 0) return 0;
+  // The stored offset keeps its sign; a negative one is the same direction one turn later.
+  const int x = frame.config.base_x % W;
+  return x < 0 ? x + W : x;
+}
 // The whole panorama from the base position.
-rect PanoramaSourceRect(const LayoutFrameContext& frame);
+inline rect PanoramaSourceRect(const LayoutFrameContext& frame) {
+  return rect{static_cast<float>(WrappedBaseX(frame)), 0.0f, static_cast<float>(frame.geometry.src_w),
+              static_cast<float>(frame.geometry.src_h), -1};
+}
