@@ -153,7 +153,7 @@ class BufferLayoutHandler {
   void UpdateGridModePattern();
   void UpdatePIPSmallWindowFactor();
 
-  // ---- State read by the display modes and by tests ----
+  // ---- Sizes, the frame's state and the images, read by tests ----
   bool is_360() const { return frame_.geometry.is_360; }
   int panorama_width() const { return frame_.geometry.src_w; }
   int panorama_height() const { return frame_.geometry.src_h; }
