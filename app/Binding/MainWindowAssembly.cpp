@@ -23,6 +23,7 @@
 #include "Controller/Main/UpdateController.h"
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/UpdateView.h"
+#include "BorderPalette.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
 #include "MainController.h"
@@ -126,6 +127,8 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   deps.appVersion = parts.appVersion;
   deps.osText = parts.osText;
   deps.terminate = parts.terminate;
+  // The session's length is taken on the same clock the delegate's start time is placed by.
+  deps.now = [] { return std::chrono::system_clock::now(); };
   deps.timeScale = parts.animationTimeScale;
   if (parts.updateServices) {
     p.updates = std::make_unique<UpdateController>(*parts.updateServices, parts.companyRecord,
@@ -135,6 +138,8 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   }
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
+  // The outlines in the colours of the loaded settings.
+  p.overlayView->setBorderPalette(BorderPalette::fromConfig(parts.config));
   // The board's column is narrower and shorter than its place in the window; the place takes the
   // board's colour, by a style sheet as the window's own colours are (a palette set here is lost
   // when the window's style sheet polishes the place again, as when the window is reparented).

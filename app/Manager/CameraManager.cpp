@@ -1136,6 +1136,8 @@ void CameraManager::onPlayerSetupComplete(bool ready) {
   {
     std::lock_guard lock(stateMutex_);
     cameraFormat_ = {width, height, 0, 0, false};
+    // The preview is laid out at the file's own shape, as a camera's is at the camera's.
+    controlResolution_ = ControlResolutionFor(width, height);
   }
   connectMode->setValue(ConnectMode::connected);
   if (!deps_.faceFolder) return;
