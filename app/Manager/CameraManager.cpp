@@ -116,8 +116,8 @@ CameraManager::CameraManager(Dependencies d)
 CameraManager::~CameraManager() {
   {
     std::lock_guard lock(doaMutex_);
+    doaPolling_ = false;
     checkDoaTimer_.cancel();
-    checkDoaFirst_.cancel();
   }
   if (videoSession_) videoSession_->stop();
   videoSession_.reset();
@@ -786,7 +786,12 @@ void CameraManager::isAutoDetectChanged(bool value) {
 
 void CameraManager::setAutoDetect(bool value) {
   log().info(std::string("change isAutoDetect to: ") + BoolText(value));
-  config().defaultAutoDetect = value;
+  // The settings belong to the main thread, which may be saving them while a first connection
+  // runs this on the search's queue.
+  std::weak_ptr<CameraManager> self = weak();
+  deps_.mainQueue->Post([self, value] {
+    if (auto manager = self.lock()) manager->config().defaultAutoDetect = value;
+  });
   EngineSettingConversion to([this](const std::string& line) { log().warning(line); });
   manager()->enableAutoDetect(value, to.toInt32(detectInterval_, "detect_interval"));
   if (deps_.menu) {
@@ -981,14 +986,30 @@ void CameraManager::setSpeakerConnected(bool connected, bool useUart) {
 
 void CameraManager::startDoaTimer(bool useUart) {
   std::lock_guard lock(doaMutex_);
-  if (checkDoaTimer_.isActive()) return;
+  if (doaPolling_) return;
+  doaPolling_ = true;
   doaUseUart_ = useUart;
+  ++doaGeneration_;
+  scheduleDoaPoll(0us);
+}
+
+void CameraManager::scheduleDoaPoll(std::chrono::microseconds delay) {
+  // One poll at a time: the next is set when the last has ended, a period after it began (at
+  // once when it took longer), so a read that stalls leaves no queue of polls behind it.
   std::weak_ptr<CameraManager> self = weak();
-  auto poll = [self, useUart] {
-    if (auto manager = self.lock()) manager->pollDoa(useUart);
-  };
-  checkDoaFirst_ = deps_.doaScheduler->scheduleAfter(0us, poll);
-  checkDoaTimer_ = deps_.doaScheduler->scheduleRepeating(200ms, poll);
+  const std::uint64_t generation = doaGeneration_;
+  const bool useUart = doaUseUart_;
+  checkDoaTimer_ = deps_.doaScheduler->scheduleAfter(delay, [self, generation, useUart] {
+    auto manager = self.lock();
+    if (!manager) return;
+    const Clock& clock = manager->deps_.doaScheduler->clock();
+    const auto began = clock.Now();
+    manager->pollDoa(useUart);
+    std::lock_guard lock(manager->doaMutex_);
+    if (!manager->doaPolling_ || manager->doaGeneration_ != generation) return;
+    const auto due = began + std::chrono::microseconds(kDoaPeriod) - clock.Now();
+    manager->scheduleDoaPoll(std::max(due, std::chrono::microseconds{0}));
+  });
 }
 
 bool CameraManager::frameInFlight() const {
@@ -998,7 +1019,7 @@ bool CameraManager::frameInFlight() const {
 
 bool CameraManager::isDoaPolling() const {
   std::lock_guard lock(doaMutex_);
-  return checkDoaTimer_.isActive();
+  return doaPolling_;
 }
 
 void CameraManager::pollDoa(bool useUart) {
@@ -1018,8 +1039,8 @@ void CameraManager::stopDoa() {
   doaStartDelay_.cancel();
   if (auto engine = currentEngine()) engine->EnableBeamforming(false);
   std::lock_guard lock(doaMutex_);
+  doaPolling_ = false;
   checkDoaTimer_.cancel();
-  checkDoaFirst_.cancel();
 }
 
 void CameraManager::handleDoaAngle(int angle, bool valid) {
