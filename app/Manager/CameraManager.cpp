@@ -455,6 +455,7 @@ void CameraManager::applyCameraFormat(CameraFormat format, std::optional<std::si
                 control.width, control.height, chosen.width, chosen.height, is360Camera(), dbPath.c_str());
   setupWidth_ = chosen.width;
   setupHeight_ = chosen.height;
+  wrongSizeLogged_ = false;
   engine->EnableBeamforming(true);
   engine->enableSmallVideoWindow(true);
   loadConfig();
@@ -608,6 +609,16 @@ void CameraManager::didStop(int error) {
 }
 
 void CameraManager::processFrame(const std::shared_ptr<PixelBuffer>& frame) {
+  // A frame of another size than the service was set up for would be refused or overrun it: it
+  // is not a frame of this camera's stream, so neither the rate nor the watchdog counts it.
+  const int width = setupWidth_, height = setupHeight_;
+  if (width > 0 && (frame->width() != width || frame->height() != height)) {
+    if (!wrongSizeLogged_.exchange(true)) {
+      log().warning("Dropped frames of " + std::to_string(frame->width()) + " x " + std::to_string(frame->height()) +
+                    ": the vision service takes " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    return;
+  }
   ++inputFPSSum_;
   lastFrameTime_ = deps_.scheduler->clock().Now().count();
   std::shared_ptr<IVisionService> engine;
@@ -619,8 +630,7 @@ void CameraManager::processFrame(const std::shared_ptr<PixelBuffer>& frame) {
     if (resolutionChange_.exchange(false)) {
       engine->reset(static_cast<double>(outputWidth_.load()), static_cast<double>(outputHeight_.load()));
     }
-    // A frame of another size than the service was set up for would be refused or overrun it.
-    if (frame->width() != setupWidth_ || frame->height() != setupHeight_) return;
+    if (frame->width() != setupWidth_ || frame->height() != setupHeight_) return;  // not set up yet
     if (renderTaken_) return;
     renderTaken_ = true;
     generation = engineGeneration_;
@@ -1172,6 +1182,7 @@ void CameraManager::onPlayerSetupComplete(bool ready) {
                 control.height, width, height, width == 4992, dbPath.c_str());
   setupWidth_ = width;
   setupHeight_ = height;
+  wrongSizeLogged_ = false;
   firstFrame_ = true;
   engine->EnableBeamforming(true);
   engine->enableSmallVideoWindow(true);

@@ -268,6 +268,7 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   bool renderTaken_ = false;
   std::map<std::uint64_t, std::shared_ptr<IVisionService>> retiring_;  // released after their frame
   std::atomic<int> setupWidth_{0}, setupHeight_{0};
+  std::atomic<bool> wrongSizeLogged_{false};  // once per set-up
 
   // Camera description (written by preparation, read anywhere).
   mutable std::mutex stateMutex_;

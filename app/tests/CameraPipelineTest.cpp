@@ -109,10 +109,31 @@ TEST_F(CameraPipelineTest, AnOutputSizeChangeResetsTheServiceBeforeTheNextFrame)
   EXPECT_EQ(Service()->Count("reset"), 1);
 }
 
-TEST_F(CameraPipelineTest, FramesOfAnotherSizeThanTheSetUpNeverReachTheService) {
+// Frames of another size than the set-up are not this stream's: they never reach the service,
+// the rate and the watchdog do not count them (so a stream of nothing else gets the retry), and
+// one warning per set-up says so.
+TEST_F(CameraPipelineTest, FramesOfAnotherSizeThanTheSetUpAreDroppedWithOneWarningAndCountForNothing) {
   Connect();
-  capture.deliver(Frame(3840, 1920));
-  EXPECT_EQ(Service()->Count("frame"), 0);
+  capture.deliver(Frame());
+  std::vector<std::int64_t> fps;
+  manager->FPS->addValueChanged([&](std::int64_t value) { fps.push_back(value); });
+  for (int i = 0; i < 120; ++i) {
+    capture.deliver(Frame(3840, 1920));
+    Advance(33ms, 33ms);
+  }
+  int setUps = 0;
+  for (const auto& service : services) {
+    EXPECT_EQ(service->Count("frame(3840"), 0);
+    setUps += service->Count("setup(");
+  }
+  ASSERT_GE(fps.size(), 2u);
+  EXPECT_THAT(std::vector<std::int64_t>(fps.begin() + 1, fps.end()), testing::Each(0)) << "after the one good frame";
+  EXPECT_THAT(Warnings(), Contains("Retry Connection !!"));
+  const auto warnings = Warnings();
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& w) { return w.rfind("Dropped frames of 3840 x 1920", 0) == 0; }),
+            setUps)
+      << "once per set-up: " << testing::PrintToString(warnings);
 }
 
 TEST_F(CameraPipelineTest, TheFirstCompletedFrameAsksForOneDetectionWithTheNewLayout) {
