@@ -168,7 +168,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
     // The notice fills the window's update area, which the window places and keeps on top.
     auto* area = new QVBoxLayout(p.window->updateView);
     area->setContentsMargins(0, 0, 0, 0);
-    auto* notice = new UpdateView(*p.updates, languages, p.window->updateView);
+    auto* notice = new UpdateView(*p.updates, languages, parts.scheduler, p.window->updateView);
     notice->setObjectName("updateNotice");
     // A light panel, so that its dark texts read over the dark preview.
     notice->setAttribute(Qt::WA_StyledBackground);
