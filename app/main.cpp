@@ -117,13 +117,18 @@ int main(int argc, char* argv[]) {
   auto mainWindow = [&program] { return program->mainWindow(); };
 
   std::uint64_t processed = 0;
+  std::int64_t peopleShown = 0, peopleSeen = 0;  // pictures in the output, people in the preview
   std::function<void()> firstPicture;  // the unattended run starts its walk here
   struct RunCounters {};
-  camera.addRoiObserver(RunCounters{}, [&mainWindow, &processed, &firstPicture](const auto&, const auto& outlines) {
+  camera.addRoiObserver(RunCounters{}, [&](const auto& output, const auto& outlines) {
     ++processed;
     // The preview's outlines carry the people's regions (ids from 0); the panorama's own pair has -1.
-    const bool someone = std::any_of(outlines.begin(), outlines.end(), [](const auto& pair) { return pair.roi_id() >= 0; });
-    if (firstPicture && someone && mainWindow() && mainWindow()->framesOffered() > 0) std::exchange(firstPicture, nullptr)();
+    peopleSeen = std::count_if(outlines.begin(), outlines.end(), [](const auto& pair) { return pair.roi_id() >= 0; });
+    // The output picture's own pairs (not thumbnails); a region cut at the seam may carry no id.
+    peopleShown = std::count_if(output.begin(), output.end(), [](const auto& pair) { return !pair.isThumbnail(); });
+    if (firstPicture && peopleSeen > 0 && mainWindow() && mainWindow()->framesOffered() > 0) {
+      std::exchange(firstPicture, nullptr)();
+    }
   });
   auto framesOffered = [&mainWindow] { return mainWindow() ? mainWindow()->framesOffered() : 0; };
   auto framesSent = [&mainWindow] { return mainWindow() ? mainWindow()->framesSent() : 0; };
@@ -143,11 +148,26 @@ int main(int argc, char* argv[]) {
                     framesOffered(), framesSent(), framesBusy(), CpuSecondsOfProcess()};
   };
   const auto outputDir = options.outputDir.empty() ? std::filesystem::current_path() : options.outputDir;
+  // A mode has settled when enough of its pictures reached the relay, and the grid when it has a
+  // cell for everyone it can hold.
+  std::uint64_t sentWhenShown = 0;
+  const std::int64_t gridMost = program->config().gridModeMaxCount;
+  auto settled = [&](Display mode) {
+    if (options.modeFrames == 0) return true;
+    if (framesSent() - sentWhenShown < static_cast<std::uint64_t>(options.modeFrames)) return false;
+    if (mode != Display::grid) return true;
+    const std::int64_t wanted = gridMost > 0 ? std::min(gridMost, peopleSeen) : peopleSeen;
+    return wanted > 0 && peopleShown >= wanted;
+  };
+  const std::chrono::seconds settleBound(20);
   DisplayModeTour tour(
       scheduler, std::chrono::microseconds(static_cast<std::int64_t>(options.modeSeconds * 1e6)),
       DisplayModeTour::Steps{
           // As the window's mode menu does: the manager's own binding applies the mode.
-          [&camera](Display mode) { camera.displayMode->setValue(mode); },
+          [&](Display mode) {
+            camera.displayMode->setValue(mode);
+            sentWhenShown = framesSent();
+          },
           [&window, &outputDir](Display, const std::string& name) {
             const auto file = outputDir / ("main-window-" + name + ".png");
             if (!window.grab().save(QString::fromStdString(file.string()))) {
@@ -158,7 +178,15 @@ int main(int argc, char* argv[]) {
             last = mark();
             // As the user would end it: closing the main window saves the settings and quits.
             window.close();
-          }});
+          },
+          settled,
+          [&](Display mode) {
+            std::fprintf(stderr, "corvalle: the %s mode did not settle in time (%llu pictures sent, %lld of %lld people shown)\n",
+                         DisplayModeTour::nameOf(mode).c_str(),
+                         static_cast<unsigned long long>(framesSent() - sentWhenShown),
+                         static_cast<long long>(peopleShown), static_cast<long long>(peopleSeen));
+          }},
+      settleBound);
   std::error_code made;
   std::filesystem::create_directories(outputDir, made);
   // The walk starts with the first output picture after the people have regions, or 5 s after
@@ -186,7 +214,8 @@ int main(int argc, char* argv[]) {
     if (auto* launch = program->launch().launch(); launch && !mainWindow()) launch->onClickSkip();
   });
   // A camera that never connects must not keep the run alive.
-  const double limit = 30.0 + options.modeSeconds * static_cast<double>(DisplayModeTour::allModes().size());
+  const double perMode = options.modeSeconds + (options.modeFrames > 0 ? settleBound.count() : 0);
+  const double limit = 30.0 + perMode * static_cast<double>(DisplayModeTour::allModes().size());
   Timer watchdog = scheduler.scheduleAfter(std::chrono::microseconds(static_cast<std::int64_t>(limit * 1e6)), [] {
     std::fprintf(stderr, "corvalle: the unattended run did not finish in time\n");
     QApplication::exit(1);

@@ -387,6 +387,7 @@ CustomWindow& ProgramAssembly::window() { return parts_->window; }
 LaunchWindow& ProgramAssembly::launch() { return *parts_->launchWindow; }
 AppDelegate& ProgramAssembly::delegate() { return *parts_->delegate; }
 CameraManager& ProgramAssembly::camera() { return *parts_->camera; }
+ConfigManager& ProgramAssembly::config() { return parts_->config; }
 PlayerManager& ProgramAssembly::player() { return *parts_->player; }
 MainQueue& ProgramAssembly::mainQueue() { return *parts_->mainQueue; }
 Scheduler& ProgramAssembly::scheduler() { return parts_->scheduler; }

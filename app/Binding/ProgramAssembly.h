@@ -11,6 +11,7 @@
 class AppDelegate;
 class CameraManager;
 class Clock;
+class ConfigManager;
 class CustomWindow;
 class LaunchWindow;
 class MainQueue;
@@ -56,6 +57,7 @@ class ProgramAssembly {
   LaunchWindow& launch();
   AppDelegate& delegate();
   CameraManager& camera();
+  ConfigManager& config();
   PlayerManager& player();
   MainQueue& mainQueue();
   Scheduler& scheduler();
