@@ -290,14 +290,14 @@ TEST_F(ProgramTest, OutlinesOverThePreviewHaveTheBundledSettingsColours) {
   ASSERT_TRUE(WaitFor([&] { return borderOf(BorderMode::normal).has_value(); })) << "a detected region";
   QImage picture = overlay->grab().toImage();
   EXPECT_GT(EdgeShare(picture, *borderOf(BorderMode::normal), QColor(255, 255, 255)), 0.8);
-  SaveScreenshot(overlay, "program_outlines_normal");
+  SaveScreenshot(overlay->parentWidget(), "program_outlines_normal");  // over the preview
 
   // Tracked ones are green.
   program->camera().isAutoTracking->setValue(true);
   ASSERT_TRUE(WaitFor([&] { return borderOf(BorderMode::tracking).has_value(); })) << "a tracked region";
   picture = overlay->grab().toImage();
   EXPECT_GT(EdgeShare(picture, *borderOf(BorderMode::tracking), QColor(0, 200, 83)), 0.8);
-  SaveScreenshot(overlay, "program_outlines_tracking");
+  SaveScreenshot(overlay->parentWidget(), "program_outlines_tracking");
 }
 
 TEST_F(ProgramTest, ClosingTheWindowAndQuittingEachReportTheSessionsLength) {
