@@ -456,4 +456,33 @@ TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSize
   EXPECT_TRUE(Compact());
 }
 
+// Nothing tells the window when a camera is done with a picture: a camera that falls behind
+// must still find in every frame the picture announced with it, never a later one.
+TEST_F(RealRelayWindowTest, ACameraThatPausesReceivesEachPictureAsItWasAnnounced) {
+  ASSERT_TRUE(relayServer.error().empty()) << relayServer.error();
+  ASSERT_TRUE(Eventually([&] { return client->registrations() >= 1; }));
+  auto virtualCamera = Camera(relayServer.path());
+  ASSERT_TRUE(relayServer.idle());
+  KetrelRoiPair whole;
+  whole.mutable_src_rect().set_rect({0, 0, 64, 64});
+  whole.mutable_dst_rect().set_rect({0, 0, 1280, 720});
+  for (std::uint64_t i = 1; i <= 40; ++i) {  // the camera reads nothing meanwhile
+    auto picture = PixelBuffer::Create(PixelFormat::BGRA, 64, 64);
+    for (auto& byte : picture->mutablePlane(0)) byte = static_cast<std::uint8_t>(i);
+    picture->setSequence(i);
+    metal.setEffectTexture(picture);
+    view.layOut({whole}, {});
+    ASSERT_TRUE(Eventually([&] { return counting->framesSent() >= i; })) << "picture " << i;
+    ASSERT_TRUE(relayServer.idle());
+  }
+  int received = 0;
+  for (auto e = virtualCamera->next(1s); e.kind == RelayCameraClient::Event::Kind::Frame; e = virtualCamera->next(200ms)) {
+    ++received;
+    const auto pixels = e.frame->plane(0);
+    const std::size_t centre = 360 * e.frame->stride() + 640 * 4;
+    EXPECT_EQ(pixels[centre], e.descriptor.sequence) << "the buffer announced as picture " << e.descriptor.sequence;
+  }
+  EXPECT_GT(received, 1);
+}
+
 }  // namespace

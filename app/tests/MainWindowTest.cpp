@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QAbstractAnimation>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 
 #include "BasePositionView.h"
 #include "Binding/RegionEditBinding.h"
+#include "FadingLabel.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "MainController.h"
@@ -25,6 +28,7 @@
 #include "Manager/MachManagerDelegate.h"
 #include "SettingsFixture.h"
 #include "MetalManager.h"
+#include "PixelCount.h"
 #include "ViewAnimation.h"
 #include "compute/WorkerPool.h"
 #include "defaults/MemoryUserDefaults.h"
@@ -685,10 +689,112 @@ TEST(BasePositionViewTest, ClickHandlerAndDelayedCollapse) {
   scheduler.advance(1ms);
   queue.Drain();
   EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 30, 30));
-  EXPECT_DOUBLE_EQ(OpacityValue(view.title), 0.0);
+  EXPECT_DOUBLE_EQ(view.title->alphaValue(), 0.0);
   view.expand();
   EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 140, 30));
-  EXPECT_DOUBLE_EQ(OpacityValue(view.title), 1.0);
+  EXPECT_DOUBLE_EQ(view.title->alphaValue(), 1.0);
+}
+
+// Qt's warnings while a test step runs.
+class QtWarnings {
+ public:
+  QtWarnings() {
+    current_ = this;
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+      if (current_) current_->lines.push_back(message.toStdString());
+    });
+  }
+  ~QtWarnings() {
+    qInstallMessageHandler(previous_);
+    current_ = nullptr;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  static inline QtWarnings* current_ = nullptr;
+  QtMessageHandler previous_ = nullptr;
+};
+
+// The animations a view runs now (stopped ones wait for the event loop to delete them).
+std::vector<QAbstractAnimation*> RunningAnimations(const QObject& view) {
+  std::vector<QAbstractAnimation*> running;
+  for (QAbstractAnimation* animation : view.findChildren<QAbstractAnimation*>()) {
+    if (animation->state() == QAbstractAnimation::Running) running.push_back(animation);
+  }
+  return running;
+}
+
+// Pixels of the label's colour inside its frame: the label is drawn.
+int LabelPixels(const QImage& image, const QRect& frame) {
+  return CountPixels(image, frame, [](const QColor& c) { return c.red() > 180 && c.green() > 170 && c.blue() > 170; });
+}
+
+// The pill fades while it is half transparent itself and sits in a view that fades too (the
+// main window's popup and notice do): at each step of the collapse and of the expand after it,
+// no view is painted by two painters, and once expanded its label is drawn again.
+TEST(BasePositionViewTest, FadesWithoutTwoPaintersAndDrawsItsLabelAgainAfterCollapse) {
+  QWidget host;
+  host.resize(200, 50);
+  host.setAutoFillBackground(true);
+  QPalette dark = host.palette();
+  dark.setColor(QPalette::Window, QColor(27, 27, 27));
+  host.setPalette(dark);
+  OpacityOf(&host)->setOpacity(0.9);
+  BasePositionView view({"Base position", CORVALLE_APP_RESOURCE_DIR "/icon_editposition.png", nullptr, nullptr, 1.0},
+                        &host);
+  view.setGeometry(10, 10, 140, 30);
+  view.setup();
+  host.show();
+  const QRect label = view.title->geometry().translated(view.pos());
+  const QImage expanded = host.grab().toImage();
+  ASSERT_GT(LabelPixels(expanded, label), 20) << "the label shows at first";
+
+  // Steps the animations the view runs now (they run on Qt's clock otherwise).
+  auto step = [&](double fraction) {
+    for (QAbstractAnimation* animation : RunningAnimations(view)) {
+      animation->setCurrentTime(static_cast<int>(animation->totalDuration() * fraction));
+    }
+  };
+  QtWarnings warnings;
+  view.setAlphaValue(0.5);
+  view.collapse(0ms);
+  for (double f : {0.25, 0.5, 0.75}) {
+    step(f);
+    host.repaint();  // as the screen shows it
+  }
+  step(1.0);
+  view.setAlphaValue(1.0);
+  EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 30, 30));
+  EXPECT_DOUBLE_EQ(view.title->alphaValue(), 0.0);
+  const QImage collapsed = host.grab().toImage();
+  EXPECT_EQ(LabelPixels(collapsed, label), 0) << "collapsed to its icon";
+
+  view.expand();
+  for (double f : {0.25, 0.5, 0.75}) {
+    step(f);
+    host.repaint();  // as the screen shows it
+  }
+  step(1.0);
+  EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.size() << " warnings, first: " << warnings.lines.front();
+  const QImage again = host.grab().toImage();
+  EXPECT_GT(LabelPixels(again, label), LabelPixels(expanded, label) * 3 / 4) << "the label is drawn after expand";
+  QDir().mkpath(CORVALLE_SCREENSHOT_DIR);
+  collapsed.save(CORVALLE_SCREENSHOT_DIR "/base_position_collapsed.png");
+  again.save(CORVALLE_SCREENSHOT_DIR "/base_position_expanded_again.png");
+}
+
+// A widening asked while a shrinking runs stops it: the last asked wins.
+TEST(BasePositionViewTest, AnExpandDuringACollapseStopsIt) {
+  BasePositionView view({"Base position", "", nullptr, nullptr, 1.0});
+  view.resize(140, 30);
+  view.setup();
+  view.collapse(0ms);
+  view.expand();
+  const auto animations = RunningAnimations(view);
+  EXPECT_EQ(animations.size(), 2u) << "one for the pill, one for the label";
+  for (QAbstractAnimation* animation : animations) animation->setCurrentTime(animation->totalDuration());
+  EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 140, 30));
+  EXPECT_DOUBLE_EQ(view.title->alphaValue(), 1.0);
 }
 
 // --- Connect screen --------------------------------------------------------------------------
@@ -804,3 +910,4 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+

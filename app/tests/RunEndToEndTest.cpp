@@ -346,8 +346,19 @@ TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAn
 
   const std::string log = ReadAll(root / "corvalle.log");
   EXPECT_NE(log.find("frame rates over"), std::string::npos) << log;
-  EXPECT_EQ(log.find("did not settle"), std::string::npos)
-      << "every mode's pictures came, the grid's people too: " << log.substr(log.find("did not settle") - 40, 120);
+  const auto unsettled = log.find("did not settle");
+  EXPECT_EQ(unsettled, std::string::npos) << "every mode's pictures came, the grid's cells too: "
+                                          << log.substr(unsettled == std::string::npos ? 0 : unsettled, 160);
+  // No view was painted by two painters at once (the base-position panel fades as the camera
+  // connects), and the build tree's installed settings hold every folder an install makes, so
+  // no text lookup logs a missing one.
+  EXPECT_EQ(log.find("QPainter::begin"), std::string::npos) << log;
+  const fs::path logFolder = root / "state" / "Corvalle" / "log";
+  ASSERT_TRUE(fs::is_directory(logFolder));
+  for (const auto& day : fs::directory_iterator(logFolder)) {
+    const std::string lines = ReadAll(day.path());
+    EXPECT_EQ(lines.find("Error while enumerating"), std::string::npos) << day.path() << "\n" << lines.substr(0, 2000);
+  }
 
   // Every display mode was set and photographed, in the compact strip the stream brings (the
   // 4992 x 1248 preview at 128 points high beside the 40-point board column).

@@ -97,6 +97,13 @@ MainController::MainController(Dependencies deps, QWidget* parent) : QWidget(par
   scrollView->setObjectName("scrollView");
   scrollView->setFrameShape(QFrame::NoFrame);
   scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A board taller than the window scrolls: a bar that shows on the dark board.
+  scrollView->verticalScrollBar()->setStyleSheet(
+      "QScrollBar:vertical { background: #262626; width: 10px; margin: 0; }"
+      "QScrollBar::handle:vertical { background: #9a9a9a; min-height: 32px; border-radius: 4px; margin: 1px; }"
+      "QScrollBar::handle:vertical:hover { background: #c8c8c8; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
   smallControlBoardView = new QWidget(this);
   smallControlBoardView->setObjectName("smallControlBoardView");
 
@@ -283,6 +290,9 @@ void MainController::addObservable() {
   if (board.frame) board.frame->addValueChanged([self](const QRectF&) {
       if (self) self->onBoardFrameChanged();
     });
+  if (board.advancedEffect) board.advancedEffect->addValueChanged([self](bool on) {
+      if (self) self->onAdvancedEffectChanged(on);
+    });
   if (board.splitWindow) board.splitWindow->addValueChanged([self](bool split) {
       if (self) self->onSplitWindowChanged(split);
     });
@@ -379,8 +389,9 @@ void MainController::onConnectModeChanged(ConnectMode mode) {
   updateBannerArea();
   deps_.sideBoard.scheduleFrameUpdate();
   const double alpha = deps_.camera.cameraFormat().enableVFov ? 1.0 : 0.0;
-  for (QWidget* view : {static_cast<QWidget*>(basePositionView), static_cast<QWidget*>(fov1Button),
-                        static_cast<QWidget*>(fov2Button), static_cast<QWidget*>(fov3Button)}) {
+  basePositionView->setAlphaValue(alpha);
+  for (QWidget* view : {static_cast<QWidget*>(fov1Button), static_cast<QWidget*>(fov2Button),
+                        static_cast<QWidget*>(fov3Button)}) {
     OpacityOf(view)->setOpacity(alpha);
   }
   deps_.camera.isFaceAutoDetect().setValue(true);
@@ -414,8 +425,16 @@ void MainController::onBoardFrameChanged() {
   if (QWidget* document = scrollView->widget()) {
     document->resize(scrollView->viewport()->width(), deps_.sideBoard.contentHeight());
   }
-  scrollView->verticalScrollBar()->setValue(0);
+  QScrollBar* vertical = scrollView->verticalScrollBar();
+  vertical->setValue(std::exchange(boardEndWanted_, false) ? vertical->maximum() : 0);
   scrollView->horizontalScrollBar()->setValue(0);
+}
+
+void MainController::onAdvancedEffectChanged(bool on) {
+  if (!on) return;
+  // Now, and again once the board's new frame has sized the document.
+  scrollView->verticalScrollBar()->setValue(scrollView->verticalScrollBar()->maximum());
+  boardEndWanted_ = true;
 }
 
 void MainController::onSplitWindowChanged(bool split) {

@@ -88,6 +88,7 @@ class MainController : public QWidget {
   void onDisplayModeChanged();
   void onVerticalFovChanged(VerticalFovMode mode);
   void onBoardFrameChanged();
+  void onAdvancedEffectChanged(bool on);
   void onSplitWindowChanged(bool split);
   void onEditModeChanged(main_window::EditMode mode);
   void onMenuUpdate();
@@ -229,4 +230,5 @@ class MainController : public QWidget {
   int notifyFrame_ = 0;
   bool closing_ = false;
   bool popupShown_ = false;
+  bool boardEndWanted_ = false;  // the next board frame scrolls to the board's end
 };

@@ -84,6 +84,8 @@ struct BoardViewModelState {
   std::shared_ptr<Observable<bool>> mirror;
   // The board's content frame; only its change matters here.
   std::shared_ptr<Observable<QRectF>> frame;
+  // True: the board's end is to be brought into view (may be unset).
+  std::shared_ptr<Observable<bool>> advancedEffect = {};
 };
 
 // The region overlay over the preview.
