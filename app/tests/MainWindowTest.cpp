@@ -443,6 +443,7 @@ TEST_F(MainWindowTest, SpeakerAndRelayReachTheBoardsAndTheWindowModes) {
   EXPECT_TRUE(heard.empty()) << "both wait for the main queue";
   queue.Drain();
   EXPECT_EQ(heard, (std::vector<std::string>{"streaming", "1920x1080"}));
+  editing.reset();  // the region editor goes with its window, as in the program
   window.reset();
   relay.delegate->resolutionDidChange(640, 360);
   queue.Drain();
@@ -469,6 +470,7 @@ TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
   events.menuUpdateEvent();
   EXPECT_EQ(prompt.calls, (std::vector<std::string>{"setMode(1)", "updateModeLayout", "checkUpdate"}));
 
+  editing.reset();  // the region editor goes with its window, as in the program
   window.reset();
   events.menuWebsiteEvent();
   events.menuUpdateEvent();
