@@ -36,7 +36,9 @@ using namespace std::chrono_literals;
 using namespace WindowGeometry;
 
 // The overlay view, made in a file of its own: its border types share names with the window's.
+class BorderView;
 BorderView* NewBorderView(QWidget* parent);
+std::unique_ptr<main_window::BorderOverlay> OverlayOf(BorderView* view);
 QWidget* WidgetOf(BorderView* view);
 std::int64_t SelectedRectIdOf(const BorderView& view);
 
@@ -308,8 +310,9 @@ class RegionEditBindingTest : public MainWindowModesTest {
     overlayWidget = WidgetOf(borderView);
     overlayWidget->setGeometry(QRect(QPoint(0, 0), window->controlView->size()));
     overlayWidget->raise();
+    overlay = OverlayOf(borderView);
     editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-        *window, *borderView, service,
+        *window, *overlay, service,
         DetectionSwitches{autoDetect, Observable<bool>::create(mainQueue, false),
                           Observable<bool>::create(mainQueue, false)},
         board.editMode, Config(),
@@ -339,6 +342,7 @@ class RegionEditBindingTest : public MainWindowModesTest {
 
   BorderView* borderView = nullptr;
   QWidget* overlayWidget = nullptr;
+  std::unique_ptr<main_window::BorderOverlay> overlay;
   RecordingRegionEditService service;
   std::shared_ptr<Observable<bool>> autoDetect = Observable<bool>::create(mainQueue, false);
   std::unique_ptr<RegionEditBinding> editing;
