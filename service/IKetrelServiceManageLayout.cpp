@@ -3,7 +3,6 @@
 #include "IKetrelServiceManage.h"
 
 #include <algorithm>
-#include <cstring>
 #include <shared_mutex>
 
 #include "IKetrelServiceManageInternal.h"
@@ -55,10 +54,6 @@ void IKetrelServiceManage::ApplyPendingReinit() {
 void IKetrelServiceManage::SendNameTags(IKETREL_LAYOUT& layout) {
   // The layout keeps each region's tag until told otherwise, so an unchanged person is not
   // sent again: re-sending every tag every frame cost a third of the layout step.
-  const auto text = [](const char (&field)[kKetrelTextSize], std::string_view fallback) {
-    const std::string_view value(field, strnlen(field, kKetrelTextSize));
-    return value.empty() ? fallback : value;
-  };
   // A region may be listed more than once; the layout keeps the last of them, so that one is
   // what is compared and sent.
   tag_ids_seen_.clear();
@@ -66,9 +61,8 @@ void IKetrelServiceManage::SendNameTags(IKETREL_LAYOUT& layout) {
     const int region_id = entry->first;
     if (std::find(tag_ids_seen_.begin(), tag_ids_seen_.end(), region_id) != tag_ids_seen_.end()) continue;
     tag_ids_seen_.push_back(region_id);
-    const PersonInfo& person = entry->second;
-    const std::array<std::string_view, 3> tag{text(person.name, ""), text(person.company, "Company"),
-                                              text(person.title, "Title")};
+    const roi_conversion::NameTagText text = roi_conversion::TagText(entry->second);
+    const std::array<std::string_view, 3> tag{text.name, text.company, text.title};
     auto [sent, added] = sent_tags_.try_emplace(region_id);
     std::array<std::string, 3>& last = sent->second;
     if (!added && last[0] == tag[0] && last[1] == tag[1] && last[2] == tag[2]) continue;

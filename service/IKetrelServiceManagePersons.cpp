@@ -121,15 +121,15 @@ std::string IKetrelServiceManage::GetFaceImgPathByPersonID(int person_id) {
   if (person.thumbnail_face_id < 0) return {};
   FaceInfo face = person_records::NotFoundFace();
   recognizer_wapper_inst->GetFaceInfo(person.thumbnail_face_id, face);
-  return std::string(face.image_path, strnlen(face.image_path, sizeof(face.image_path)));
+  return std::string(person_records::FieldText(face.image_path));
 }
 
 std::string IKetrelServiceManage::GetRecgnizedPersonName() const {
-  return std::string(m_current_person_info.name, strnlen(m_current_person_info.name, kKetrelTextSize));
+  return std::string(person_records::FieldText(m_current_person_info.name));
 }
 std::string IKetrelServiceManage::GetRecgnizedPersonCompany() const {
-  return std::string(m_current_person_info.company, strnlen(m_current_person_info.company, kKetrelTextSize));
+  return std::string(person_records::FieldText(m_current_person_info.company));
 }
 std::string IKetrelServiceManage::GetRecgnizedPersonTitle() const {
-  return std::string(m_current_person_info.title, strnlen(m_current_person_info.title, kKetrelTextSize));
+  return std::string(person_records::FieldText(m_current_person_info.title));
 }

@@ -20,9 +20,11 @@ void CopyText(char (&field)[kKetrelTextSize], std::string_view text) {
   std::memcpy(field, text.data(), length);
 }
 
+std::string_view FieldText(const char (&field)[kKetrelTextSize]) { return {field, strnlen(field, sizeof(field))}; }
+
 namespace {
 
-std::string Text(const char (&field)[kKetrelTextSize]) { return std::string(field, strnlen(field, sizeof(field))); }
+std::string Text(const char (&field)[kKetrelTextSize]) { return std::string(FieldText(field)); }
 
 }  // namespace
 

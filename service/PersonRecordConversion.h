@@ -14,6 +14,9 @@ PersonInfo NotFoundPerson();
 // The three ids -1, everything else zero.
 FaceInfo NotFoundFace();
 
+// The text of a fixed-size field: up to its first zero, or all of it when none ends it.
+std::string_view FieldText(const char (&field)[kKetrelTextSize]);
+
 // Copies at most 1023 bytes, never splitting a UTF-8 character, and ends with a zero.
 void CopyText(char (&field)[kKetrelTextSize], std::string_view text);
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "PersonRecordConversion.h"
 
 namespace roi_conversion {
 
@@ -24,7 +25,7 @@ KetrelRect ToRecord(const rect& r) {
 }
 
 std::string_view TextOr(const char (&field)[kKetrelTextSize], std::string_view fallback) {
-  const std::string_view text(field, strnlen(field, kKetrelTextSize));
+  const std::string_view text = person_records::FieldText(field);
   return text.empty() ? fallback : text;
 }
 
