@@ -260,10 +260,18 @@ class IKetrelServiceManage {
   struct Observers;
   class KetrelDetectCallback;
 
+  // Lifecycle (IKetrelServiceManage.cpp).
   void ApplySetup(double src_w, double src_h, double dst_w, double dst_h, double control_w, double control_h,
                   double process_w, double process_h, bool is_360);
+  void ReleaseEngineObjects();
   // The region manager as a caller thread may use it: setup and release replace it on the queue.
   std::shared_ptr<RectManager> Manager() const;
+  int NewRegionId();
+  void Console(const std::string& line) const;
+  void SystemLog(const std::string& line) const;
+  bool runningWithRosetta() const;
+
+  // The processing queue (IKetrelServiceManageFrames.cpp).
   // A frame as the caller's thread handed it to the pool: the detection decision and the id.
   struct FrameIntake {
     bool ready = false;  // the service was set up and the pool was asked
@@ -277,31 +285,29 @@ class IKetrelServiceManage {
   void YUVBufferCopyWithPixelBuffer(const ServicePixelBuffer& frame);
   void processQueuedFrame(Callback complete, FrameIntake intake);
   void detectFrame(bool do_detect, int frame_id, bool timed = false);
-  // Hands the persons of the tagged regions to the layout, those that changed since last sent.
-  void SendNameTags(IKETREL_LAYOUT& layout);
   void trackFrame(bool do_track, int frame_id);
-  void drawLayout();
-  void ApplyPendingReinit();
-  void ReleaseEngineObjects();
+  void TrackerResultsToManager(IKETREL_TRACKER* tracker);
   std::vector<rect> resize_to_rectmanager(std::vector<rect> rects) const;
   std::vector<rect> resize_to_process(std::vector<rect> rects) const;
+  // Runs `step`, telling stage_time how long it took when one is set.
+  template <typename F>
+  void TimeStage(const char* stage, F&& step);
+
+  // The layout step (IKetrelServiceManageLayout.cpp).
+  void drawLayout();
+  void ApplyPendingReinit();
+  // Hands the persons of the tagged regions to the layout, those that changed since last sent.
+  void SendNameTags(IKETREL_LAYOUT& layout);
   void ConvertPairs(const std::vector<roi_pair>& pairs, LayoutArrays& output, bool main_picture) const;
   // The engine's pairs of one list into pairs_; false when the engine refused.
   bool FetchROIPairs(int64_t type, int size);
   bool FetchSubwindowROIPairs(int64_t type, int size);
+
+  // Tuning and icons (IKetrelServiceManageTuning.cpp).
   unsigned FlagMask() const;
   std::string IconPath(const std::string& name) const;
-  bool LoadIcon(bool (IKETREL_LAYOUT::*load)(const char*), const std::string& name);
   void ReplaceIcon(const std::string& path, std::string& field, const char* default_name, const char* log_name,
                    const std::function<void(const char*)>& load);
-  void TrackerResultsToManager(IKETREL_TRACKER* tracker);
-  int NewRegionId();
-  void Console(const std::string& line) const;
-  // Runs `step`, telling stage_time how long it took when one is set.
-  template <typename F>
-  void TimeStage(const char* stage, F&& step);
-  void SystemLog(const std::string& line) const;
-  bool runningWithRosetta() const;
 
   Dependencies deps_;
   std::shared_ptr<Observers> observers_;
