@@ -1,18 +1,33 @@
 # corvalle_add_gtest(NAME <name> SOURCES <files...> LINK <targets...> [LABELS <labels...>]
+#                    [SAMPLE] [DEFINES <NAME=value...>] [INCLUDES <folders...>] [DEPENDS <targets...>]
 #                    [SET_ENVIRONMENT <VAR=value>])
 # One GoogleTest executable, discovered by CTest. Tests labelled "threads" also run under TSan.
-# SET_ENVIRONMENT sets one variable for its tests over what the preset gives (one only: the test
-# discovery passes no list-valued property).
+# SAMPLE: the test reads the sample clip, so it is made first and CORVALLE_SAMPLE_DIR names its
+# folder. DEFINES, INCLUDES: more compile definitions and include folders; DEPENDS: targets built
+# first (programs the test runs, files it reads). SET_ENVIRONMENT sets one variable for its tests
+# over what the preset gives (one only: the test discovery passes no list-valued property).
 function(corvalle_add_gtest)
-  cmake_parse_arguments(T "" "NAME;SET_ENVIRONMENT" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SAMPLE" "NAME;SET_ENVIRONMENT" "SOURCES;LINK;LABELS;DEFINES;INCLUDES;DEPENDS" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "corvalle_add_gtest(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LINK} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # Fixture helpers (scripts/sample/SampleSupport.h) and the shared test helpers (tests/support:
   # TempFolder, LocalHttpServer, OpenDescriptors), header-only.
-  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/scripts/sample ${CMAKE_SOURCE_DIR}/tests/support)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/scripts/sample ${CMAKE_SOURCE_DIR}/tests/support
+    ${T_INCLUDES})
   target_compile_definitions(${T_NAME} PRIVATE
     CORVALLE_DATA_DIR="${CORVALLE_DATA_DIR}"
-    CORVALLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    CORVALLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ${T_DEFINES})
+  if(T_SAMPLE)
+    target_compile_definitions(${T_NAME} PRIVATE CORVALLE_SAMPLE_DIR="${CORVALLE_SAMPLE_DIR}")
+    list(APPEND T_DEPENDS corvalle_sample)
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${T_NAME} ${T_DEPENDS})
+  endif()
   set(labels ${T_LABELS})
   if(NOT labels)
     set(labels unit)
