@@ -4,15 +4,6 @@
 
 ManualScheduler::ManualScheduler(std::chrono::microseconds start) : clock_(start) {}
 
-Timer ManualScheduler::scheduleAfter(std::chrono::microseconds delay, std::function<void()> work) {
-  return add(std::max(delay, std::chrono::microseconds{0}), std::chrono::microseconds{0}, std::move(work));
-}
-
-Timer ManualScheduler::scheduleRepeating(std::chrono::microseconds period, std::function<void()> work) {
-  period = std::max(period, std::chrono::microseconds{1});
-  return add(period, period, std::move(work));
-}
-
 Timer ManualScheduler::add(std::chrono::microseconds delay, std::chrono::microseconds period,
                            std::function<void()> work) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);

@@ -13,8 +13,6 @@ class ManualScheduler final : public Scheduler {
  public:
   explicit ManualScheduler(std::chrono::microseconds start = std::chrono::microseconds{0});
 
-  Timer scheduleAfter(std::chrono::microseconds delay, std::function<void()> work) override;
-  Timer scheduleRepeating(std::chrono::microseconds period, std::function<void()> work) override;
   const Clock& clock() const override { return clock_; }
 
   // Moves the clock by `step`, running what falls due; answers how many runs there were.
@@ -33,7 +31,7 @@ class ManualScheduler final : public Scheduler {
     std::shared_ptr<std::atomic<bool>> cancelled;
     std::shared_ptr<std::function<void()>> work;
   };
-  Timer add(std::chrono::microseconds delay, std::chrono::microseconds period, std::function<void()> work);
+  Timer add(std::chrono::microseconds delay, std::chrono::microseconds period, std::function<void()> work) override;
 
   ManualClock clock_;
   mutable std::mutex mutex_;

@@ -14,15 +14,6 @@ QueueScheduler::~QueueScheduler() {
   thread_.join();
 }
 
-Timer QueueScheduler::scheduleAfter(std::chrono::microseconds delay, std::function<void()> work) {
-  return add(std::max(delay, std::chrono::microseconds{0}), std::chrono::microseconds{0}, std::move(work));
-}
-
-Timer QueueScheduler::scheduleRepeating(std::chrono::microseconds period, std::function<void()> work) {
-  period = std::max(period, std::chrono::microseconds{1});
-  return add(period, period, std::move(work));
-}
-
 Timer QueueScheduler::add(std::chrono::microseconds delay, std::chrono::microseconds period,
                           std::function<void()> work) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);

@@ -20,8 +20,6 @@ class QueueScheduler final : public Scheduler {
   QueueScheduler(const QueueScheduler&) = delete;
   QueueScheduler& operator=(const QueueScheduler&) = delete;
 
-  Timer scheduleAfter(std::chrono::microseconds delay, std::function<void()> work) override;
-  Timer scheduleRepeating(std::chrono::microseconds period, std::function<void()> work) override;
   const Clock& clock() const override { return clock_; }
 
  private:
@@ -31,7 +29,7 @@ class QueueScheduler final : public Scheduler {
     std::shared_ptr<std::atomic<bool>> cancelled;
     std::shared_ptr<std::function<void()>> work;
   };
-  Timer add(std::chrono::microseconds delay, std::chrono::microseconds period, std::function<void()> work);
+  Timer add(std::chrono::microseconds delay, std::chrono::microseconds period, std::function<void()> work) override;
   void run();
 
   MainQueue& target_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -38,9 +39,19 @@ class Scheduler {
  public:
   virtual ~Scheduler() = default;
   // Runs `work` once, `delay` from now (a delay of zero or less: as soon as possible).
-  [[nodiscard]] virtual Timer scheduleAfter(std::chrono::microseconds delay, std::function<void()> work) = 0;
+  [[nodiscard]] Timer scheduleAfter(std::chrono::microseconds delay, std::function<void()> work) {
+    return add(std::max(delay, std::chrono::microseconds{0}), std::chrono::microseconds{0}, std::move(work));
+  }
   // Runs `work` every `period` (at least one microsecond), the first run one period from now.
   // A run that falls behind is not repeated to catch up.
-  [[nodiscard]] virtual Timer scheduleRepeating(std::chrono::microseconds period, std::function<void()> work) = 0;
+  [[nodiscard]] Timer scheduleRepeating(std::chrono::microseconds period, std::function<void()> work) {
+    period = std::max(period, std::chrono::microseconds{1});
+    return add(period, period, std::move(work));
+  }
   virtual const Clock& clock() const = 0;
+
+ protected:
+  // The first run `delay` (not negative) from now, then every `period` (zero: once).
+  virtual Timer add(std::chrono::microseconds delay, std::chrono::microseconds period,
+                    std::function<void()> work) = 0;
 };
