@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <utility>
+
+#include "hid/HidTimerTable.h"
 
 struct HidThread::State {
   explicit State(const Clock& c) : clock(c) {}
@@ -16,13 +17,7 @@ struct HidThread::State {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> work;
-  struct Timer {
-    std::chrono::microseconds due;
-    std::chrono::milliseconds repeat;
-    std::shared_ptr<std::function<void()>> work;
-  };
-  std::map<TimerId, Timer> timers;
-  TimerId next_id = 1;
+  HidTimerTable timers;
   bool stopping = false;
   std::thread::id thread_id;
   std::string name;
@@ -55,10 +50,9 @@ HidRunLoop::TimerId HidThread::Schedule(std::chrono::milliseconds delay, std::ch
   TimerId id = 0;
   {
     std::lock_guard lock(state_->mutex);
-    id = state_->next_id++;
-    if (state_->stopping || !work) return id;
+    if (state_->stopping || !work) return state_->timers.Add({}, repeat, nullptr);
     const auto due = state_->clock.Now() + std::chrono::duration_cast<std::chrono::microseconds>(delay);
-    state_->timers[id] = State::Timer{due, repeat, std::make_shared<std::function<void()>>(std::move(work))};
+    id = state_->timers.Add(due, repeat, std::move(work));
   }
   state_->wake.notify_one();
   return id;
@@ -66,7 +60,7 @@ HidRunLoop::TimerId HidThread::Schedule(std::chrono::milliseconds delay, std::ch
 
 void HidThread::Cancel(TimerId timer) {
   std::lock_guard lock(state_->mutex);
-  state_->timers.erase(timer);
+  state_->timers.Cancel(timer);
 }
 
 void HidThread::Stop() {
@@ -74,7 +68,7 @@ void HidThread::Stop() {
     std::lock_guard lock(state_->mutex);
     state_->stopping = true;
     state_->work.clear();
-    state_->timers.clear();
+    state_->timers.Clear();
   }
   state_->wake.notify_all();
   if (thread_.joinable() && !IsCurrent()) thread_.join();
@@ -94,28 +88,17 @@ void HidThread::Run(std::shared_ptr<State> state) {
       job = std::move(state->work.front());
       state->work.pop_front();
     } else {
-      // The earliest due timer; ties go to the older timer.
-      auto next = state->timers.end();
-      for (auto it = state->timers.begin(); it != state->timers.end(); ++it) {
-        if (next == state->timers.end() || it->second.due < next->second.due) next = it;
-      }
-      if (next == state->timers.end()) {
+      const auto due = state->timers.NextDue();
+      if (!due) {
         state->wake.wait(lock);
         continue;
       }
       const auto now = state->clock.Now();
-      if (next->second.due > now) {
-        state->wake.wait_for(lock, next->second.due - now);
+      if (*due > now) {
+        state->wake.wait_for(lock, *due - now);
         continue;
       }
-      std::shared_ptr<std::function<void()>> timer_work = next->second.work;
-      if (next->second.repeat.count() > 0) {
-        next->second.due += next->second.repeat;
-        if (next->second.due < now) next->second.due = now;  // never fire in a burst after a stall
-      } else {
-        state->timers.erase(next);
-      }
-      job = [timer_work] { (*timer_work)(); };
+      job = state->timers.TakeDue(now, HidTimerTable::MissedPeriods::kSkip);
     }
     lock.unlock();
     try {

@@ -12,24 +12,21 @@ void ManualRunLoop::Post(std::function<void()> work) {
 HidRunLoop::TimerId ManualRunLoop::Schedule(std::chrono::milliseconds delay, std::chrono::milliseconds repeat,
                                             std::function<void()> work) {
   std::lock_guard lock(mutex_);
-  const TimerId id = next_id_++;
-  if (!stopped_ && work) {
-    timers_[id] = Timer{clock_.Now() + std::chrono::duration_cast<std::chrono::microseconds>(delay), repeat,
-                        std::make_shared<std::function<void()>>(std::move(work))};
-  }
-  return id;
+  if (stopped_) work = nullptr;
+  return timers_.Add(clock_.Now() + std::chrono::duration_cast<std::chrono::microseconds>(delay), repeat,
+                     std::move(work));
 }
 
 void ManualRunLoop::Cancel(TimerId timer) {
   std::lock_guard lock(mutex_);
-  timers_.erase(timer);
+  timers_.Cancel(timer);
 }
 
 void ManualRunLoop::Stop() {
   std::lock_guard lock(mutex_);
   stopped_ = true;
   work_.clear();
-  timers_.clear();
+  timers_.Clear();
 }
 
 bool ManualRunLoop::IsCurrent() const {
@@ -51,18 +48,9 @@ bool ManualRunLoop::RunOneDue() {
       job = std::move(work_.front());
       work_.pop_front();
     } else {
-      auto next = timers_.end();
-      for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        if (next == timers_.end() || it->second.due < next->second.due) next = it;
-      }
-      if (next == timers_.end() || next->second.due > clock_.Now()) return false;
-      std::shared_ptr<std::function<void()>> work = next->second.work;
-      if (next->second.repeat.count() > 0) {
-        next->second.due += next->second.repeat;
-      } else {
-        timers_.erase(next);
-      }
-      job = [work] { (*work)(); };
+      // The test drives the clock: a timer it jumped past fires for every period it missed.
+      job = timers_.TakeDue(clock_.Now(), HidTimerTable::MissedPeriods::kRun);
+      if (!job) return false;
     }
     running_ = true;
   }
@@ -85,9 +73,7 @@ void ManualRunLoop::AdvanceBy(std::chrono::milliseconds span) {
     std::chrono::microseconds next_due = target;
     {
       std::lock_guard lock(mutex_);
-      for (const auto& [id, timer] : timers_) {
-        if (timer.due < next_due) next_due = timer.due;
-      }
+      if (const auto due = timers_.NextDue(); due && *due < next_due) next_due = *due;
     }
     if (next_due > clock_.Now()) clock_.Advance(next_due - clock_.Now());
     RunUntilIdle();

@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <deque>
-#include <map>
-#include <memory>
 #include <mutex>
 
 #include "dispatch/ManualClock.h"
 #include "hid/HidRunLoop.h"
+#include "hid/HidTimerTable.h"
 
 // A HID run loop for tests: nothing runs until the test drives it, on the test's own thread,
 // and timers follow a ManualClock. Posting from other threads is safe.
@@ -36,13 +35,7 @@ class ManualRunLoop : public HidRunLoop {
   ManualClock& clock_;
   mutable std::mutex mutex_;
   std::deque<std::function<void()>> work_;
-  struct Timer {
-    std::chrono::microseconds due;
-    std::chrono::milliseconds repeat;
-    std::shared_ptr<std::function<void()>> work;
-  };
-  std::map<TimerId, Timer> timers_;
-  TimerId next_id_ = 1;
+  HidTimerTable timers_;
   bool stopped_ = false;
   bool running_ = false;
 };
