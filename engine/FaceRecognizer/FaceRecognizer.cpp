@@ -20,6 +20,27 @@ constexpr double kFeatureScale = 0.00392156862745098;
 // 128 finite values, not all zero: anything else cannot be matched or stored.
 bool HasFeatureWidth(const std::vector<float>& features) { return FaceRecognitionDatabase::IsComparable(features); }
 
+// The fields every register job and every merge job starts from.
+FaceRecognizerTask RegisterTask(int32_t width, int32_t height, const PersonInfo& info) {
+  FaceRecognizerTask task;
+  task.type = FACE_RECOGNIZER_TASK_REGISTER;
+  task.width = width;
+  task.height = height;
+  task.name = FaceRecognizer::ReadText(info.name);
+  task.company = FaceRecognizer::ReadText(info.company);
+  task.title = FaceRecognizer::ReadText(info.title);
+  return task;
+}
+
+FaceRecognizerTask MergeTask(int32_t width, int32_t height, int32_t person_id) {
+  FaceRecognizerTask task;
+  task.type = FACE_RECOGNIZER_TASK_MERGE;
+  task.width = width;
+  task.height = height;
+  task.person_id = person_id;
+  return task;
+}
+
 }  // namespace
 
 FaceRecognizer::~FaceRecognizer() { Stop(); }
@@ -157,13 +178,7 @@ void FaceRecognizer::RegisterFaceAsPerson(const uint8_t* crop, int32_t width, in
 
 void FaceRecognizer::RegisterFaceAsPerson(std::vector<float> features, const uint8_t* crop, int32_t width,
                                           int32_t height, const PersonInfo& info) {
-  FaceRecognizerTask task;
-  task.type = FACE_RECOGNIZER_TASK_REGISTER;
-  task.width = width;
-  task.height = height;
-  task.name = ReadText(info.name);
-  task.company = ReadText(info.company);
-  task.title = ReadText(info.title);
+  FaceRecognizerTask task = RegisterTask(width, height, info);
   const bool has_features = !features.empty();
   task.features = std::move(features);
   char line[kLogBufferSize];
@@ -176,13 +191,7 @@ void FaceRecognizer::RegisterFaceAsPerson(std::vector<float> features, const uin
 
 void FaceRecognizer::RegisterFaceAsPerson(const std::string& image_path, int32_t width, int32_t height,
                                           const PersonInfo& info) {
-  FaceRecognizerTask task;
-  task.type = FACE_RECOGNIZER_TASK_REGISTER;
-  task.width = width;
-  task.height = height;
-  task.name = ReadText(info.name);
-  task.company = ReadText(info.company);
-  task.title = ReadText(info.title);
+  FaceRecognizerTask task = RegisterTask(width, height, info);
   task.image_path = image_path;
   char line[kLogBufferSize];
   GenerateDebugLogString(line, kLogBufferSize, "Register face as new person with path, name: %s, company: %s, title: %s",
@@ -196,11 +205,7 @@ void FaceRecognizer::MergeFaceToPerson(const uint8_t* crop, int32_t width, int32
 
 void FaceRecognizer::MergeFaceToPerson(std::vector<float> features, const uint8_t* crop, int32_t width,
                                        int32_t height, int32_t person_id) {
-  FaceRecognizerTask task;
-  task.type = FACE_RECOGNIZER_TASK_MERGE;
-  task.width = width;
-  task.height = height;
-  task.person_id = person_id;
+  FaceRecognizerTask task = MergeTask(width, height, person_id);
   const bool has_features = !features.empty();
   task.features = std::move(features);
   char line[kLogBufferSize];
@@ -212,11 +217,7 @@ void FaceRecognizer::MergeFaceToPerson(std::vector<float> features, const uint8_
 
 void FaceRecognizer::MergeFaceToPerson(const std::string& image_path, int32_t width, int32_t height,
                                        int32_t person_id) {
-  FaceRecognizerTask task;
-  task.type = FACE_RECOGNIZER_TASK_MERGE;
-  task.width = width;
-  task.height = height;
-  task.person_id = person_id;
+  FaceRecognizerTask task = MergeTask(width, height, person_id);
   task.image_path = image_path;
   char line[kLogBufferSize];
   GenerateDebugLogString(line, kLogBufferSize, "Merge face to person %d with path", person_id);
