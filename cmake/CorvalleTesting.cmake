@@ -41,3 +41,22 @@ function(corvalle_add_gtest)
     PROPERTIES LABELS "${labels}" TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${more})
 endfunction()
+
+# corvalle_stand_in_models(<target> SCRIPT <script> OUTPUT <files...> COMMENT <text>)
+# Stand-ins for a prior-box face network, written at build time by <script> (given the folder of
+# the outputs) over tests/support/onnx_stand_in.py with Debian's python3-onnx, hence the system
+# python.
+function(corvalle_stand_in_models target)
+  cmake_parse_arguments(M "" "SCRIPT;COMMENT" "OUTPUT" ${ARGN})
+  if(M_UNPARSED_ARGUMENTS OR NOT M_SCRIPT OR NOT M_OUTPUT)
+    message(FATAL_ERROR "corvalle_stand_in_models(${target}): needs SCRIPT and OUTPUT (${M_UNPARSED_ARGUMENTS})")
+  endif()
+  find_program(CORVALLE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  list(GET M_OUTPUT 0 first)
+  get_filename_component(folder ${first} DIRECTORY)
+  corvalle_build_time_files(${target}
+    RUN ${CORVALLE_SYSTEM_PYTHON} ${M_SCRIPT} ${folder}
+    OUTPUT ${M_OUTPUT}
+    DEPENDS ${M_SCRIPT} ${CMAKE_SOURCE_DIR}/tests/support/onnx_stand_in.py
+    COMMENT "${M_COMMENT}")
+endfunction()

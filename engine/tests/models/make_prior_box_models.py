@@ -5,39 +5,20 @@ letterbox mapping can be checked without a trained model.
     make_prior_box_models.py <output folder>
 """
 import math
+import os
 import sys
 
 import numpy as np
-import onnx
-from onnx import TensorProto, helper, numpy_helper
 
-
-def prior_count(w, h):
-    return sum(2 * (h // s) * (w // s) for s in (8, 16, 32))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "support"))
+from onnx_stand_in import prior_count, write_model  # noqa: E402
 
 
 def model(path, w, h, outputs):
-    """outputs: list of (name, array of shape (1, N, K)). Each output is its constant plus zero
-    times as many input values, since OpenCV imports neither broadcasting nor bare constants."""
-    nodes = [helper.make_node("Flatten", ["input"], ["flat"], axis=1)]
-    inits = [numpy_helper.from_array(np.array([0], np.int64), "start"),
-             numpy_helper.from_array(np.array([1], np.int64), "axis")]
-    graph_outputs = []
-    for name, values in outputs:
-        values = values.astype(np.float32)
-        inits += [numpy_helper.from_array(np.array([values.size], np.int64), name + "_end"),
-                  numpy_helper.from_array(np.array(values.shape, np.int64), name + "_shape"),
-                  numpy_helper.from_array(np.zeros(values.shape, np.float32), name + "_zero"),
-                  numpy_helper.from_array(values, name + "_values")]
-        nodes += [helper.make_node("Slice", ["flat", "start", name + "_end", "axis"], [name + "_slice"]),
-                  helper.make_node("Reshape", [name + "_slice", name + "_shape"], [name + "_input"]),
-                  helper.make_node("Mul", [name + "_input", name + "_zero"], [name + "_nothing"]),
-                  helper.make_node("Add", [name + "_nothing", name + "_values"], [name])]
-        graph_outputs.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, list(values.shape)))
-    graph = helper.make_graph(nodes, "prior_box_stand_in",
-                              [helper.make_tensor_value_info("input", TensorProto.FLOAT, [1, 3, h, w])],
-                              graph_outputs, inits)
-    onnx.save(helper.make_model(graph, opset_imports=[helper.make_opsetid("", 11)]), path)
+    """outputs: list of (name, array of shape (1, N, K)): constant outputs."""
+    write_model(path, "prior_box_stand_in", "input", w, h,
+                [(name, values, np.zeros(values.shape)) for name, values in outputs])
 
 
 def main():

@@ -14,42 +14,21 @@ face_detector_wrong_count.onnx
     the same kind of outputs for 100 priors only.
 """
 import math
+import os
 import sys
 
 import numpy as np
-import onnx
-from onnx import TensorProto, helper, numpy_helper
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "support"))
+from onnx_stand_in import prior_count, write_model  # noqa: E402
 
 SIDE = 1920
 
 
-def prior_count(w, h):
-    return sum(2 * (h // s) * (w // s) for s in (8, 16, 32))
-
-
 def model(path, outputs):
-    """outputs: list of (name, values, weights), arrays of shape (1, N, K). Each output is
-    values + weights x the first N x K input values, since OpenCV imports neither
-    broadcasting nor bare constants."""
-    nodes = [helper.make_node("Flatten", ["input0"], ["flat"], axis=1)]
-    inits = [numpy_helper.from_array(np.array([0], np.int64), "start"),
-             numpy_helper.from_array(np.array([1], np.int64), "axis")]
-    graph_outputs = []
-    for name, values, weights in outputs:
-        values = values.astype(np.float32)
-        inits += [numpy_helper.from_array(np.array([values.size], np.int64), name + "_end"),
-                  numpy_helper.from_array(np.array(values.shape, np.int64), name + "_shape"),
-                  numpy_helper.from_array(weights.astype(np.float32), name + "_weights"),
-                  numpy_helper.from_array(values, name + "_values")]
-        nodes += [helper.make_node("Slice", ["flat", "start", name + "_end", "axis"], [name + "_slice"]),
-                  helper.make_node("Reshape", [name + "_slice", name + "_shape"], [name + "_input"]),
-                  helper.make_node("Mul", [name + "_input", name + "_weights"], [name + "_weighted"]),
-                  helper.make_node("Add", [name + "_weighted", name + "_values"], [name])]
-        graph_outputs.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, list(values.shape)))
-    graph = helper.make_graph(nodes, "face_detector_stand_in",
-                              [helper.make_tensor_value_info("input0", TensorProto.FLOAT, [1, 3, SIDE, SIDE])],
-                              graph_outputs, inits)
-    onnx.save(helper.make_model(graph, opset_imports=[helper.make_opsetid("", 11)]), path)
+    """outputs: list of (name, values, weights), arrays of shape (1, N, K)."""
+    write_model(path, "face_detector_stand_in", "input0", SIDE, SIDE, outputs)
 
 
 def main():
