@@ -96,16 +96,7 @@ TEST(FaceDetector, FindsEveryFaceOfTheSamplePanoramaThroughTheWorkingImage) {
       f.width *= inverse_scale;
       f.height *= inverse_scale;
     }
-    for (const rect& t : truth.at(index)) {
-      float best = 0.0f;
-      for (const rect& f : faces) best = std::max(best, sample::WrappedIou(t, f));
-      EXPECT_GE(best, 0.5f) << "person " << t.id;
-    }
-    for (const rect& f : faces) {
-      float best = 0.0f;
-      for (const rect& t : truth.at(index)) best = std::max(best, sample::WrappedIou(t, f));
-      EXPECT_GE(best, 0.5f) << "detection at " << f.x << ", " << f.y << " matches no face";
-    }
+    sample::ExpectFacesMatch(truth.at(index), faces);
     EXPECT_EQ(faces.size(), truth.at(index).size());
   }
 }

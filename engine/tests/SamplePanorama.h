@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
 #include "KetrelTypes.h"
@@ -55,6 +57,21 @@ inline float WrappedIou(const rect& a, rect b) {
     best = std::max(best, Iou(a, moved));
   }
   return best;
+}
+
+// Every true face is found and every detection is a true face, each by an overlap of at least
+// one half.
+inline void ExpectFacesMatch(const std::vector<rect>& truth, const std::vector<rect>& faces) {
+  for (const rect& t : truth) {
+    float best = 0.0f;
+    for (const rect& f : faces) best = std::max(best, WrappedIou(t, f));
+    EXPECT_GE(best, 0.5f) << "person " << t.id;
+  }
+  for (const rect& f : faces) {
+    float best = 0.0f;
+    for (const rect& t : truth) best = std::max(best, WrappedIou(t, f));
+    EXPECT_GE(best, 0.5f) << "detection at " << f.x << ", " << f.y << " matches no face";
+  }
 }
 
 }  // namespace sample

@@ -49,16 +49,7 @@ TEST(IDetectorSample, ForcedTranslatedRunFindsTheFacesOfTheSamplePanorama) {
                            static_cast<float>(r.width * divisor), static_cast<float>(r.height * divisor), -1});
     }
     SCOPED_TRACE(::testing::Message() << "frame " << index);
-    for (const rect& t : truth.at(index)) {
-      float best = 0.0f;
-      for (const rect& f : faces) best = std::max(best, sample::WrappedIou(t, f));
-      EXPECT_GE(best, 0.5f) << "person " << t.id;
-    }
-    for (const rect& f : faces) {
-      float best = 0.0f;
-      for (const rect& t : truth.at(index)) best = std::max(best, sample::WrappedIou(t, f));
-      EXPECT_GE(best, 0.5f) << "detection at " << f.x << ", " << f.y << " matches no face";
-    }
+    sample::ExpectFacesMatch(truth.at(index), faces);
     ++checked;
   }
   EXPECT_GE(checked, 2);
