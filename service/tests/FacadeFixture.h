@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 #include <string>
@@ -51,6 +52,23 @@ class FacadeFixture : public ::testing::Test {
     WaitForQueue();
   }
 
+  // Hands in a packed frame of `value` pixels and returns once the detector holds it; it stays
+  // there until the answered promise is set.
+  std::promise<void> HoldFrameInDetector(uint8_t value) {
+    auto entered = std::make_shared<std::promise<void>>();
+    std::future<void> held = entered->get_future();
+    std::promise<void> go;
+    engine.detector->on_detect = [entered, released = go.get_future().share()] {
+      entered->set_value();
+      released.wait();
+    };
+    held_pixels.assign(kW * kH * 3 / 2, value);
+    facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(held_pixels, kW, kH),
+                                        [this] { deliveries.push_back("complete"); });
+    held.wait();
+    return go;
+  }
+
   // Drains the main queue until one more completion has run (the frame runs on the
   // processing thread; this waits for it, bounded).
   void WaitForQueue() {
@@ -71,4 +89,5 @@ class FacadeFixture : public ::testing::Test {
   std::unique_ptr<IKetrelServiceManage> facade;
   std::vector<std::string> deliveries;
   IKetrelServiceManage::LayoutArrays last_main1;
+  std::vector<uint8_t> held_pixels;  // the frame HoldFrameInDetector handed in
 };

@@ -262,14 +262,8 @@ TEST_F(FacadeFrameTest, PaddedRowsAreCopiedPacked) {
 }
 
 TEST_F(FacadeFrameTest, ASecondFrameInFlightIsRefusedWithoutTouchingTheCopy) {
-  std::promise<void> entered, go;
-  engine.detector->on_detect = [&] {
-    entered.set_value();
-    go.get_future().wait();
-  };
-  std::vector<uint8_t> first(kW * kH * 3 / 2, 1), second(kW * kH * 3 / 2, 2);
-  facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(first, kW, kH), [this] { deliveries.push_back("complete"); });
-  entered.get_future().wait();
+  std::promise<void> go = HoldFrameInDetector(1);
+  std::vector<uint8_t> second(kW * kH * 3 / 2, 2);
   facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(second, kW, kH), [this] { deliveries.push_back("refused"); });
   main.Drain();
   EXPECT_EQ(deliveries, (std::vector<std::string>{"refused"}));
@@ -280,15 +274,7 @@ TEST_F(FacadeFrameTest, ASecondFrameInFlightIsRefusedWithoutTouchingTheCopy) {
 }
 
 TEST_F(FacadeFrameTest, ReleaseWaitsForTheFrameInFlightThenFreesUsersBeforeThePool) {
-  std::promise<void> entered, go;
-  std::shared_future<void> go_future = go.get_future().share();
-  engine.detector->on_detect = [&] {
-    entered.set_value();
-    go_future.wait();
-  };
-  std::vector<uint8_t> pixels(kW * kH * 3 / 2, 1);
-  facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(pixels, kW, kH), [this] { deliveries.push_back("complete"); });
-  entered.get_future().wait();
+  std::promise<void> go = HoldFrameInDetector(1);
   auto released = std::async(std::launch::async, [&] { facade->releaseKetrelInst(); });
   EXPECT_EQ(released.wait_for(50ms), std::future_status::timeout);  // still held by the frame
   go.set_value();
@@ -309,7 +295,7 @@ TEST_F(FacadeFrameTest, ReleaseWaitsForTheFrameInFlightThenFreesUsersBeforeThePo
 
   // Everything after release is a quiet no-op; frames are refused but completed.
   engine.log.Clear();
-  facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(pixels, kW, kH), [this] { deliveries.push_back("complete"); });
+  facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(held_pixels, kW, kH), [this] { deliveries.push_back("complete"); });
   main.Drain();
   EXPECT_EQ(deliveries.back(), "complete");
   facade->AddNewRect(0, 0, 10, 10);

@@ -143,16 +143,7 @@ TEST_F(FacadeRefusalTest, IconChangeAndReleaseFromAnObserverWaitForTheEndOfTheFr
 }
 
 TEST_F(FacadeRefusalTest, IconChangeFromAnotherThreadWaitsForTheFrameInFlight) {
-  std::promise<void> entered, go;
-  std::shared_future<void> go_future = go.get_future().share();
-  engine.detector->on_detect = [&] {
-    entered.set_value();
-    go_future.wait();
-  };
-  std::vector<uint8_t> pixels(kW * kH * 3 / 2, 1);
-  facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(pixels, kW, kH),
-                                      [this] { deliveries.push_back("complete"); });
-  entered.get_future().wait();
+  std::promise<void> go = HoldFrameInDetector(1);
   engine.log.Clear();
   auto replaced = std::async(std::launch::async, [&] { facade->replaceDefaultLogoPath("/abs/logo.png"); });
   EXPECT_EQ(replaced.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
