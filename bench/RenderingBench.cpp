@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "LayoutView.h"
 #include "MetalManager.h"
 #include "video/PixelBuffer.h"
+#include "video/PixelBufferPool.h"
 
 namespace {
 
@@ -41,49 +43,25 @@ MutableNv12View MutableViewOf(PixelBuffer& b) {
   return {b.mutablePlane(0).data(), b.stride(), b.mutablePlane(1).data(), b.stride(), b.width(), b.height()};
 }
 
-// range(0) width, range(1) height, range(2) threads, range(3) denoise and mirror on.
-void BM_EffectsPass(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0));
-  const int height = static_cast<int>(state.range(1));
-  WorkerPool pool(static_cast<int>(state.range(2)));
-  EffectsKernel kernel(pool);
-  auto input = NoiseFrame(width, height, 1);
-  auto reference = NoiseFrame(width, height, 2);
-  auto output = PixelBuffer::Create(PixelFormat::NV12FullRange, width, height);
-  auto effect = PixelBuffer::Create(PixelFormat::BGRA, width, height);
-  EffectParams params;
-  if (state.range(3) != 0) {
-    params.denoise = 0.6f;
-    params.mirror = true;
-  }
-  const Nv12View in = ViewOf(*input);
-  const Nv12View ref = ViewOf(*reference);
-  const MutableNv12View out = MutableViewOf(*output);
-  const BgraView bgra{effect->mutablePlane(0).data(), effect->stride(), width, height};
-  for (auto _ : state) {
-    kernel.run(params, in, &ref, out, &bgra);
-    benchmark::DoNotOptimize(effect->plane(0).data());
-  }
+// min and max beside Google Benchmark's mean and median of repeated runs.
+template <typename B>
+B* WithSpread(B* bench) {
+  return bench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
-BENCHMARK(BM_EffectsPass)
-    ->ArgNames({"w", "h", "threads", "denoise_mirror"})
-    ->ArgsProduct({{4992}, {1248}, {1, 2, 4}, {0, 1}})
-    ->ArgsProduct({{3840}, {1920}, {1, 2, 4}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
-// The same work as OpenCV's separate passes: flip, blend, tone table, NV12 to BGRA.
-void BM_EffectsOpenCvPasses(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0));
-  const int height = static_cast<int>(state.range(1));
-  cv::setNumThreads(static_cast<int>(state.range(2)));
-  cv::Mat input(height * 3 / 2, width, CV_8UC1), reference(height * 3 / 2, width, CV_8UC1);
-  cv::randu(input, 0, 256);
-  cv::randu(reference, 0, 256);
-  cv::Mat flipped, blended, toned, bgra;
-  cv::Mat lut(1, 256, CV_8UC1);
-  for (int i = 0; i < 256; ++i) lut.at<uchar>(i) = static_cast<uchar>(i);
-  for (auto _ : state) {
+// OpenCV's separate passes for the old form of the same work, on `threads` threads: flip, blend,
+// tone table, NV12 to BGRA. The yardstick the effects pass is measured against.
+struct OpenCvEffects {
+  cv::Mat input, reference, flipped, blended, toned, bgra;
+  cv::Mat lut = cv::Mat(1, 256, CV_8UC1);
+  OpenCvEffects(int width, int height) : input(height * 3 / 2, width, CV_8UC1), reference(height * 3 / 2, width, CV_8UC1) {
+    cv::randu(input, 0, 256);
+    cv::randu(reference, 0, 256);
+    for (int i = 0; i < 256; ++i) lut.at<uchar>(i) = static_cast<uchar>(i);
+  }
+  void run() {
+    const int height = input.rows * 2 / 3;
     cv::flip(input, flipped, 1);
     cv::addWeighted(flipped, 0.7, reference, 0.3, 0.0, blended);
     cv::LUT(blended, lut, toned);
@@ -91,14 +69,70 @@ void BM_EffectsOpenCvPasses(benchmark::State& state) {
                          cv::COLOR_YUV2BGRA_NV12);
     benchmark::DoNotOptimize(bgra.data);
   }
+};
+
+// The effects pass as the camera road runs it: each frame a newly decoded camera buffer (four
+// in turn), the output from a pool and the previous output as the reference, so no plane is
+// warm in the caches from the frame before. OpenCV's passes alternate with it in one loop, so
+// both see the same machine; counters give each one's mean and their ratio.
+// range(0) width, range(1) height, range(2) threads, range(3) denoise and mirror on.
+void BM_EffectsPass(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const int threads = static_cast<int>(state.range(2));
+  WorkerPool pool(threads);
+  EffectsKernel kernel(pool);
+  std::vector<std::shared_ptr<PixelBuffer>> inputs;
+  for (unsigned i = 0; i < 4; ++i) inputs.push_back(NoiseFrame(width, height, i + 1));
+  PixelBufferPool outputs(PixelFormat::NV12FullRange, width, height);
+  PixelBufferPool effects(PixelFormat::BGRA, width, height);
+  std::shared_ptr<PixelBuffer> reference = NoiseFrame(width, height, 9);
+  OpenCvEffects opencv(width, height);
+  EffectParams params;
+  if (state.range(3) != 0) {
+    params.denoise = 0.6f;
+    params.mirror = true;
+  }
+  using Clock = std::chrono::steady_clock;
+  double kernelSeconds = 0.0, opencvSeconds = 0.0;
+  std::size_t frame = 0;
+  auto runKernel = [&] {
+    auto output = outputs.Obtain();
+    auto effect = effects.Obtain();
+    const Nv12View ref = ViewOf(*reference);
+    const BgraView bgra{effect->mutablePlane(0).data(), effect->stride(), width, height};
+    kernel.run(params, ViewOf(*inputs[frame++ % inputs.size()]), &ref, MutableViewOf(*output), &bgra);
+    benchmark::DoNotOptimize(output->plane(0).data());
+    reference = std::move(output);
+  };
+  auto runOpenCv = [&] {
+    cv::setNumThreads(threads);
+    opencv.run();
+  };
+  bool kernelFirst = true;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    kernelFirst ? runKernel() : runOpenCv();
+    const auto t1 = Clock::now();
+    kernelFirst ? runOpenCv() : runKernel();
+    const auto t2 = Clock::now();
+    kernelSeconds += std::chrono::duration<double>(kernelFirst ? t1 - t0 : t2 - t1).count();
+    opencvSeconds += std::chrono::duration<double>(kernelFirst ? t2 - t1 : t1 - t0).count();
+    kernelFirst = !kernelFirst;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["kernel_ms"] = kernelSeconds / n * 1e3;
+  state.counters["opencv_ms"] = opencvSeconds / n * 1e3;
+  state.counters["ratio"] = kernelSeconds / opencvSeconds;
   cv::setNumThreads(-1);
 }
-BENCHMARK(BM_EffectsOpenCvPasses)
-    ->ArgNames({"w", "h", "threads"})
-    ->ArgsProduct({{3840}, {1920}, {1, 4}})
+BENCHMARK(BM_EffectsPass)
+    ->ArgNames({"w", "h", "threads", "denoise_mirror"})
+    ->ArgsProduct({{4992}, {1248}, {1, 2, 4}, {0, 1}})
+    ->ArgsProduct({{3840}, {1920}, {1, 4}, {1}})
+    ->Apply([](benchmark::internal::Benchmark* b) { WithSpread(b); })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
 
 // ---- Layout composition ----
 
