@@ -1,24 +1,29 @@
 // The effects pass and the layout composition on the CPU: the effects pass at the camera's and
-// the 4K panorama's sizes on 1, 2 and 4 threads (with OpenCV's separate passes beside it), and
-// the composition of the navigator (1280 x 720) and control (1280 x 640) views for 1, 6 and 20
-// regions beside a plain cv::resize of the same regions.
+// the 4K panorama's sizes on 1, 2 and 4 threads (with OpenCV's separate passes beside it), the
+// composition of the navigator (1280 x 720) and control (1280 x 640) views for 1, 6 and 20
+// regions beside a plain cv::resize of the same regions, and one camera frame through the
+// effects pass and both views as the program runs them.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "compute/EffectsKernel.h"
 #include "compute/LayoutKernel.h"
 #include "compute/WorkerPool.h"
+#include "EffectView.h"
 #include "LayoutView.h"
 #include "MetalManager.h"
+#include "ProcessCpu.h"
 #include "video/PixelBuffer.h"
 #include "video/PixelBufferPool.h"
 
@@ -50,8 +55,10 @@ B* WithSpread(B* bench) {
       ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
-// OpenCV's separate passes for the old form of the same work, on `threads` threads: flip, blend,
-// tone table, NV12 to BGRA. The yardstick the effects pass is measured against.
+// OpenCV's separate passes for the same work as the effects pass once made, on `threads` threads:
+// flip, blend, tone table, NV12 to BGRA of the whole frame. The yardstick the effects pass is
+// measured against (it now leaves the BGRA conversion to the views, which convert only what
+// they draw).
 struct OpenCvEffects {
   cv::Mat input, reference, flipped, blended, toned, bgra;
   cv::Mat lut = cv::Mat(1, 256, CV_8UC1);
@@ -85,7 +92,6 @@ void BM_EffectsPass(benchmark::State& state) {
   std::vector<std::shared_ptr<PixelBuffer>> inputs;
   for (unsigned i = 0; i < 4; ++i) inputs.push_back(NoiseFrame(width, height, i + 1));
   PixelBufferPool outputs(PixelFormat::NV12FullRange, width, height);
-  PixelBufferPool effects(PixelFormat::BGRA, width, height);
   std::shared_ptr<PixelBuffer> reference = NoiseFrame(width, height, 9);
   OpenCvEffects opencv(width, height);
   EffectParams params;
@@ -98,10 +104,8 @@ void BM_EffectsPass(benchmark::State& state) {
   std::size_t frame = 0;
   auto runKernel = [&] {
     auto output = outputs.Obtain();
-    auto effect = effects.Obtain();
     const Nv12View ref = ViewOf(*reference);
-    const BgraView bgra{effect->mutablePlane(0).data(), effect->stride(), width, height};
-    kernel.run(params, ViewOf(*inputs[frame++ % inputs.size()]), &ref, MutableViewOf(*output), &bgra);
+    kernel.run(params, ViewOf(*inputs[frame++ % inputs.size()]), &ref, MutableViewOf(*output));
     benchmark::DoNotOptimize(output->plane(0).data());
     reference = std::move(output);
   };
@@ -207,10 +211,10 @@ void MakeProjected(Regions& r, int srcWidth, int srcHeight) {
 }
 
 struct LayoutFixture {
-  std::shared_ptr<PixelBuffer> source = NoisePanorama(3840, 1920);
+  std::shared_ptr<PixelBuffer> source = NoiseFrame(3840, 1920, 5);
   std::shared_ptr<PixelBuffer> output;
   cv::Mat thumbnail = cv::Mat(360, 640, CV_8UC4, cv::Scalar(1, 2, 3, 255));
-  ConstBgraView sourceView() const { return {source->plane(0).data(), source->stride(), source->width(), source->height()}; }
+  Nv12View sourceView() const { return ViewOf(*source); }
   BgraView outputView() { return {output->mutablePlane(0).data(), output->stride(), output->width(), output->height()}; }
   ConstBgraView thumbnailView() const {
     return {thumbnail.data, thumbnail.step[0], thumbnail.cols, thumbnail.rows};
@@ -236,7 +240,8 @@ void BM_LayoutFlat(benchmark::State& state) {
 BENCHMARK(BM_LayoutFlat)->ArgNames({"navigator", "regions"})->ArgsProduct({{1, 0}, {1, 6, 20}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The kernel and a plain cv::resize of the same regions into the same picture, alternating in
+// The kernel (from the NV12 effect picture, converting what it reads) and a plain cv::resize of
+// the same regions from an already converted BGRA picture into the same output, alternating in
 // one loop so both see the same machine; counters give each one's mean and their ratio.
 void BM_LayoutFlatVsResize(benchmark::State& state) {
   cv::setNumThreads(kLayoutThreads);
@@ -249,7 +254,8 @@ void BM_LayoutFlatVsResize(benchmark::State& state) {
   const bool navigator = state.range(0) != 0;
   f.output = PixelBuffer::Create(PixelFormat::BGRA, 1280, navigator ? 720 : 640);
   const Regions r = MakeRegions(navigator, static_cast<int>(state.range(1)), 3840, 1920);
-  const cv::Mat src(1920, 3840, CV_8UC4, const_cast<std::uint8_t*>(f.source->plane(0).data()), f.source->stride());
+  const std::shared_ptr<PixelBuffer> converted = NoisePanorama(3840, 1920);
+  const cv::Mat src(1920, 3840, CV_8UC4, const_cast<std::uint8_t*>(converted->plane(0).data()), converted->stride());
   cv::Mat out(f.output->height(), 1280, CV_8UC4, f.output->mutablePlane(0).data(), f.output->stride());
   auto plainResize = [&] {
     for (int i = 0; i < r.count; ++i) {
@@ -326,7 +332,7 @@ void BM_BothLayoutViews(benchmark::State& state) {
   cv::setNumThreads(kLayoutThreads);
   WorkerPool pool(kLayoutThreads);
   MetalManager manager;
-  manager.setEffectTexture(NoisePanorama(3840, 1920));
+  manager.setEffectTexture(NoiseFrame(3840, 1920, 5));
   LayoutView navigator(manager, pool, CORVALLE_APP_RESOURCE_DIR);
   LayoutView control(manager, pool, CORVALLE_APP_RESOURCE_DIR);
   control.mode = LayoutMode::control;
@@ -351,5 +357,84 @@ void BM_BothLayoutViews(benchmark::State& state) {
   cv::setNumThreads(-1);
 }
 BENCHMARK(BM_BothLayoutViews)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- One frame of the camera road's rendering ----
+
+// Sample frames as the capture layer hands them over: NV12 pixel buffers of their own.
+std::vector<std::shared_ptr<PixelBuffer>> SampleFrames(int count) {
+  std::vector<std::shared_ptr<PixelBuffer>> frames;
+  cv::VideoCapture clip(std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi");
+  cv::Mat bgr;
+  while (static_cast<int>(frames.size()) < count && clip.read(bgr)) {
+    cv::Mat i420;
+    cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
+    auto frame = PixelBuffer::Create(PixelFormat::NV12FullRange, bgr.cols, bgr.rows);
+    auto y = frame->mutablePlane(0);
+    auto uv = frame->mutablePlane(1);
+    const std::uint8_t* u = i420.data + bgr.cols * bgr.rows;
+    const std::uint8_t* v = u + bgr.cols * bgr.rows / 4;
+    for (int row = 0; row < bgr.rows; ++row)
+      std::memcpy(y.data() + row * frame->stride(), i420.data + row * bgr.cols, static_cast<std::size_t>(bgr.cols));
+    for (int row = 0; row < bgr.rows / 2; ++row)
+      for (int p = 0; p < bgr.cols / 2; ++p) {
+        uv[row * frame->stride() + 2 * p] = u[row * bgr.cols / 2 + p];
+        uv[row * frame->stride() + 2 * p + 1] = v[row * bgr.cols / 2 + p];
+      }
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+// What the program does with one camera frame before the relay: the effects pass (everything on)
+// on the capture thread's pool, then both views on the window's pool as a layout result draws
+// them: the navigator (1280 x 720, six people, two of them projected) and the control preview
+// of the whole panorama (1280 x 320, split at the base position). Wall time and the CPU of every
+// thread per frame.
+void BM_CameraRoadFrame(benchmark::State& state) {
+  const auto frames = SampleFrames(4);
+  if (frames.empty()) {
+    state.SkipWithError("no sample clip (build corvalle_sample)");
+    return;
+  }
+  const int width = frames[0]->width(), height = frames[0]->height();
+  WorkerPool effectsPool(4), layoutPool(4);
+  cv::setNumThreads(4);
+  MetalManager manager;
+  manager.denoise = 0.6f;
+  manager.mirror = true;
+  auto effects = EffectView::create(manager, effectsPool);
+  LayoutView navigator(manager, layoutPool, CORVALLE_APP_RESOURCE_DIR);
+  LayoutView control(manager, layoutPool, CORVALLE_APP_RESOURCE_DIR);
+  control.mode = LayoutMode::control;
+  navigator.projectionState.projection = {ProjectionType::eqt, 360, 90, 360, 90, width, height};
+  navigator.projectionState.is360Camera = true;
+  for (int i = 0; i < 6; ++i) {
+    KetrelRoiPair pair;
+    pair.mutable_src_rect().set_rect({800.0 * i + 100, 300, 560, 470});
+    pair.mutable_dst_rect().set_rect({(i % 3) * 1280.0 / 3, (i / 3) * 360.0, 1280.0 / 3, 360});
+    pair.set_type(i < 2 ? 11 : 1);
+    navigator.roiPairList.push_back(pair);
+  }
+  const double split = 1280.0 * (width - 1000) / width;
+  KetrelRoiPair right, left;
+  right.mutable_src_rect().set_rect({1000, 0, width - 1000.0, static_cast<double>(height)});
+  right.mutable_dst_rect().set_rect({0, 0, split, 320});
+  left.mutable_src_rect().set_rect({0, 0, 1000, static_cast<double>(height)});
+  left.mutable_dst_rect().set_rect({split, 0, 1280 - split, 320});
+  control.roiPairList = {right, left};
+  std::size_t n = 0;
+  auto frame = [&] {
+    manager.setPixelBuffer(frames[n++ % frames.size()]);
+    manager.notifySubscribers();
+    navigator.refresh();
+    control.refresh();
+  };
+  for (int i = 0; i < 8; ++i) frame();  // pools and maps warm
+  const auto cpuStart = ProcessCpuTime();
+  for (auto _ : state) frame();
+  state.counters["cpu_ms"] = (ProcessCpuTime() - cpuStart).count() / static_cast<double>(state.iterations());
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_CameraRoadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -105,7 +105,7 @@ void LayoutView::draw(const PixelBuffer& source) {
     }
   }
   if (roiPairList.empty()) return;
-  if (thumbnail_texture_in.empty() || source.format() != PixelFormat::BGRA) return;
+  if (thumbnail_texture_in.empty() || source.format() != PixelFormat::NV12FullRange) return;
 
   LayoutProperty layout{};
   layout.src_width = static_cast<float>(src_width);
@@ -120,7 +120,8 @@ void LayoutView::draw(const PixelBuffer& source) {
   layout.activate_filter = activate_filter;
   updateRoiList();
 
-  const ConstBgraView sourceView{source.plane(0).data(), source.stride(), source.width(), source.height()};
+  const Nv12View sourceView{source.plane(0).data(), source.stride(), source.plane(1).data(), source.stride(),
+                            source.width(), source.height()};
   const ConstBgraView thumbnailView{thumbnail_texture_in.data, thumbnail_texture_in.step[0], thumbnail_texture_in.cols,
                                     thumbnail_texture_in.rows};
   const BgraView out{drawable_->mutablePlane(0).data(), drawable_->stride(), drawable_->width(), drawable_->height()};

@@ -16,12 +16,13 @@
 
 enum class LayoutMode : int { control = 0, navigator = 1 };
 
-// Composes a picture from the effect image and the region pairs of the last layout result.
+// Composes a picture from the effect picture (NV12; only what the regions read is converted) and
+// the region pairs of the last layout result.
 // Navigator mode draws the output picture and reads it back into MetalManager::vxdPixelBuffer
 // (BGRA at the navigator size, memfd-backed for the relay); control mode draws the panorama
 // preview under the overlay. Main thread only; draws only when refresh() is called.
 //
-// Without an effect image, with an empty region list or without the thumbnail image nothing is
+// Without an effect picture, with an empty region list or without the thumbnail image nothing is
 // drawn and the last picture and read-back stay.
 class LayoutView {
  public:
