@@ -2,6 +2,11 @@
 
 #include <turbojpeg.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CORVALLE_CHROMA_AVX2 1
+#endif
+
 namespace {
 
 // One output chroma byte per 2 x 2 NV12 block from a plane subsampled `sx` by `sy`.
@@ -9,6 +14,36 @@ inline std::uint8_t Chroma(const std::uint8_t* row0, const std::uint8_t* row1, i
   if (sx == 2) return static_cast<std::uint8_t>((row0[x] + row1[x] + 1) >> 1);
   return static_cast<std::uint8_t>((row0[2 * x] + row0[2 * x + 1] + row1[2 * x] + row1[2 * x + 1] + 2) >> 2);
 }
+
+#ifdef CORVALLE_CHROMA_AVX2
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// U and V rows into one NV12 row, 32 pairs at a time; with `average`, each from the mean of two
+// rows rounded up, as Chroma does for 4:2:2. Returns the pairs done.
+__attribute__((target("avx2"))) int InterleaveAvx2(const std::uint8_t* u0, const std::uint8_t* u1,
+                                                   const std::uint8_t* v0, const std::uint8_t* v1, bool average,
+                                                   std::uint8_t* out, int pairs) {
+  int x = 0;
+  for (; x + 32 <= pairs; x += 32) {
+    __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u0 + x));
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v0 + x));
+    if (average) {
+      u = _mm256_avg_epu8(u, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u1 + x)));
+      v = _mm256_avg_epu8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v1 + x)));
+    }
+    const __m256i low = _mm256_unpacklo_epi8(u, v);
+    const __m256i high = _mm256_unpackhi_epi8(u, v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x + 32), _mm256_permute2x128_si256(low, high, 0x31));
+  }
+  return x;
+}
+
+#endif
 
 }  // namespace
 
@@ -66,13 +101,17 @@ MjpegDecoder::Result MjpegDecoder::decode(std::span<const std::uint8_t> jpeg, Pi
     const std::uint8_t* v0 = v_.data() + static_cast<std::size_t>(r0) * chromaWidth;
     const std::uint8_t* v1 = v_.data() + static_cast<std::size_t>(r1) * chromaWidth;
     std::uint8_t* out = uv + static_cast<std::size_t>(row) * frame.stride();
+    int x = 0;
+#ifdef CORVALLE_CHROMA_AVX2
+    if (sx == 2 && HasAvx2()) x = InterleaveAvx2(u0, u1, v0, v1, sy == 1, out, pairs);
+#endif
     if (sx == 2 && sy == 2) {
-      for (int x = 0; x < pairs; ++x) {
+      for (; x < pairs; ++x) {
         out[2 * x] = u0[x];
         out[2 * x + 1] = v0[x];
       }
     } else {
-      for (int x = 0; x < pairs; ++x) {
+      for (; x < pairs; ++x) {
         out[2 * x] = Chroma(u0, u1, x, sx);
         out[2 * x + 1] = Chroma(v0, v1, x, sx);
       }

@@ -68,6 +68,39 @@ TEST(MjpegDecoder, BothSubsamplingsMatchTheReference) {
   }
 }
 
+// The frame holds the luma libturbojpeg decodes and, per 2 x 2 block, its chroma rounded up
+// from the mean of the rows (4:2:2), byte for byte; 325 pairs a row leave the vector loop a tail.
+TEST(MjpegDecoder, PlanesAreThoseOfTheBareDecodeExactly) {
+  for (int subsamp : {TJSAMP_420, TJSAMP_422}) {
+    SCOPED_TRACE("subsampling " + std::to_string(subsamp));
+    const int width = 650, height = 362;
+    const auto jpeg = sample::EncodeJpeg(Fixture(width, height), subsamp);
+    auto frame = PixelBuffer::Create(PixelFormat::NV12FullRange, width, height);
+    MjpegDecoder decoder;
+    ASSERT_EQ(decoder.decode(jpeg, *frame), MjpegDecoder::Result::Decoded);
+    const int cw = tjPlaneWidth(1, width, subsamp), ch = tjPlaneHeight(1, height, subsamp);
+    std::vector<unsigned char> y(static_cast<std::size_t>(width) * height), u(static_cast<std::size_t>(cw) * ch), v(u.size());
+    unsigned char* planes[3] = {y.data(), u.data(), v.data()};
+    int strides[3] = {width, cw, cw};
+    tjhandle handle = tjInitDecompress();
+    ASSERT_EQ(tjDecompressToYUVPlanes(handle, jpeg.data(), jpeg.size(), planes, width, strides, height,
+                                      TJFLAG_STOPONWARNING | TJFLAG_FASTDCT), 0);
+    tjDestroy(handle);
+    for (int row = 0; row < height; ++row)
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(frame->plane(0)[static_cast<std::size_t>(row) * frame->stride() + x], y[static_cast<std::size_t>(row) * width + x]);
+    for (int row = 0; row < height / 2; ++row) {
+      for (int pair = 0; pair < width / 2; ++pair) {
+        const auto at = [&](const std::vector<unsigned char>& plane, int r) { return plane[static_cast<std::size_t>(r) * cw + pair]; };
+        const int r0 = subsamp == TJSAMP_420 ? row : 2 * row, r1 = subsamp == TJSAMP_420 ? row : 2 * row + 1;
+        const std::uint8_t* out = frame->plane(1).data() + static_cast<std::size_t>(row) * frame->stride() + 2 * pair;
+        ASSERT_EQ(out[0], (at(u, r0) + at(u, r1) + 1) / 2) << row << ", " << pair;
+        ASSERT_EQ(out[1], (at(v, r0) + at(v, r1) + 1) / 2) << row << ", " << pair;
+      }
+    }
+  }
+}
+
 TEST(MjpegDecoder, RefusesDamagedAndMismatchedFrames) {
   const auto jpeg = sample::EncodeJpeg(Fixture(320, 240), TJSAMP_422);
   auto frame = PixelBuffer::Create(PixelFormat::NV12FullRange, 320, 240);
