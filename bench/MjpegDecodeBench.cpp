@@ -7,7 +7,6 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 
 #include <opencv2/imgcodecs.hpp>
@@ -15,6 +14,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "AllocationMeter.h"
+#include "Alternating.h"
 #include "JpegSupport.h"
 #include "SampleSupport.h"
 #include "capture/MjpegDecoder.h"
@@ -86,41 +86,28 @@ void BM_MjpegToNv12(benchmark::State& state) {
   std::vector<std::uint8_t> u(static_cast<std::size_t>(chromaWidth) * chromaHeight), v(u.size());
   unsigned char* planes[3] = {y.data(), u.data(), v.data()};
   int strides[3] = {width, chromaWidth, chromaWidth};
-  using Clock = std::chrono::steady_clock;
-  double decoderSeconds = 0, bareSeconds = 0;
-  std::size_t bytes = 0, n = 0;
+  // Both walk the frames in the same order.
+  std::size_t bytes = 0, ours = 0, theirs = 0;
   WarmAllocationMeter meter(1);
-  bool decoderFirst = true;
-  for (auto _ : state) {
-    const auto& jpeg = frames[n++ % frames.size()];
-    bytes += jpeg.size();
-    auto ours = [&] {
-      meter.BeginFrame();
-      if (decoder.decode(jpeg, *frame) != MjpegDecoder::Result::Decoded) state.SkipWithError("decode failed");
-      meter.EndFrame();
-    };
-    auto theirs = [&] {
-      tjDecompressToYUVPlanes(bare, jpeg.data(), jpeg.size(), planes, width, strides, height,
-                              TJFLAG_STOPONWARNING | TJFLAG_FASTDCT);
-    };
-    const auto t0 = Clock::now();
-    decoderFirst ? ours() : theirs();
-    const auto t1 = Clock::now();
-    decoderFirst ? theirs() : ours();
-    const auto t2 = Clock::now();
-    decoderSeconds += std::chrono::duration<double>(decoderFirst ? t1 - t0 : t2 - t1).count();
-    bareSeconds += std::chrono::duration<double>(decoderFirst ? t2 - t1 : t1 - t0).count();
-    decoderFirst = !decoderFirst;
-    benchmark::DoNotOptimize(frame->plane(0).data());
-    benchmark::DoNotOptimize(y.data());
-  }
+  RunAlternately(
+      state, "decoder",
+      [&] {
+        const auto& jpeg = frames[ours++ % frames.size()];
+        bytes += jpeg.size();
+        meter.BeginFrame();
+        if (decoder.decode(jpeg, *frame) != MjpegDecoder::Result::Decoded) state.SkipWithError("decode failed");
+        meter.EndFrame();
+        benchmark::DoNotOptimize(frame->plane(0).data());
+      },
+      "bare", [&] {
+        const auto& jpeg = frames[theirs++ % frames.size()];
+        tjDecompressToYUVPlanes(bare, jpeg.data(), jpeg.size(), planes, width, strides, height,
+                                TJFLAG_STOPONWARNING | TJFLAG_FASTDCT);
+        benchmark::DoNotOptimize(y.data());
+      });
   tjDestroy(bare);
   meter.Report(state);
-  const double iterations = static_cast<double>(state.iterations());
-  state.counters["decoder_ms"] = decoderSeconds / iterations * 1e3;
-  state.counters["bare_ms"] = bareSeconds / iterations * 1e3;
-  state.counters["ratio"] = decoderSeconds / bareSeconds;
-  state.counters["kB_per_frame"] = static_cast<double>(bytes) / iterations / 1e3;
+  state.counters["kB_per_frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations()) / 1e3;
 }
 
 void BM_OpenCvDecodeToNv12(benchmark::State& state) {

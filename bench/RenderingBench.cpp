@@ -20,6 +20,7 @@
 #include "compute/EffectsKernel.h"
 #include "compute/LayoutKernel.h"
 #include "compute/WorkerPool.h"
+#include "Alternating.h"
 #include "EffectView.h"
 #include "LayoutView.h"
 #include "MetalManager.h"
@@ -99,8 +100,6 @@ void BM_EffectsPass(benchmark::State& state) {
     params.denoise = 0.6f;
     params.mirror = true;
   }
-  using Clock = std::chrono::steady_clock;
-  double kernelSeconds = 0.0, opencvSeconds = 0.0;
   std::size_t frame = 0;
   auto runKernel = [&] {
     auto output = outputs.Obtain();
@@ -109,25 +108,10 @@ void BM_EffectsPass(benchmark::State& state) {
     benchmark::DoNotOptimize(output->plane(0).data());
     reference = std::move(output);
   };
-  auto runOpenCv = [&] {
+  RunAlternately(state, "kernel", runKernel, "opencv", [&] {
     cv::setNumThreads(threads);
     opencv.run();
-  };
-  bool kernelFirst = true;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    kernelFirst ? runKernel() : runOpenCv();
-    const auto t1 = Clock::now();
-    kernelFirst ? runOpenCv() : runKernel();
-    const auto t2 = Clock::now();
-    kernelSeconds += std::chrono::duration<double>(kernelFirst ? t1 - t0 : t2 - t1).count();
-    opencvSeconds += std::chrono::duration<double>(kernelFirst ? t2 - t1 : t1 - t0).count();
-    kernelFirst = !kernelFirst;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["kernel_ms"] = kernelSeconds / n * 1e3;
-  state.counters["opencv_ms"] = opencvSeconds / n * 1e3;
-  state.counters["ratio"] = kernelSeconds / opencvSeconds;
+  });
   cv::setNumThreads(-1);
 }
 BENCHMARK(BM_EffectsPass)
@@ -249,8 +233,6 @@ void BM_LayoutFlatVsResize(benchmark::State& state) {
   LayoutKernel kernel(pool);
   LayoutProperty layout{};
   LayoutFixture f;
-  double kernelSeconds = 0.0, resizeSeconds = 0.0;
-  using Clock = std::chrono::steady_clock;
   const bool navigator = state.range(0) != 0;
   f.output = PixelBuffer::Create(PixelFormat::BGRA, 1280, navigator ? 720 : 640);
   const Regions r = MakeRegions(navigator, static_cast<int>(state.range(1)), 3840, 1920);
@@ -281,23 +263,10 @@ void BM_LayoutFlatVsResize(benchmark::State& state) {
     }
   };
   auto runKernel = [&] { kernel.run(layout, r.src, r.dst, f.sourceView(), f.thumbnailView(), f.outputView()); };
-  // Each goes first every other frame, so neither gains from the other's warm caches.
-  bool kernelFirst = true;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    kernelFirst ? runKernel() : plainResize();
-    const auto t1 = Clock::now();
-    kernelFirst ? plainResize() : runKernel();
-    const auto t2 = Clock::now();
+  RunAlternately(state, "kernel", runKernel, "resize", [&] {
+    plainResize();
     benchmark::DoNotOptimize(out.data);
-    kernelSeconds += std::chrono::duration<double>(kernelFirst ? t1 - t0 : t2 - t1).count();
-    resizeSeconds += std::chrono::duration<double>(kernelFirst ? t2 - t1 : t1 - t0).count();
-    kernelFirst = !kernelFirst;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["kernel_ms"] = kernelSeconds / n * 1e3;
-  state.counters["resize_ms"] = resizeSeconds / n * 1e3;
-  state.counters["ratio"] = kernelSeconds / resizeSeconds;
+  });
   cv::setNumThreads(-1);
 }
 BENCHMARK(BM_LayoutFlatVsResize)->ArgNames({"navigator", "regions"})->ArgsProduct({{1, 0}, {1, 6, 20}})

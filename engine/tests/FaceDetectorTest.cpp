@@ -120,7 +120,8 @@ TEST(FaceDetector, FindsEveryFaceOfTheSamplePanoramaThroughTheWorkingImage) {
 }
 
 // Faces whose pixels did not change are kept without a network pass; where the picture changed
-// it is looked at again, so a face that left is gone; every tenth detection looks at all tiles.
+// it is looked at again, so a face that left is gone; a slow change counts once it adds up; a
+// refresh now and then looks at all tiles.
 TEST(FaceDetector, UnchangedFacesAreKeptAndChangesAreLookedAtAgain) {
   cv::VideoCapture clip(sample::ClipPath());
   cv::Mat panorama;
@@ -152,9 +153,20 @@ TEST(FaceDetector, UnchangedFacesAreKeptAndChangesAreLookedAtAgain) {
   EXPECT_EQ(after.size(), first.size() - 1);
   for (const rect& f : after) EXPECT_LT(sample::Iou(f, gone), 0.1f) << "the painted-over face is still reported";
 
-  for (int i = 0; i < FaceDetector::kRefreshEvery - 3; ++i) ASSERT_TRUE(detector.Do(after, painted, true));
+  // A change of 4 levels a detection is too small to see once, but adds up against the pixels
+  // as the network last looked at them.
+  cv::Mat fading = painted.clone();
+  const cv::Rect patch(static_cast<int>(first[1].x), static_cast<int>(first[1].y), 40, 40);
+  fading(patch) += cv::Scalar::all(4);
+  ASSERT_TRUE(detector.Do(after, fading, true));
   EXPECT_EQ(detector.last_forwards(), 0);
-  ASSERT_TRUE(detector.Do(after, painted, true));
+  fading(patch) += cv::Scalar::all(4);
+  ASSERT_TRUE(detector.Do(after, fading, true));
+  EXPECT_GT(detector.last_forwards(), 0);
+
+  for (int i = 0; i < FaceDetector::kRefreshEvery - 5; ++i) ASSERT_TRUE(detector.Do(after, fading, true));
+  EXPECT_EQ(detector.last_forwards(), 0);
+  ASSERT_TRUE(detector.Do(after, fading, true));
   EXPECT_EQ(detector.last_forwards(), all_tiles) << "the refresh looks at every tile";
 }
 

@@ -4,6 +4,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "system/CpuFeatures.h"
 #define CORVALLE_CHROMA_AVX2 1
 #endif
 
@@ -16,11 +18,6 @@ inline std::uint8_t Chroma(const std::uint8_t* row0, const std::uint8_t* row1, i
 }
 
 #ifdef CORVALLE_CHROMA_AVX2
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
 // U and V rows into one NV12 row, 32 pairs at a time; with `average`, each from the mean of two
 // rows rounded up, as Chroma does for 4:2:2. Returns the pairs done.
@@ -103,7 +100,7 @@ MjpegDecoder::Result MjpegDecoder::decode(std::span<const std::uint8_t> jpeg, Pi
     std::uint8_t* out = uv + static_cast<std::size_t>(row) * frame.stride();
     int x = 0;
 #ifdef CORVALLE_CHROMA_AVX2
-    if (sx == 2 && HasAvx2()) x = InterleaveAvx2(u0, u1, v0, v1, sy == 1, out, pairs);
+    if (sx == 2 && CpuHasAvx2()) x = InterleaveAvx2(u0, u1, v0, v1, sy == 1, out, pairs);
 #endif
     if (sx == 2 && sy == 2) {
       for (; x < pairs; ++x) {

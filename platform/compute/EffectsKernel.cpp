@@ -14,6 +14,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "system/CpuFeatures.h"
 #define CORVALLE_EFFECTS_AVX2 1
 #endif
 
@@ -64,11 +66,6 @@ void LumaRow(const std::uint8_t* __restrict in, const std::uint8_t* __restrict r
 }
 
 #ifdef CORVALLE_EFFECTS_AVX2
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
 // The tone table as 16 slices of 16 entries, each in both 128-bit lanes, for byte shuffles.
 struct ToneSlices {
@@ -178,7 +175,7 @@ bool EffectsKernel::run(const EffectParams& params, const Nv12View& input, const
   const std::uint8_t* table = tone_.table(params.brightness, params.gamma).data();
   const bool mirror = params.mirror;
 #ifdef CORVALLE_EFFECTS_AVX2
-  const bool vector = HasAvx2();
+  const bool vector = CpuHasAvx2();
   const ToneSlices slices(table);
 #endif
 

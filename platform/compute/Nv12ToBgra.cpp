@@ -5,6 +5,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "system/CpuFeatures.h"
 #define CORVALLE_CONVERT_AVX2 1
 #endif
 
@@ -53,11 +55,6 @@ void ConvertPairs(const std::uint8_t* __restrict luma, const std::uint8_t* __res
 }
 
 #ifdef CORVALLE_CONVERT_AVX2
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
 // Eight chroma terms (int32, one per pair) as sixteen int16, each twice: one per pixel.
 __attribute__((target("avx2"))) inline __m256i PerPixel(__m256i terms) {
@@ -176,7 +173,7 @@ void ConvertRow(const std::uint8_t* luma, const std::uint8_t* chroma, int x, int
   const int pairs = count / 2;
   int done = 0;
 #ifdef CORVALLE_CONVERT_AVX2
-  if (HasAvx2()) done = ConvertPairsAvx2(luma + x, chroma + x, pairs, out);
+  if (CpuHasAvx2()) done = ConvertPairsAvx2(luma + x, chroma + x, pairs, out);
 #endif
   ConvertPairs(luma + x + 2 * done, chroma + x + 2 * done, pairs - done, out + 2 * done);
   if (count % 2 != 0) {

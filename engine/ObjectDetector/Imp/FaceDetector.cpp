@@ -310,7 +310,21 @@ bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
       found.push_back(mapped);
     }
   }
-  if (settings_.reuse_unchanged_tiles) image.copyTo(previous_image_);
+  if (!settings_.reuse_unchanged_tiles) {
+    previous_image_.release();
+  } else if (!may_reuse) {
+    image.copyTo(previous_image_);
+  } else {
+    // Only the blocks looked at again (every changed one lies in a window) take their new
+    // pixels; the others keep theirs, so a change too slow for one detection still adds up.
+    for (int by = 0; by < changed_blocks_.rows; ++by)
+      for (int bx = 0; bx < changed_blocks_.cols; ++bx)
+        if (changed_blocks_.at<uchar>(by, bx) != 0) {
+          const cv::Rect block = cv::Rect(bx * kChangeBlock, by * kChangeBlock, kChangeBlock, kChangeBlock) &
+                                 cv::Rect(0, 0, image.cols, image.rows);
+          image(block).copyTo(previous_image_(block));
+        }
+  }
   faces = decoding::nms(found, limits_.overlap_limit);
   kept_faces_ = faces;
   return true;

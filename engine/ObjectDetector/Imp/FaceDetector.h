@@ -52,12 +52,13 @@ class FaceDetector : public DetectorImp {
   // Fixed tiles the last detection's changes touched (all tiles on a detection that looked at
   // every one): what it would have run without windows placed over the changes.
   int last_tiles_touched() const { return last_tiles_touched_; }
-  // A 16 x 16 block counts as changed when it differs from the last detection's by more than
-  // this mean level (of 255) in some channel: sensor noise averages out in a block, a face
-  // moving into one does not.
+  // A 16 x 16 block counts as changed when it differs by more than this mean level (of 255) in
+  // some channel from the block as the network last looked at it: sensor noise averages out in
+  // a block, a face moving into one does not, and a slow change adds up until it shows.
   static constexpr int kChangeBlock = 16;
   static constexpr double kUnchangedBlockLevel = 6.0;
-  static constexpr int kRefreshEvery = 10;
+  // Every kRefreshEvery-th detection still looks at every tile.
+  static constexpr int kRefreshEvery = 30;
   int input_width() const { return W_; }
   int input_height() const { return H_; }
 
@@ -99,7 +100,8 @@ class FaceDetector : public DetectorImp {
   cv::Mat blob_;
   std::future<void> pending_;
 
-  // The last tiled detection: its image and its faces (image pixels).
+  // Each block as the network last looked at it, and the last tiled detection's faces (image
+  // pixels).
   cv::Mat previous_image_;
   std::vector<Bbox> kept_faces_;
   cv::Mat changed_blocks_;
