@@ -107,13 +107,16 @@ __attribute__((target("avx2"))) int LumaRowAvx2(const std::uint8_t* src, bool mi
     } else {
       v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
     }
+    // Each slice looked up by the low four bits, then halved by bits 4, 5, 6 and 7 in turn:
+    // a byte blend takes the second source where its byte's top bit is set.
     const __m256i low = _mm256_and_si256(v, nibble);
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-    __m256i toned = zero;
-    for (int h = 0; h < 16; ++h) {
-      const __m256i pick = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(h)));
-      toned = _mm256_blendv_epi8(toned, _mm256_shuffle_epi8(slices[h], low), pick);
+    __m256i picked[16];
+    for (int h = 0; h < 16; ++h) picked[h] = _mm256_shuffle_epi8(slices[h], low);
+    for (int bit = 4, count = 16; bit < 8; ++bit, count /= 2) {
+      const __m256i select = _mm256_slli_epi16(v, 7 - bit);
+      for (int j = 0; j < count / 2; ++j) picked[j] = _mm256_blendv_epi8(picked[2 * j], picked[2 * j + 1], select);
     }
+    __m256i toned = picked[0];
     if (reference != nullptr) {
       const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reference + x));
       toned = _mm256_packus_epi16(

@@ -44,6 +44,14 @@ void DrawBorders(const RoiProperty& d, float width, const cv::Rect& area, const 
   if (d.edge_right) band(cv::Rect(rightStart, area.y, area.br().x - rightStart, area.height));
 }
 
+// A rows x cols BGRA picture in `store`, which grows only when a larger one is asked for, so
+// regions of changing sizes draw without allocating.
+cv::Mat ScratchOf(cv::Mat& store, int rows, int cols) {
+  if (store.rows < rows || store.cols < cols)
+    store.create(std::max(store.rows, rows), std::max(store.cols, cols), CV_8UC4);
+  return store(cv::Rect(0, 0, cols, rows));
+}
+
 // Opaque black wherever none of `areas` (all inside the output) will draw; every drawn area
 // writes each of its pixels, so the rest need not be cleared first.
 void FillUncovered(cv::Mat& out, const cv::Rect* areas, int count) {
@@ -192,8 +200,7 @@ void LayoutKernel::drawFlat(const RoiProperty& s, const cv::Rect& area, const Nv
   if (inside) {
     target = out(area);
   } else {
-    scratch_.create(area.height, area.width, CV_8UC4);
-    target = scratch_;
+    target = ScratchOf(scratch_, area.height, area.width);
   }
   const int firstPart = std::min(sw, w - sx);
   if (firstPart == sw) {
@@ -213,29 +220,29 @@ void LayoutKernel::drawFlat(const RoiProperty& s, const cv::Rect& area, const Nv
   }
   if (!inside) {
     const cv::Rect visible = area & bounds;
-    scratch_(visible - area.tl()).copyTo(out(visible));
+    target(visible - area.tl()).copyTo(out(visible));
   }
 }
 
 void LayoutKernel::drawThumbnail(const cv::Rect& area, const cv::Mat& thumbnail, cv::Mat& out) {
-  thumbnailScratch_.create(area.height, area.width, CV_8UC4);
-  cv::resize(thumbnail, thumbnailScratch_, area.size(), 0, 0, cv::INTER_LINEAR);
+  cv::Mat scaled = ScratchOf(thumbnailScratch_, area.height, area.width);
+  cv::resize(thumbnail, scaled, area.size(), 0, 0, cv::INTER_LINEAR);
   const cv::Rect visible = area & cv::Rect(0, 0, out.cols, out.rows);
   cv::Mat part = out(visible);
-  cv::cvtColor(thumbnailScratch_(visible - area.tl()), part, cv::COLOR_RGBA2BGRA);
+  cv::cvtColor(scaled(visible - area.tl()), part, cv::COLOR_RGBA2BGRA);
 }
 
-const cv::Mat& LayoutKernel::convertedArea(const Nv12View& source, const cv::Rect& area) {
-  sourceScratch_.create(area.height, area.width, CV_8UC4);
+cv::Mat LayoutKernel::convertedArea(const Nv12View& source, const cv::Rect& area) {
+  cv::Mat converted = ScratchOf(sourceScratch_, area.height, area.width);
   pool_.run(area.height, 16, [&](int begin, int end, int) {
     for (int r = begin; r < end; ++r) {
       const int row = area.y + r;
       nv12::ConvertRow(source.y + static_cast<std::size_t>(row) * source.yStride,
                        source.uv + static_cast<std::size_t>(row / 2) * source.uvStride, area.x, area.width,
-                       sourceScratch_.ptr<std::uint32_t>(r));
+                       converted.ptr<std::uint32_t>(r));
     }
   });
-  return sourceScratch_;
+  return converted;
 }
 
 void LayoutKernel::drawProjected(int slot, const RoiProperty& d, const cv::Rect& area, const Nv12View& source,

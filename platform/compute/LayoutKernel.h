@@ -61,7 +61,7 @@ class LayoutKernel {
   void drawThumbnail(const cv::Rect& area, const cv::Mat& thumbnail, cv::Mat& out);
   void drawProjected(int slot, const RoiProperty& dst, const cv::Rect& area, const Nv12View& source, cv::Mat& out);
   // The source pixels of `area` converted into sourceScratch_.
-  const cv::Mat& convertedArea(const Nv12View& source, const cv::Rect& area);
+  cv::Mat convertedArea(const Nv12View& source, const cv::Rect& area);
 
   WorkerPool& pool_;
   Nv12BgraResizer resizer_;
