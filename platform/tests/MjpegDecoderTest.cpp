@@ -69,9 +69,10 @@ TEST(MjpegDecoder, BothSubsamplingsMatchTheReference) {
 }
 
 // The frame holds the luma libturbojpeg decodes and, per 2 x 2 block, its chroma rounded up
-// from the mean of the rows (4:2:2), byte for byte; 325 pairs a row leave the vector loop a tail.
+// from the mean of the rows (4:2:2) or of the block (4:4:4), byte for byte; 362 rows end in a
+// part strip and 325 pairs a row leave the vector loop a tail.
 TEST(MjpegDecoder, PlanesAreThoseOfTheBareDecodeExactly) {
-  for (int subsamp : {TJSAMP_420, TJSAMP_422}) {
+  for (int subsamp : {TJSAMP_420, TJSAMP_422, TJSAMP_444}) {
     SCOPED_TRACE("subsampling " + std::to_string(subsamp));
     const int width = 650, height = 362;
     const auto jpeg = sample::EncodeJpeg(Fixture(width, height), subsamp);
@@ -89,13 +90,19 @@ TEST(MjpegDecoder, PlanesAreThoseOfTheBareDecodeExactly) {
     for (int row = 0; row < height; ++row)
       for (int x = 0; x < width; ++x)
         ASSERT_EQ(frame->plane(0)[static_cast<std::size_t>(row) * frame->stride() + x], y[static_cast<std::size_t>(row) * width + x]);
+    const int sx = subsamp == TJSAMP_444 ? 1 : 2, sy = subsamp == TJSAMP_420 ? 2 : 1;
     for (int row = 0; row < height / 2; ++row) {
       for (int pair = 0; pair < width / 2; ++pair) {
-        const auto at = [&](const std::vector<unsigned char>& plane, int r) { return plane[static_cast<std::size_t>(r) * cw + pair]; };
-        const int r0 = subsamp == TJSAMP_420 ? row : 2 * row, r1 = subsamp == TJSAMP_420 ? row : 2 * row + 1;
+        // The block's chroma samples: its rows (one for 4:2:0) by its columns (two for 4:4:4).
+        const auto mean = [&](const std::vector<unsigned char>& plane) {
+          int sum = 0, count = 0;
+          for (int r = (2 / sy) * row; r < (2 / sy) * row + 2 / sy; ++r)
+            for (int c = (2 / sx) * pair; c < (2 / sx) * pair + 2 / sx; ++c, ++count) sum += plane[static_cast<std::size_t>(r) * cw + c];
+          return (sum + count / 2) / count;
+        };
         const std::uint8_t* out = frame->plane(1).data() + static_cast<std::size_t>(row) * frame->stride() + 2 * pair;
-        ASSERT_EQ(out[0], (at(u, r0) + at(u, r1) + 1) / 2) << row << ", " << pair;
-        ASSERT_EQ(out[1], (at(v, r0) + at(v, r1) + 1) / 2) << row << ", " << pair;
+        ASSERT_EQ(out[0], mean(u)) << row << ", " << pair;
+        ASSERT_EQ(out[1], mean(v)) << row << ", " << pair;
       }
     }
   }
