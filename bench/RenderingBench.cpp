@@ -404,6 +404,9 @@ void BM_CameraRoadFrame(benchmark::State& state) {
   state.counters["cpu_ms"] = (ProcessCpuTime() - cpuStart).count() / static_cast<double>(state.iterations());
   cv::setNumThreads(-1);
 }
-BENCHMARK(BM_CameraRoadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraRoadFrame)
+    ->Apply([](benchmark::internal::Benchmark* b) { WithSpread(b); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
