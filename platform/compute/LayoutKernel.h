@@ -21,8 +21,8 @@
 // The source is the NV12 effect picture; only what a region reads is converted to BGRA (see
 // nv12::ConvertRow). Built per region: entries are drawn in list order (later ones cover earlier
 // ones); a flat region is one bilinear scaling (two at the seam) of whole source pixels, so
-// fractional source rectangles are rounded to the nearest pixel, converting only the pixels the
-// scaling reads (Nv12BgraResizer); a thumbnail region is one cv::resize; a projected region
+// fractional source rectangles are rounded to the nearest pixel, converting only the source rows
+// the scaling reads (Nv12BgraResizer); a thumbnail region is one cv::resize; a projected region
 // converts the source rectangle its map reads and is a cv::remap through a map kept while its
 // entries and the picture sizes stay the same. Tag, filter and lookup inputs have no pixel work
 // yet.
