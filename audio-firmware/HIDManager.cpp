@@ -1,6 +1,7 @@
 #include "HIDManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 using S = HIDUPDATE_FLOW;
@@ -14,6 +15,11 @@ bool IsEndOrIdle(S state) {
   return state == S::UAC_UPDATE_FLOW_IDLE || state == S::UAC_UPDATE_FLOW_ERROR_HANDLE_0 ||
          state == S::UAC_UPDATE_FLOW_ERROR_HANDLE_1 || state == S::UAC_UPDATE_FLOW_PASS_HANDLE ||
          state == S::UAC_UPDATE_FLOW_FINISH;
+}
+
+bool IsUsableFirmware(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) > 0 && !error;
 }
 
 PrintLine OrStandard(PrintLine print) { return print ? std::move(print) : StandardOutputPrinter(); }
@@ -118,6 +124,12 @@ void HIDManager::checkWaitTimer() {
 }
 
 void HIDManager::start() {
+  left_normal_mode_ = false;
+  if (!IsUsableFirmware(filePath)) {
+    print_("firmware file is missing, empty or not a file: " + filePath);
+    Fail(kFirmwareFileError);
+    return;
+  }
   flowStatus = S::UAC_UPDATE_FLOW_GET_VER;
   EnableWaitTimer(true);
   FirmwareUpdateFlow(false, std::nullopt);
@@ -184,6 +196,12 @@ void HIDManager::postNotificationError(const std::optional<std::string>& error, 
                                        const std::optional<std::string>& name) {
   // Every failure ends the update; the timer must not tick on in the error state.
   EnableWaitTimer(false);
+  if (left_normal_mode_ && connectedDevice) {
+    left_normal_mode_ = false;
+    print_("update failed in update mode: reboot");
+    rfDeviceDriver->waitCommand = "reboot";
+    connectedDevice->sendCommad("reboot");
+  }
   Post(HIDManagerError, {{"error", error.value_or("")}, {"id", id.value_or("")}, {"name", name.value_or("")}});
   flowStatus = S::UAC_UPDATE_FLOW_ERROR_HANDLE_0;
 }
@@ -245,7 +263,10 @@ void HIDManager::FlowRemountStorage(bool answered, const Answer&) {
 void HIDManager::FlowChangeMode(bool answered, const Answer& answer, HIDMODE mode) {
   if (!answered) {
     if (!CanSend()) return;
-    if (mode == HIDMODE::update) backupStorageID = connectedDevice->deviceInfo.storageID;
+    if (mode == HIDMODE::update) {
+      backupStorageID = connectedDevice->deviceInfo.storageID;
+      left_normal_mode_ = true;
+    }
     removal_seen_ = false;
     SendWithRetry(mode == HIDMODE::update ? "kernel_1" : "reboot");
     return;
@@ -318,6 +339,7 @@ void HIDManager::FlowStartUpdate(bool answered, const Answer& answer) {
   EnableWaitTimer(false);
   const std::vector<std::uint8_t> ok{'O', 'K'};
   if (answer && *answer == ok) {
+    left_normal_mode_ = false;  // the install runs now: nothing may cut it short
     flowStatus = S::UAC_UPDATE_FLOW_GET_STATUS_1;
     processing_polls_ = 0;
     Post(HIDManagerStartUpdate, DeviceObject());

@@ -53,7 +53,8 @@ class HIDManager : public HIDDriverDelegate {
   std::optional<HidRunLoop::TimerId> waitTimer;
   std::string backupStorageID;
 
-  // Begins an update at the device identity, from any state.
+  // Begins an update at the device identity, from any state, once the firmware file is found to
+  // be a regular, non-empty file (else the update fails at once, before anything is sent).
   void start();
   // Ends matching and the timer; nothing runs afterwards.
   void close();
@@ -61,6 +62,9 @@ class HIDManager : public HIDDriverDelegate {
   void FirmwareUpdateFlow(bool answered, const std::optional<std::vector<std::uint8_t>>& answer);
   void EnableWaitTimer(bool enable, std::chrono::milliseconds interval = std::chrono::seconds{1}, bool repeats = true);
   void checkWaitTimer();
+  // Ends the update in the error state. A device switched to its update mode ("kernel_1" sent)
+  // that has not yet accepted "start_update" is sent "reboot" once, the one command that takes
+  // it back to normal; during the install itself nothing is sent.
   void postNotificationError(const std::optional<std::string>& error, const std::optional<std::string>& id,
                              const std::optional<std::string>& name);
 
@@ -78,6 +82,8 @@ class HIDManager : public HIDDriverDelegate {
   static constexpr int kMaxProcessingPolls = 600;
   static constexpr const char* kUpdateFlagError = "Unknown update flag!!";
   static constexpr const char* kInstallTimeoutError = "Update timed out!!";
+  // Not "Can not save file!!": that one asks the user for file access, which would not help.
+  static constexpr const char* kFirmwareFileError = "Can not read firmware file!!";
 
  private:
   using Answer = std::optional<std::vector<std::uint8_t>>;
@@ -109,6 +115,8 @@ class HIDManager : public HIDDriverDelegate {
   NotificationSink post_;
   // A device counts as back after a mode switch only once its removal was seen.
   bool removal_seen_ = true;
+  // "kernel_1" went out and "start_update" has not been accepted yet.
+  bool left_normal_mode_ = false;
   int processing_polls_ = 0;
   bool closed_ = false;
 };

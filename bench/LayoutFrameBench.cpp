@@ -33,8 +33,8 @@ void BM_LayoutFrameEightPeople(benchmark::State& state) {
       const rect cell{static_cast<float>((i % 4) * 480), 330.0f + static_cast<float>(i / 4) * 375.0f, 470.0f,
                       365.0f, -1};
       const rect& person = handler.all_rects()[i];
-      const roi_pair preview = handler.PreviewRectLayout(person, cell, 21, false);
-      handler.LayoutRect(person, cell, 21, i == 2, preview.scale, 0, -1, 0);
+      const roi_pair preview = handler.frame().fit.PreviewRectLayout(person, cell, 21, false);
+      handler.frame().fit.LayoutRect(person, cell, 21, i == 2, preview.scale, 0, -1, 0);
     }
     handler.UpdateUserQueryData();
     handler.GetDisplayViewROIPairCount(1, &count);

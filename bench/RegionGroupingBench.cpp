@@ -26,10 +26,10 @@ void BM_GroupRectsTwoThreshold(benchmark::State& state) {
   handler.DoBufferLayout_ROIPairs();  // takes the thresholds into the frame settings
   const std::vector<rect> rects = ScatteredRects(static_cast<int>(state.range(0)));
   std::vector<roi_group> previous, groups;
-  handler.GroupRects_TwoThreshold(previous, rects, {});
+  handler.frame().grouping.GroupRects_TwoThreshold(previous, rects, {});
   for (auto _ : state) {
     groups.clear();
-    handler.GroupRects_TwoThreshold(groups, rects, previous);
+    handler.frame().grouping.GroupRects_TwoThreshold(groups, rects, previous);
     benchmark::DoNotOptimize(groups.data());
   }
   state.counters["groups"] = static_cast<double>(groups.size());

@@ -15,12 +15,12 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "compute/EffectsKernel.h"
 #include "compute/LayoutKernel.h"
 #include "compute/WorkerPool.h"
 #include "Alternating.h"
+#include "ClipFrames.h"
 #include "EffectView.h"
 #include "LayoutView.h"
 #include "MetalManager.h"
@@ -331,25 +331,19 @@ BENCHMARK(BM_BothLayoutViews)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Sample frames as the capture layer hands them over: NV12 pixel buffers of their own.
 std::vector<std::shared_ptr<PixelBuffer>> SampleFrames(int count) {
+  int width = 0, height = 0;
+  const auto packed = LoadClipFrames(std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi", width, height, count);
   std::vector<std::shared_ptr<PixelBuffer>> frames;
-  cv::VideoCapture clip(std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi");
-  cv::Mat bgr;
-  while (static_cast<int>(frames.size()) < count && clip.read(bgr)) {
-    cv::Mat i420;
-    cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
-    auto frame = PixelBuffer::Create(PixelFormat::NV12FullRange, bgr.cols, bgr.rows);
-    auto y = frame->mutablePlane(0);
-    auto uv = frame->mutablePlane(1);
-    const std::uint8_t* u = i420.data + bgr.cols * bgr.rows;
-    const std::uint8_t* v = u + bgr.cols * bgr.rows / 4;
-    for (int row = 0; row < bgr.rows; ++row)
-      std::memcpy(y.data() + row * frame->stride(), i420.data + row * bgr.cols, static_cast<std::size_t>(bgr.cols));
-    for (int row = 0; row < bgr.rows / 2; ++row)
-      for (int p = 0; p < bgr.cols / 2; ++p) {
-        uv[row * frame->stride() + 2 * p] = u[row * bgr.cols / 2 + p];
-        uv[row * frame->stride() + 2 * p + 1] = v[row * bgr.cols / 2 + p];
-      }
-    frames.push_back(frame);
+  for (const auto& nv12 : packed) {
+    auto frame = PixelBuffer::Create(PixelFormat::NV12FullRange, width, height);
+    for (int plane = 0; plane < 2; ++plane) {
+      const std::uint8_t* from = nv12.data() + (plane == 0 ? 0 : static_cast<std::size_t>(width) * height);
+      auto to = frame->mutablePlane(plane);
+      for (int row = 0; row < frame->planeHeight(plane); ++row)
+        std::memcpy(to.data() + static_cast<std::size_t>(row) * frame->stride(),
+                    from + static_cast<std::size_t>(row) * width, static_cast<std::size_t>(width));
+    }
+    frames.push_back(std::move(frame));
   }
   return frames;
 }

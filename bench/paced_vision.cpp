@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include <opencv2/videoio.hpp>
 
+#include "ClipFrames.h"
 #include "IKetrelServiceManage.h"
 #include "ProcessCpu.h"
 #include "SampleSupport.h"
@@ -78,26 +78,12 @@ double Quantile(std::vector<double> v, double q) {
   return v[k];
 }
 
-// The clip's frames as packed NV12, forward then back, so that the people move on smoothly
-// when it loops.
-std::vector<std::vector<uint8_t>> LoadFrames(const std::string& path, int& width, int& height, int limit) {
-  cv::VideoCapture capture(path);
-  std::vector<std::vector<uint8_t>> frames;
-  if (!capture.isOpened()) return frames;
-  width = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH));
-  height = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
-  cv::Mat bgr;
-  while (static_cast<int>(frames.size()) < limit && capture.read(bgr)) frames.push_back(sample::BgrToNv12(bgr));
-  for (int i = static_cast<int>(frames.size()) - 2; i > 0; --i) frames.push_back(frames[static_cast<size_t>(i)]);
-  return frames;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   int width = 0, height = 0;
-  const auto frames = LoadFrames(options.clip, width, height, 24);
+  const auto frames = LoadClipFrames(options.clip, width, height, 24);
   if (frames.empty()) {
     std::fprintf(stderr, "paced_vision: cannot read %s (run scripts/setup and build corvalle_sample)\n",
                  options.clip.c_str());

@@ -5,11 +5,13 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 
 #include <array>
 #include <cerrno>
 
 #include "TarrowinAssistant.h"
+#include "dispatch/SteadyClock.h"
 #include "ipc/RelayTransport.h"
 
 namespace {
@@ -18,6 +20,12 @@ namespace {
 constexpr int kMessagesPerTurn = 64;
 constexpr std::uint32_t kPeerEvents = EPOLLIN | EPOLLRDHUP;
 constexpr std::uint32_t kCallbackEvents = EPOLLRDHUP;
+// How often kept records are retried: the kernel does not say when a peer has read.
+constexpr long kServiceTickNs = 4'000'000;
+
+std::unique_ptr<Clock> OwnClockUnless(const Clock* clock) {
+  return clock != nullptr ? nullptr : std::make_unique<SteadyClock>();
+}
 
 bool Watch(int epoll, int fd, std::uint32_t events, int op = EPOLL_CTL_ADD) {
   epoll_event ev{};
@@ -28,10 +36,16 @@ bool Watch(int epoll, int fd, std::uint32_t events, int op = EPOLL_CTL_ADD) {
 
 }  // namespace
 
-RelayServer::RelayServer(UniqueFd listening, SystemLogSink& log, uid_t allowedUid)
-    : log_(log), manager_(log), delegate_(manager_, log, allowedUid), listening_(std::move(listening)) {
+RelayServer::RelayServer(UniqueFd listening, SystemLogSink& log, uid_t allowedUid, const Clock* clock)
+    : log_(log),
+      own_clock_(OwnClockUnless(clock)),
+      clock_(clock != nullptr ? *clock : *own_clock_),
+      manager_(log),
+      delegate_(manager_, log, allowedUid, clock_),
+      listening_(std::move(listening)) {
   epoll_.reset(::epoll_create1(EPOLL_CLOEXEC));
   wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  service_timer_.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
   spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 }
 
@@ -69,8 +83,10 @@ void RelayServer::finishIdleWaiters() {
 }
 
 bool RelayServer::run() {
-  if (!epoll_ || !wake_ || !listening_) return false;
-  if (!Watch(epoll_.get(), listening_.get(), EPOLLIN) || !Watch(epoll_.get(), wake_.get(), EPOLLIN)) return false;
+  if (!epoll_ || !wake_ || !service_timer_ || !listening_) return false;
+  if (!Watch(epoll_.get(), listening_.get(), EPOLLIN) || !Watch(epoll_.get(), wake_.get(), EPOLLIN) ||
+      !Watch(epoll_.get(), service_timer_.get(), EPOLLIN))
+    return false;
 
   std::array<epoll_event, 64> events{};
   for (;;) {
@@ -92,9 +108,10 @@ bool RelayServer::run() {
     for (int i = 0; i < n; ++i) {
       const int fd = events[i].data.fd;
       const std::uint32_t what = events[i].events;
-      if (fd == wake_.get()) {
+      if (fd == wake_.get() || fd == service_timer_.get()) {
         std::uint64_t count;
-        [[maybe_unused]] auto r = ::read(wake_.get(), &count, sizeof count);
+        [[maybe_unused]] auto r = ::read(fd, &count, sizeof count);
+        servicePeers();
       } else if (fd == listening_.get()) {
         acceptAll();
       } else if (auto it = peers_.find(fd); it != peers_.end()) {
@@ -104,9 +121,41 @@ bool RelayServer::run() {
       }
     }
     for (auto& [fd, peer] : peers_) syncCallbackWatch(*peer);
+    syncServiceTimer();
     released_.clear();
   }
   return true;
+}
+
+void RelayServer::servicePeers() {
+  std::vector<int> stalled;
+  for (auto& [fd, peer] : peers_) {
+    CallbackConnection* callback = peer->assistant->xpcConnection();
+    if (callback == nullptr || !callback->hasKept()) continue;
+    callback->flush();
+    if (peer->assistant->isCamera() && callback->isStalled()) stalled.push_back(fd);
+  }
+  for (const int fd : stalled) {
+    log_.Write(SystemLogSink::Priority::kWarning, "[Tarrowin]: peer " + peers_.at(fd)->assistant->peerUUID() +
+               " has read nothing for " + std::to_string(CallbackConnection::kStalledPeerTimeout.count()) +
+               " s, connection closed");
+    losePeer(fd, nullptr);
+  }
+}
+
+void RelayServer::syncServiceTimer() {
+  bool wanted = false;
+  for (const auto& [fd, peer] : peers_) {
+    const CallbackConnection* callback = peer->assistant->xpcConnection();
+    if (callback != nullptr && callback->hasKept()) {
+      wanted = true;
+      break;
+    }
+  }
+  if (wanted == service_timer_armed_) return;
+  itimerspec spec{};
+  if (wanted) spec.it_interval.tv_nsec = spec.it_value.tv_nsec = kServiceTickNs;
+  if (::timerfd_settime(service_timer_.get(), 0, &spec, nullptr) == 0) service_timer_armed_ = wanted;
 }
 
 void RelayServer::acceptAll() {
@@ -219,23 +268,16 @@ void RelayServer::losePeer(int connection, const char* reason) {
 void RelayServer::syncCallbackWatch(Peer& peer) {
   CallbackConnection* callback = peer.assistant->xpcConnection();
   const int current = callback != nullptr ? callback->fd() : -1;
-  if (current != peer.watchedCallback) {
-    if (peer.watchedCallback >= 0) {
-      unwatch(peer.watchedCallback);
-      callbacks_.erase(peer.watchedCallback);
-    }
-    peer.watchedCallback = -1;
-    peer.watchingOutput = false;
-    if (current >= 0 && Watch(epoll_.get(), current, kCallbackEvents)) {
-      peer.watchedCallback = current;
-      callbacks_[current] = &peer;
-    }
+  if (current == peer.watchedCallback) return;
+  if (peer.watchedCallback >= 0) {
+    unwatch(peer.watchedCallback);
+    callbacks_.erase(peer.watchedCallback);
   }
-  if (peer.watchedCallback < 0) return;
-  const bool wantOutput = callback->hasPending();
-  if (wantOutput != peer.watchingOutput &&
-      Watch(epoll_.get(), current, kCallbackEvents | (wantOutput ? EPOLLOUT : 0u), EPOLL_CTL_MOD))
-    peer.watchingOutput = wantOutput;
+  peer.watchedCallback = -1;
+  if (current >= 0 && Watch(epoll_.get(), current, kCallbackEvents)) {
+    peer.watchedCallback = current;
+    callbacks_[current] = &peer;
+  }
 }
 
 void RelayServer::onCallbackEvent(int callbackFd, std::uint32_t events) {
@@ -246,12 +288,10 @@ void RelayServer::onCallbackEvent(int callbackFd, std::uint32_t events) {
     callbacks_.erase(callbackFd);
     return;
   }
-  if (events & EPOLLOUT) callback->flush();
   if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
     unwatch(callbackFd);
     callbacks_.erase(callbackFd);
     peer->watchedCallback = -1;
-    peer->watchingOutput = false;
     peer->assistant->callbackLost();
   }
 }

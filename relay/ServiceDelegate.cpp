@@ -8,8 +8,9 @@ namespace {
 constexpr const char* kAccept = "-[ServiceDelegate listener:shouldAcceptNewConnection:]";
 }
 
-ServiceDelegate::ServiceDelegate(TarrowinConnectionManager& manager, SystemLogSink& log, uid_t allowedUid)
-    : manager_(manager), log_(log), allowed_uid_(allowedUid) {}
+ServiceDelegate::ServiceDelegate(TarrowinConnectionManager& manager, SystemLogSink& log, uid_t allowedUid,
+                                 const Clock& clock)
+    : manager_(manager), log_(log), allowed_uid_(allowedUid), clock_(clock) {}
 
 bool ServiceDelegate::acceptsPeer(const uid_t* peerUid) const {
   return peerUid != nullptr && *peerUid == allowed_uid_;
@@ -24,5 +25,5 @@ std::shared_ptr<TarrowinAssistant> ServiceDelegate::shouldAcceptNewConnection(in
   }
   std::string peerId = MakePeerId();
   log_.Write(SystemLogSink::Priority::kInfo, std::string("[Tarrowin]: ") + kAccept + " : " + peerId);
-  return std::make_shared<TarrowinAssistant>(manager_, log_, std::move(peerId));
+  return std::make_shared<TarrowinAssistant>(manager_, log_, clock_, std::move(peerId));
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "dispatch/Clock.h"
 #include "log/SystemLogSink.h"
 
 class TarrowinAssistant;
@@ -13,7 +14,7 @@ class TarrowinConnectionManager;
 // a fresh peer id and its own TarrowinAssistant.
 class ServiceDelegate {
  public:
-  ServiceDelegate(TarrowinConnectionManager& manager, SystemLogSink& log, uid_t allowedUid);
+  ServiceDelegate(TarrowinConnectionManager& manager, SystemLogSink& log, uid_t allowedUid, const Clock& clock);
 
   // Null when the peer is refused (logged); the caller then closes the connection.
   std::shared_ptr<TarrowinAssistant> shouldAcceptNewConnection(int connection);
@@ -25,4 +26,5 @@ class ServiceDelegate {
   TarrowinConnectionManager& manager_;
   SystemLogSink& log_;
   uid_t allowed_uid_;
+  const Clock& clock_;
 };

@@ -2,6 +2,7 @@
 
 #include "TarrowinConnectionManager.h"
 #include "ipc/RelayOutputSize.h"
+#include "ipc/RelaySocket.h"
 
 namespace {
 
@@ -11,12 +12,20 @@ std::string Line(const char* operation, const std::string& rest) {
 
 }  // namespace
 
-TarrowinAssistant::TarrowinAssistant(TarrowinConnectionManager& manager, SystemLogSink& log, std::string peerUUID)
-    : manager_(manager), log_(log), peer_uuid_(std::move(peerUUID)) {}
+TarrowinAssistant::TarrowinAssistant(TarrowinConnectionManager& manager, SystemLogSink& log, const Clock& clock,
+                                     std::string peerUUID)
+    : manager_(manager), log_(log), clock_(clock), peer_uuid_(std::move(peerUUID)) {}
 
 TarrowinAssistant::~TarrowinAssistant() {
   log_.Write(SystemLogSink::Priority::kInfo, Line("-[TarrowinAssistant dealloc]", " peerUUID: " + peer_uuid_));
+  reportDroppedFrames();
   connectionLost();
+}
+
+void TarrowinAssistant::reportDroppedFrames() {
+  if (xpc_connection_ == nullptr || xpc_connection_->droppedFrames() == 0) return;
+  log_.Write(SystemLogSink::Priority::kInfo, "[Tarrowin]: peer " + peer_uuid_ + " missed " +
+             std::to_string(xpc_connection_->droppedFrames()) + " frames it did not take in time");
 }
 
 bool TarrowinAssistant::registerRole(bool asStudio, UniqueFd endpoint, const char* operation) {
@@ -28,7 +37,13 @@ bool TarrowinAssistant::registerRole(bool asStudio, UniqueFd endpoint, const cha
                                    (is_studio_ ? "studio" : "camera")));
     return false;
   }
-  xpc_connection_ = std::make_unique<CallbackConnection>(std::move(endpoint));
+  if (!IsAnonymousEndpoint(endpoint.get())) {
+    log_.Write(SystemLogSink::Priority::kWarning, Line(operation, " refused: peer " + peer_uuid_ +
+                                   " gave an endpoint that is not one end of an unnamed socket pair"));
+    return false;
+  }
+  reportDroppedFrames();
+  xpc_connection_ = std::make_unique<CallbackConnection>(std::move(endpoint), clock_, log_, peer_uuid_);
   manager_.registerConnection(peer_uuid_, shared_from_this());
   return true;
 }
@@ -66,6 +81,11 @@ void TarrowinAssistant::updateNewFrame(const RelayMessage& frame) {
 }
 
 void TarrowinAssistant::changeResolution(std::int32_t width, std::int32_t height) {
+  if (!is_camera_ || !manager_.contains(peer_uuid_)) {
+    log_.Write(SystemLogSink::Priority::kWarning, Line("-[TarrowinAssistant changeResolutionWithWidth:height:]",
+                    " refused: peer " + peer_uuid_ + " is not a registered camera"));
+    return;
+  }
   if (!IsAcceptableOutputSize(width, height)) {
     log_.Write(SystemLogSink::Priority::kWarning, Line("-[TarrowinAssistant changeResolutionWithWidth:height:]",
                     " refused: peer " + peer_uuid_ + " asked for " + std::to_string(width) + "x" +
@@ -134,5 +154,6 @@ void TarrowinAssistant::connectionLost() {
 void TarrowinAssistant::callbackLost() {
   if (xpc_connection_ == nullptr) return;
   if (is_camera_) log_.Write(SystemLogSink::Priority::kInfo, "[Tarrowin]: registerAsCamera CONNECTION INVALID");
+  reportDroppedFrames();
   xpc_connection_.reset();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CallbackConnection.h"
+#include "dispatch/Clock.h"
 #include "log/SystemLogSink.h"
 #include "ipc/RelayMessage.h"
 #include "ipc/UniqueFd.h"
@@ -18,19 +19,20 @@ class TarrowinConnectionManager;
 // Threads: the relay's loop thread only.
 class TarrowinAssistant : public std::enable_shared_from_this<TarrowinAssistant> {
  public:
-  TarrowinAssistant(TarrowinConnectionManager& manager, SystemLogSink& log, std::string peerUUID);
+  TarrowinAssistant(TarrowinConnectionManager& manager, SystemLogSink& log, const Clock& clock, std::string peerUUID);
   ~TarrowinAssistant();
   TarrowinAssistant(const TarrowinAssistant&) = delete;
   TarrowinAssistant& operator=(const TarrowinAssistant&) = delete;
 
-  // Messages of the peer.
+  // Messages of the peer. A registration is refused (logged) unless its endpoint is one end of
+  // an unnamed socket pair: the peer's own connection there would keep itself alive.
   void registerAsCamera(UniqueFd endpoint);
   void registerAsStudio(UniqueFd endpoint);
   void subscribeStreaming();
   void unSubscribeStreaming();
   // Refused (and logged once per peer) unless this peer is a registered studio.
   void updateNewFrame(const RelayMessage& frame);
-  // Refused unless the size is one a studio may take.
+  // Refused (logged) unless this peer is a registered camera and the size one a studio may take.
   void changeResolution(std::int32_t width, std::int32_t height);
 
   // The relay's own steps.
@@ -62,9 +64,12 @@ class TarrowinAssistant : public std::enable_shared_from_this<TarrowinAssistant>
 
  private:
   bool registerRole(bool asStudio, UniqueFd endpoint, const char* operation);
+  // Logs the frames the current connect-back could not take in time, once.
+  void reportDroppedFrames();
 
   TarrowinConnectionManager& manager_;
   SystemLogSink& log_;
+  const Clock& clock_;
   std::string peer_uuid_;
   bool is_studio_ = false;
   bool is_camera_ = false;

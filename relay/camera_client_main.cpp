@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  if (options.socketPath.empty()) {
+    std::fprintf(stderr, "tarrowin-camera-client: %s\n", DefaultRelaySocketLocation().error.c_str());
+    return 1;
+  }
   std::string error;
   auto client = RelayCameraClient::Connect(options.socketPath, error);
   if (!client) {

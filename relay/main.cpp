@@ -57,17 +57,18 @@ int main(int argc, char** argv) {
   std::string boundPath;
   ino_t boundInode = 0;
   if (!listening.fd) {
-    RelaySocketLocation location = DefaultRelaySocketLocation();
-    if (!socketPath.empty()) {
-      location.path = socketPath;
-      const auto slash = socketPath.find_last_of('/');
-      location.folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : socketPath.substr(0, slash));
+    std::string path = socketPath;
+    if (path.empty()) {
+      const RelaySocketLocation location = DefaultRelaySocketLocation();
+      if (!location.error.empty()) return fail(location.error);
+      const std::string folderError = CheckSocketFolder(location.folder, ::geteuid());
+      if (!folderError.empty()) return fail(folderError);
+      path = location.path;
     }
-    const std::string folderError = SecureSocketFolder(location.folder, ::geteuid());
-    if (!folderError.empty()) return fail(folderError);
-    listening = ListenOnRelayPath(location.path);
+    // A folder named with --socket is the caller's choice and is used as it stands.
+    listening = ListenOnRelayPath(path);
     if (!listening.fd) return fail(listening.error);
-    boundPath = location.path;
+    boundPath = path;
     struct stat st {};
     if (::lstat(boundPath.c_str(), &st) == 0) boundInode = st.st_ino;
   }

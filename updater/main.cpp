@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
   std::shared_ptr<V4l2StreamIo> v4l2 = MakeLinuxV4l2StreamIo();
   CameraFinder finder(config, *usb, log, [v4l2] { return DiscoverCaptureDevices(*v4l2); });
-  HttpClient http(mainQueue);
+  HttpClient http(mainQueue, scheduler);
   LinuxSystemInfo system;
   FirmwarePackage package({&http, usb.get(), &config, &log, system.OsVersionText(), CORVALLE_UPDATER_ADMIN_ENDPOINT,
                            CORVALLE_UPDATER_STORAGE_ENDPOINT, FirmwarePackage::defaultCacheDir(), print});

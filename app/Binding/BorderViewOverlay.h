@@ -24,6 +24,7 @@ class BorderViewOverlay final : public main_window::BorderOverlay {
   void setNeedsDisplay() override { view_.update(); }
   void setInEditMode(bool on) override { view_.setInEditMode(on); }
   void setSelectedRectId(std::int64_t id) override { view_.setSelectedRectId(id); }
+  void setHoveringRectId(std::int64_t id) override { view_.setHoveringRectId(id); }
   void setMirror(bool mirror) override { view_.setMirror(mirror); }
 
  private:

@@ -21,11 +21,6 @@ class SilentVisionService final : public main_window::VisionService {
   void setDatumPoint() override {}
   void setContentOffset(std::int32_t) override {}
   void ClearAllRect() override {}
-  void GetViewMoveIconRect(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) override {}
-  void GetFocusModeManualRect(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) override {}
-  bool StartTransformRect(bool, std::int32_t) override { return false; }
-  void EndTransformRect() override {}
-  void GetTransformingRect(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) override {}
 };
 
 // Both registrations of the manager carry this class's name.

@@ -23,6 +23,7 @@
 #include "Controller/Main/UpdateController.h"
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/UpdateView.h"
+#include "BorderPalette.h"
 #include "LayoutView.h"
 #include "LogManagerMainLog.h"
 #include "MainController.h"
@@ -126,6 +127,8 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   deps.appVersion = parts.appVersion;
   deps.osText = parts.osText;
   deps.terminate = parts.terminate;
+  // The session's length is taken on the same clock the delegate's start time is placed by.
+  deps.now = [] { return std::chrono::system_clock::now(); };
   deps.timeScale = parts.animationTimeScale;
   if (parts.updateServices) {
     p.updates = std::make_unique<UpdateController>(*parts.updateServices, parts.companyRecord,
@@ -135,6 +138,8 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   }
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
+  // The outlines in the colours of the loaded settings.
+  p.overlayView->setBorderPalette(BorderPalette::fromConfig(parts.config));
   // The board's column is narrower and shorter than its place in the window; the place takes the
   // board's colour, by a style sheet as the window's own colours are (a palette set here is lost
   // when the window's style sheet polishes the place again, as when the window is reparented).
@@ -154,7 +159,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
       parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showSimpleUI(simple); }});
   CameraManager& camera = parts.camera;
   p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-      *p.window, *p.overlayView, p.regionService,
+      *p.window, p.overlay, p.regionService,
       DetectionSwitches{camera.isAutoDetect, camera.isFaceAutoDetect, camera.isFaceAutoTracking}, p.board.editMode,
       parts.config, [&camera] { return CameraEditState(camera); }, parts.resourceDir,
       [&languages](std::string_view key) { return languages.localizedString(key); }});
@@ -163,7 +168,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
     // The notice fills the window's update area, which the window places and keeps on top.
     auto* area = new QVBoxLayout(p.window->updateView);
     area->setContentsMargins(0, 0, 0, 0);
-    auto* notice = new UpdateView(*p.updates, languages, p.window->updateView);
+    auto* notice = new UpdateView(*p.updates, languages, parts.scheduler, p.window->updateView);
     notice->setObjectName("updateNotice");
     // A light panel, so that its dark texts read over the dark preview.
     notice->setAttribute(Qt::WA_StyledBackground);

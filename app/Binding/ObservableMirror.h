@@ -11,6 +11,8 @@ To enumByRawValue(From value) {
 }
 
 // Keeps a window observable equal to the manager's, and hands the window's own writes back.
+// Every manager delivery reaches the window, also one of the value it already shows (a quick
+// disconnect and reconnect arrives as two deliveries of "connected", which the window must see).
 // A delivery reads the value current at its turn, so a window delivery that only echoes an
 // older manager value must not be written back over the manager's newer one: the window side
 // forwards a value only when it is not the last one copied from the manager.
@@ -23,7 +25,7 @@ void mirrorByRawValue(const std::shared_ptr<Observable<C>>& cameraSide, const st
     auto w = weakWindow.lock();
     if (!w) return;
     *lastFromCamera = enumByRawValue<W>(value);
-    if (w->value() != *lastFromCamera) w->setValue(*lastFromCamera);
+    w->setValue(*lastFromCamera);
   });
   windowSide->addValueChanged([weakCamera, lastFromCamera](W value) {
     auto c = weakCamera.lock();

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "BorderView.h"
 #include "LayoutViewWidget.h"
 #include "MainController.h"
 #include "Manager/ConfigManager.h"
@@ -20,12 +19,14 @@ RegionEditBinding::RegionEditBinding(Parts parts)
   // Whichever of the three lies under the pointer gets the events; the overlay is on top.
   filter_.watch(*window_.controlView);
   filter_.watch(*window_.controlMetalWidget);
-  filter_.watch(parts.overlay);
+  if (QWidget* overlay = parts.overlay.view()) filter_.watch(*overlay);
+  window_.attachRegionEditor(&editor_);
   window_.keyHandler = [this](QKeyEvent* event) { return filter_.handleKeyPress(*event); };
   window_.menuActionHandler = [this](std::string_view action) { performMenuAction(action); };
 }
 
 RegionEditBinding::~RegionEditBinding() {
+  window_.attachRegionEditor(nullptr);
   window_.keyHandler = nullptr;
   window_.menuActionHandler = nullptr;
 }

@@ -13,7 +13,6 @@
 #include "RegionEditFilter.h"
 #include "RegionEditor.h"
 
-class BorderView;
 class ConfigManager;
 class IRegionEditService;
 class MainController;
@@ -21,14 +20,15 @@ class MainController;
 // Region editing installed on the main window's preview: the mouse filter on the control view,
 // its picture and its overlay, the controller's key handling and the application menu's region
 // actions ("menuDetectBody", "menuDetectOnce", "menuAutoTrack", "menuCleanAll", "menuTrackAll",
-// "menuUntrackAll"; other names are ignored).
+// "menuUntrackAll"; other names are ignored). Its editor is the window's one region editor: the
+// window's own selection, focus-rectangle and edit-offset operations go to it.
 //
 // Main thread. Every part outlives this object, which takes its handlers back when destroyed.
 class RegionEditBinding {
  public:
   struct Parts {
     MainController& window;
-    BorderView& overlay;
+    main_window::BorderOverlay& overlay;  // the window's overlay
     IRegionEditService& service;
     DetectionSwitches switches;
     std::shared_ptr<Observable<main_window::EditMode>> editMode;

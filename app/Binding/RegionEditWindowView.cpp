@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "BasePositionView.h"
-#include "BorderView.h"
 #include "MainController.h"
 #include "Manager/ConfigManager.h"
 
@@ -13,7 +12,7 @@ EditRect ToEditRect(const QRect& r) { return {double(r.x()), double(r.y()), doub
 
 }  // namespace
 
-RegionEditWindowView::RegionEditWindowView(MainController& window, BorderView& overlay,
+RegionEditWindowView::RegionEditWindowView(MainController& window, main_window::BorderOverlay& overlay,
                                            std::shared_ptr<Observable<main_window::EditMode>> editMode,
                                            const ConfigManager& config, CameraState cameraState)
     : window_(window),

@@ -4,10 +4,9 @@
 #include <memory>
 
 #include "Extensions/Observable.h"
-#include "MainWindowTypes.h"
+#include "MainWindowPorts.h"
 #include "RegionEditWindow.h"
 
-class BorderView;
 class ConfigManager;
 class MainController;
 
@@ -20,7 +19,7 @@ class RegionEditWindowView final : public IRegionEditWindow {
   // The camera manager's fields of the state; the other fields are left as they come.
   using CameraState = std::function<RegionEditState()>;
 
-  RegionEditWindowView(MainController& window, BorderView& overlay,
+  RegionEditWindowView(MainController& window, main_window::BorderOverlay& overlay,
                        std::shared_ptr<Observable<main_window::EditMode>> editMode, const ConfigManager& config,
                        CameraState cameraState);
 
@@ -33,7 +32,7 @@ class RegionEditWindowView final : public IRegionEditWindow {
 
  private:
   MainController& window_;
-  BorderView& overlay_;
+  main_window::BorderOverlay& overlay_;
   std::shared_ptr<Observable<main_window::EditMode>> editMode_;
   const ConfigManager& config_;
   CameraState cameraState_;

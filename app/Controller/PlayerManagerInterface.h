@@ -5,11 +5,9 @@
 #include <string>
 
 #include "Extensions/Observable.h"
+#include "Manager/PlayerTypes.h"
 
 class QWidget;
-
-enum class PlayerMode { image = 0, video = 1 };
-enum class PlayerStatus { noFile = 0, playing = 1, pause = 2 };
 
 // What the engineering panel and the file player window use of the file source. Main thread.
 class PlayerManagerInterface {

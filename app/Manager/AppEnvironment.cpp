@@ -1,5 +1,7 @@
 #include "Manager/AppEnvironment.h"
 
+#include "Manager/LogManager.h"
+
 #include "defaults/JsonUserDefaults.h"
 #include "defaults/MemoryUserDefaults.h"
 #include "dispatch/QtMainQueue.h"
@@ -28,7 +30,9 @@ AppEnvironment::AppEnvironment()
       system_(std::make_unique<LinuxSystemInfo>()),
       systemLog_(std::make_unique<SyslogSink>(app_.executableName)) {
   if (ResolvedPath root = paths_->UserConfigRoot()) {
-    userDefaults_ = std::make_unique<JsonUserDefaults>(root.path / app_.bundleName / "defaults.json");
+    // Damaged files and failed writes go to the log; the logger is made once the first one comes.
+    userDefaults_ = std::make_unique<JsonUserDefaults>(root.path / app_.bundleName / "defaults.json",
+                                                       [](std::string_view line) { LogManager::shared().error(line); });
   } else {
     userDefaults_ = std::make_unique<MemoryUserDefaults>();
   }

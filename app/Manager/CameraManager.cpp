@@ -116,8 +116,8 @@ CameraManager::CameraManager(Dependencies d)
 CameraManager::~CameraManager() {
   {
     std::lock_guard lock(doaMutex_);
+    doaPolling_ = false;
     checkDoaTimer_.cancel();
-    checkDoaFirst_.cancel();
   }
   if (videoSession_) videoSession_->stop();
   videoSession_.reset();
@@ -455,6 +455,7 @@ void CameraManager::applyCameraFormat(CameraFormat format, std::optional<std::si
                 control.width, control.height, chosen.width, chosen.height, is360Camera(), dbPath.c_str());
   setupWidth_ = chosen.width;
   setupHeight_ = chosen.height;
+  wrongSizeLogged_ = false;
   engine->EnableBeamforming(true);
   engine->enableSmallVideoWindow(true);
   loadConfig();
@@ -608,6 +609,16 @@ void CameraManager::didStop(int error) {
 }
 
 void CameraManager::processFrame(const std::shared_ptr<PixelBuffer>& frame) {
+  // A frame of another size than the service was set up for would be refused or overrun it: it
+  // is not a frame of this camera's stream, so neither the rate nor the watchdog counts it.
+  const int width = setupWidth_, height = setupHeight_;
+  if (width > 0 && (frame->width() != width || frame->height() != height)) {
+    if (!wrongSizeLogged_.exchange(true)) {
+      log().warning("Dropped frames of " + std::to_string(frame->width()) + " x " + std::to_string(frame->height()) +
+                    ": the vision service takes " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    return;
+  }
   ++inputFPSSum_;
   lastFrameTime_ = deps_.scheduler->clock().Now().count();
   std::shared_ptr<IVisionService> engine;
@@ -619,8 +630,7 @@ void CameraManager::processFrame(const std::shared_ptr<PixelBuffer>& frame) {
     if (resolutionChange_.exchange(false)) {
       engine->reset(static_cast<double>(outputWidth_.load()), static_cast<double>(outputHeight_.load()));
     }
-    // A frame of another size than the service was set up for would be refused or overrun it.
-    if (frame->width() != setupWidth_ || frame->height() != setupHeight_) return;
+    if (frame->width() != setupWidth_ || frame->height() != setupHeight_) return;  // not set up yet
     if (renderTaken_) return;
     renderTaken_ = true;
     generation = engineGeneration_;
@@ -786,7 +796,12 @@ void CameraManager::isAutoDetectChanged(bool value) {
 
 void CameraManager::setAutoDetect(bool value) {
   log().info(std::string("change isAutoDetect to: ") + BoolText(value));
-  config().defaultAutoDetect = value;
+  // The settings belong to the main thread, which may be saving them while a first connection
+  // runs this on the search's queue.
+  std::weak_ptr<CameraManager> self = weak();
+  deps_.mainQueue->Post([self, value] {
+    if (auto manager = self.lock()) manager->config().defaultAutoDetect = value;
+  });
   EngineSettingConversion to([this](const std::string& line) { log().warning(line); });
   manager()->enableAutoDetect(value, to.toInt32(detectInterval_, "detect_interval"));
   if (deps_.menu) {
@@ -981,14 +996,30 @@ void CameraManager::setSpeakerConnected(bool connected, bool useUart) {
 
 void CameraManager::startDoaTimer(bool useUart) {
   std::lock_guard lock(doaMutex_);
-  if (checkDoaTimer_.isActive()) return;
+  if (doaPolling_) return;
+  doaPolling_ = true;
   doaUseUart_ = useUart;
+  ++doaGeneration_;
+  scheduleDoaPoll(0us);
+}
+
+void CameraManager::scheduleDoaPoll(std::chrono::microseconds delay) {
+  // One poll at a time: the next is set when the last has ended, a period after it began (at
+  // once when it took longer), so a read that stalls leaves no queue of polls behind it.
   std::weak_ptr<CameraManager> self = weak();
-  auto poll = [self, useUart] {
-    if (auto manager = self.lock()) manager->pollDoa(useUart);
-  };
-  checkDoaFirst_ = deps_.doaScheduler->scheduleAfter(0us, poll);
-  checkDoaTimer_ = deps_.doaScheduler->scheduleRepeating(200ms, poll);
+  const std::uint64_t generation = doaGeneration_;
+  const bool useUart = doaUseUart_;
+  checkDoaTimer_ = deps_.doaScheduler->scheduleAfter(delay, [self, generation, useUart] {
+    auto manager = self.lock();
+    if (!manager) return;
+    const Clock& clock = manager->deps_.doaScheduler->clock();
+    const auto began = clock.Now();
+    manager->pollDoa(useUart);
+    std::lock_guard lock(manager->doaMutex_);
+    if (!manager->doaPolling_ || manager->doaGeneration_ != generation) return;
+    const auto due = began + std::chrono::microseconds(kDoaPeriod) - clock.Now();
+    manager->scheduleDoaPoll(std::max(due, std::chrono::microseconds{0}));
+  });
 }
 
 bool CameraManager::frameInFlight() const {
@@ -998,7 +1029,7 @@ bool CameraManager::frameInFlight() const {
 
 bool CameraManager::isDoaPolling() const {
   std::lock_guard lock(doaMutex_);
-  return checkDoaTimer_.isActive();
+  return doaPolling_;
 }
 
 void CameraManager::pollDoa(bool useUart) {
@@ -1018,8 +1049,8 @@ void CameraManager::stopDoa() {
   doaStartDelay_.cancel();
   if (auto engine = currentEngine()) engine->EnableBeamforming(false);
   std::lock_guard lock(doaMutex_);
+  doaPolling_ = false;
   checkDoaTimer_.cancel();
-  checkDoaFirst_.cancel();
 }
 
 void CameraManager::handleDoaAngle(int angle, bool valid) {
@@ -1136,6 +1167,8 @@ void CameraManager::onPlayerSetupComplete(bool ready) {
   {
     std::lock_guard lock(stateMutex_);
     cameraFormat_ = {width, height, 0, 0, false};
+    // The preview is laid out at the file's own shape, as a camera's is at the camera's.
+    controlResolution_ = ControlResolutionFor(width, height);
   }
   connectMode->setValue(ConnectMode::connected);
   if (!deps_.faceFolder) return;
@@ -1149,6 +1182,7 @@ void CameraManager::onPlayerSetupComplete(bool ready) {
                 control.height, width, height, width == 4992, dbPath.c_str());
   setupWidth_ = width;
   setupHeight_ = height;
+  wrongSizeLogged_ = false;
   firstFrame_ = true;
   engine->EnableBeamforming(true);
   engine->enableSmallVideoWindow(true);

@@ -77,6 +77,7 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
 
   static constexpr const char* CAMERA_TARROW = "Tarrowin Camera";
   static constexpr double focusRectAspectRatio = 0.5625;
+  static constexpr std::chrono::milliseconds kDoaPeriod{200};
 
   static std::shared_ptr<CameraManager> create(Dependencies dependencies);
   // The process's instance, once the program has made it with makeShared.
@@ -216,6 +217,7 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   void onFrameProcessed(std::uint64_t engineGeneration);
   void runUVCEvent(const UVCEvent& event, std::function<void()> done);
   void onCheckDoa(DoaFormat answer);
+  void scheduleDoaPoll(std::chrono::microseconds delay);  // doaMutex_ held
   void storeControl(UVCMode mode, float value);
   void sendOutlineFlags(bool fromObservables);
   void callDisplayModeObservers();
@@ -234,8 +236,10 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   Timer searchRetry_;
   Timer doaStartDelay_;
   mutable std::mutex doaMutex_;
-  Timer checkDoaTimer_, checkDoaFirst_;
+  Timer checkDoaTimer_;  // the next poll
+  bool doaPolling_ = false;
   bool doaUseUart_ = false;
+  std::uint64_t doaGeneration_ = 0;  // a poll of an earlier start sets no next one
 
   // Connection (main thread and the search's queue, one after the other).
   std::unique_ptr<CaptureSession> videoSession_;
@@ -264,6 +268,7 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   bool renderTaken_ = false;
   std::map<std::uint64_t, std::shared_ptr<IVisionService>> retiring_;  // released after their frame
   std::atomic<int> setupWidth_{0}, setupHeight_{0};
+  std::atomic<bool> wrongSizeLogged_{false};  // once per set-up
 
   // Camera description (written by preparation, read anywhere).
   mutable std::mutex stateMutex_;

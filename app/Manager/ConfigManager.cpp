@@ -172,23 +172,30 @@ bool FileExists(const std::filesystem::path& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
+// Applies one value to its field; false when the value does not convert (the field stays).
 struct Applier {
   CM& config;
   const json& value;
 
-  void operator()(bool CM::*member) const {
-    if (value.is_boolean()) config.*member = value.get<bool>();
+  bool operator()(bool CM::*member) const {
+    if (!value.is_boolean()) return false;
+    config.*member = value.get<bool>();
+    return true;
   }
-  void operator()(std::int64_t CM::*member) const { ToInteger(value, config.*member); }
-  void operator()(double CM::*member) const {
-    if (value.is_number()) config.*member = value.get<double>();
+  bool operator()(std::int64_t CM::*member) const { return ToInteger(value, config.*member); }
+  bool operator()(double CM::*member) const {
+    if (!value.is_number()) return false;
+    config.*member = value.get<double>();
+    return true;
   }
-  void operator()(std::string CM::*member) const {
-    if (value.is_string()) config.*member = value.get<std::string>();
+  bool operator()(std::string CM::*member) const {
+    if (!value.is_string()) return false;
+    config.*member = value.get<std::string>();
+    return true;
   }
-  void operator()(std::vector<std::string> CM::*member) const { ToStrings(value, config.*member); }
-  void operator()(std::vector<LinkModel> CM::*member) const {
-    if (!IsArrayOfObjects(value)) return;
+  bool operator()(std::vector<std::string> CM::*member) const { return ToStrings(value, config.*member); }
+  bool operator()(std::vector<LinkModel> CM::*member) const {
+    if (!IsArrayOfObjects(value)) return false;
     auto& links = config.*member;
     links.clear();
     for (const auto& entry : value) {
@@ -198,9 +205,10 @@ struct Applier {
       if (*name == "default") config.updateLink = link->get<std::string>();
       links.push_back({name->get<std::string>(), link->get<std::string>()});
     }
+    return true;
   }
-  void operator()(std::vector<FocusRect> CM::*member) const {
-    if (!IsArrayOfObjects(value)) return;
+  bool operator()(std::vector<FocusRect> CM::*member) const {
+    if (!IsArrayOfObjects(value)) return false;
     auto& rects = config.*member;
     rects.clear();
     for (const auto& entry : value) {
@@ -213,10 +221,31 @@ struct Applier {
       }
       if (complete) rects.push_back({numbers[0], numbers[1], numbers[2], numbers[3]});
     }
+    return true;
   }
-  void operator()(std::vector<std::shared_ptr<PresetModel>> CM::*) const {}
-  void operator()(std::optional<std::filesystem::path> CM::*) const {}
+  bool operator()(std::vector<std::shared_ptr<PresetModel>> CM::*) const { return true; }
+  bool operator()(std::optional<std::filesystem::path> CM::*) const { return true; }
 };
+
+// What a field's key must hold, for the line that refuses a value.
+struct Expected {
+  const char* operator()(bool CM::*) const { return "true or false"; }
+  const char* operator()(std::int64_t CM::*) const { return "a whole number"; }
+  const char* operator()(double CM::*) const { return "a number"; }
+  const char* operator()(std::string CM::*) const { return "a text"; }
+  const char* operator()(std::vector<std::string> CM::*) const { return "a list of texts"; }
+  const char* operator()(std::vector<LinkModel> CM::*) const { return "a list of objects"; }
+  const char* operator()(std::vector<FocusRect> CM::*) const { return "a list of objects"; }
+  const char* operator()(std::vector<std::shared_ptr<PresetModel>> CM::*) const { return "a list of objects"; }
+  const char* operator()(std::optional<std::filesystem::path> CM::*) const { return "a path"; }
+};
+
+// A value as the refusing line quotes it, cut short when long.
+std::string Quoted(const json& value) {
+  std::string text = value.dump();
+  if (text.size() > 80) text = text.substr(0, 77) + "...";
+  return text;
+}
 
 struct Writer {
   const CM& config;
@@ -301,13 +330,25 @@ std::filesystem::path ConfigManager::stagingSwitchPath() const {
   return file ? file.path : std::filesystem::path();
 }
 
-void ConfigManager::applySource(const json& object, Source source) {
+void ConfigManager::applySource(const json& object, Source source, std::string_view origin,
+                                const std::source_location& where) {
   for (const auto& field : kFields) {
     if (field.source != source || field.key == nullptr) continue;
     auto it = object.find(field.key);
     if (it == object.end()) continue;
-    std::visit(Applier{*this, *it}, field.member);
+    if (std::visit(Applier{*this, *it}, field.member)) continue;
+    std::string line = std::string("Key \"") + field.key + "\" refused";
+    if (!origin.empty()) line += " in \"" + std::string(origin) + "\"";
+    line += ": " + Quoted(*it) + " is not " + std::visit(Expected{}, field.member) + "; " + field.name + " stays";
+    log_.error(line, where);
   }
+}
+
+void ConfigManager::keepDamaged(const std::filesystem::path& path, const std::string& message,
+                                const std::source_location& where) {
+  std::filesystem::path keptAs;
+  const std::string failure = KeepDamagedFile(path, keptAs);
+  log_.error(message + (failure.empty() ? "; its bytes are kept in \"" + keptAs.string() + "\"" : "; " + failure), where);
 }
 
 void ConfigManager::loadTarrowSetting() {
@@ -318,7 +359,7 @@ void ConfigManager::loadTarrowSetting() {
     log_.error("Load tarrow setting JSON error: " + failure);
     return;
   }
-  if (object.is_object()) applySource(object, Source::staging);
+  if (object.is_object()) applySource(object, Source::staging, path.string(), std::source_location::current());
 }
 
 void ConfigManager::loadConfig() {
@@ -329,10 +370,11 @@ void ConfigManager::loadConfig() {
     log_.error("ConfigManager load Config error: " + failure);
     return;
   }
-  if (object.is_object()) applySource(object, Source::bundle);
+  if (object.is_object()) applySource(object, Source::bundle, path.string(), std::source_location::current());
 }
 
 void ConfigManager::loadCustomConfig() {
+  const auto here = std::source_location::current();
   std::filesystem::path path = installedCustomConfigPath();
   if (FileExists(path)) {
     log_.info("loadCustomConfig from Studio folder");
@@ -340,45 +382,80 @@ void ConfigManager::loadCustomConfig() {
     if (std::string failure = ReadJson(path, object); !failure.empty()) {
       log_.error("Load custom config JSON error: " + failure);
     } else if (object.is_object()) {
-      applySource(object, Source::installed);
-      applyCustomConfig(object);
+      applySource(object, Source::installed, path.string(), here);
+      applyCustomConfig(object, path.string(), here);
     }
   } else {
     path.clear();
   }
-  if (configFileURL && FileExists(*configFileURL)) {
+  const bool cached = configFileURL && FileExists(*configFileURL);
+  if (cached) {
     path = *configFileURL;
     log_.info("loadCustomConfig from cache folder");
   }
   json object;
-  if (std::string failure = ReadJson(path, object); !failure.empty()) {
-    log_.error("Load custom config JSON error: " + failure);
+  std::string failure = ReadJson(path, object);
+  if (failure.empty() && cached && !object.is_object()) failure = "\"" + path.string() + "\" holds no settings object";
+  if (!failure.empty()) {
+    // The user's own copy is kept, or the next save would write the installed values over it.
+    if (cached) {
+      keepDamaged(path, "Load custom config JSON error: " + failure, here);
+    } else {
+      log_.error("Load custom config JSON error: " + failure);
+    }
     return;
   }
-  if (object.is_object()) applyCustomConfig(object);
+  if (object.is_object()) applyCustomConfig(object, path.string(), here);
 }
 
-void ConfigManager::applyCustomConfig(const json& object) {
-  if (object.is_object()) applySource(object, Source::shared);
+void ConfigManager::applyCustomConfig(const json& object, std::source_location where) {
+  applyCustomConfig(object, {}, where);
+}
+
+void ConfigManager::applyCustomConfig(const json& object, std::string_view origin, const std::source_location& where) {
+  if (object.is_object()) applySource(object, Source::shared, origin, where);
   if (manualFocusRect.empty()) manualFocusRect.push_back(FocusRect::defaultRect());
   if (presentRect.empty()) presentRect.push_back(FocusRect::defaultRect());
 }
 
 void ConfigManager::loadPreset() {
-  std::filesystem::path path = app_.Resource("Presets", "json");
-  if (!path.empty()) log_.info("loadPreset from Bundle");
+  const auto here = std::source_location::current();
+  // The places in the order they win: the user's copy, else the installed file, else the bundle's.
+  struct Place {
+    std::filesystem::path path;
+    bool usersCopy;
+  };
+  std::vector<Place> places;
+  if (std::filesystem::path bundled = app_.Resource("Presets", "json"); !bundled.empty()) {
+    log_.info("loadPreset from Bundle");
+    places.insert(places.begin(), {bundled, false});
+  }
   if (std::filesystem::path installed = installedPresetsPath(); FileExists(installed)) {
-    path = installed;
     log_.info("loadPreset from Studio folder");
+    places.insert(places.begin(), {installed, false});
   }
   if (presetFileURL && FileExists(*presetFileURL)) {
-    path = *presetFileURL;
     log_.info("loadPreset from cache folder");
+    places.insert(places.begin(), {*presetFileURL, true});
   }
-  json entries;
-  if (std::string failure = ReadJson(path, entries); !failure.empty()) {
-    log_.error("Load presets JSON error: " + failure);
+  if (places.empty()) {
+    json ignored;
+    log_.error("Load presets JSON error: " + ReadJson({}, ignored));
     return;
+  }
+
+  // A damaged file gives way to the next place; a damaged user's copy is kept aside first.
+  json entries;
+  for (const Place& place : places) {
+    std::string failure = ReadJson(place.path, entries);
+    if (failure.empty() && IsArrayOfObjects(entries)) break;
+    if (failure.empty()) failure = "\"" + place.path.string() + "\" holds no list of presets";
+    entries = nullptr;
+    if (place.usersCopy) {
+      keepDamaged(place.path, "Load presets JSON error: " + failure, here);
+    } else {
+      log_.error("Load presets JSON error: " + failure, here);
+    }
   }
   if (!IsArrayOfObjects(entries)) return;
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <string>
 #include <variant>
@@ -48,8 +49,12 @@ struct FocusRect {
 // <system config>/Studio/config/TarrowSetting.json (read only); the user's copies
 // <user config>/<bundle>/json/"Custom config.json" and "Presets.json" (read and written).
 // A key is applied only when its value has the field's exact type; anything else, and every
-// failed read, leaves the fields as they were, with an error line. Saves replace the file
-// atomically: a failed save leaves the previous file whole.
+// failed read, leaves the fields as they were, with an error line (a refused key is named). A
+// user's copy that is damaged (not JSON, or not what it should hold) is kept beside it as
+// "<name>.damaged" with a line naming it, and the next place serves: the installed file, and for
+// the presets then the bundle's (damaged installed or bundled presets are skipped the same way,
+// without moving them). Saves replace the file atomically: a failed save leaves the previous file
+// whole.
 //
 // Threads: loading runs on the main thread; saves may come from any thread and are serialised
 // among themselves, but fields written on another thread while a save runs are not guarded.
@@ -80,8 +85,8 @@ class ConfigManager {
   void loadCustomConfig();
   void loadPreset();
   // The shared keys of one custom-configuration object; then each empty rectangle list gets the
-  // default rectangle.
-  void applyCustomConfig(const nlohmann::json& object);
+  // default rectangle. Refused keys are logged as coming from `where`.
+  void applyCustomConfig(const nlohmann::json& object, std::source_location where = std::source_location::current());
   nlohmann::json configDictionary() const;
   nlohmann::json presetArray() const;
   void saveConfigFile();
@@ -179,7 +184,10 @@ class ConfigManager {
   std::string bundleName;
 
  private:
-  void applySource(const nlohmann::json& object, Source source);
+  void applySource(const nlohmann::json& object, Source source, std::string_view origin, const std::source_location& where);
+  void applyCustomConfig(const nlohmann::json& object, std::string_view origin, const std::source_location& where);
+  // Logs a user's copy that does not hold what it should and moves it aside.
+  void keepDamaged(const std::filesystem::path& path, const std::string& message, const std::source_location& where);
 
   const AppInfo& app_;
   const PathResolver& paths_;

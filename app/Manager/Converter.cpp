@@ -4,42 +4,53 @@
 #include <opencv2/imgproc.hpp>
 
 namespace {
+
 std::uint8_t Clamped(double value) {
   if (!(value > 0)) return 0;
   if (value >= 255) return 255;
-  return static_cast<std::uint8_t>(value);  // truncates toward zero
+  return static_cast<std::uint8_t>(value + 0.5);
 }
-}  // namespace
 
-bool Converter::pixelBufferToImage(PixelBuffer& buffer, const cv::Mat& rgba) {
+// `picture`: 8-bit, `channels` per pixel, red at `red` and blue at `blue`.
+bool Fill(PixelBuffer& buffer, const cv::Mat& picture, int type, int channels, int red, int blue) {
   if (buffer.format() != PixelFormat::NV12FullRange || buffer.isReadOnly()) return false;
-  if (rgba.type() != CV_8UC4) return false;
-  const int width = std::min(buffer.width(), rgba.cols);
-  const int height = std::min(buffer.height(), rgba.rows);
+  if (picture.type() != type) return false;
+  const int width = std::min(buffer.width(), picture.cols);
+  const int height = std::min(buffer.height(), picture.rows);
   const std::size_t stride = buffer.stride();
   std::uint8_t* y = buffer.mutablePlane(0).data();
   std::uint8_t* uv = buffer.mutablePlane(1).data();
   buffer.lock();
   for (int row = 0; row < height; ++row) {
-    const std::uint8_t* px = rgba.ptr<std::uint8_t>(row);
+    const std::uint8_t* px = picture.ptr<std::uint8_t>(row);
     std::uint8_t* out = y + static_cast<std::size_t>(row) * stride;
-    for (int col = 0; col < width; ++col, px += 4) {
-      out[col] = Clamped(0.257 * px[0] + 0.504 * px[1] + 0.098 * px[2] + 16);
+    for (int col = 0; col < width; ++col, px += channels) {
+      out[col] = Clamped(0.299 * px[red] + 0.587 * px[1] + 0.114 * px[blue]);
     }
   }
   for (int row = 0; row < height; row += 2) {
-    const std::uint8_t* px = rgba.ptr<std::uint8_t>(row);
+    const std::uint8_t* px = picture.ptr<std::uint8_t>(row);
     std::uint8_t* out = uv + static_cast<std::size_t>(row / 2) * stride;
     for (int col = 0; col < width; col += 2) {
-      const std::uint8_t* p = px + 4 * col;
-      const double r = p[0], g = p[1], b = p[2];
-      out[col] = Clamped(-0.148 * r - 0.291 * g + 0.439 * b + 128);
+      const std::uint8_t* p = px + channels * col;
+      const double r = p[red], g = p[1], b = p[blue];
+      out[col] = Clamped(128 - 0.168736 * r - 0.331264 * g + 0.5 * b);
       // An odd width's last column has no pair in the plane's row.
-      if (col + 1 < buffer.width()) out[col + 1] = Clamped(0.439 * r - 0.368 * g - 0.071 * b + 128);
+      if (col + 1 < buffer.width()) out[col + 1] = Clamped(128 + 0.5 * r - 0.418688 * g - 0.081312 * b);
     }
   }
   buffer.unlock();
   return true;
+}
+
+}  // namespace
+
+bool Converter::pixelBufferToImage(PixelBuffer& buffer, const cv::Mat& rgba) {
+  return Fill(buffer, rgba, CV_8UC4, 4, 0, 2);
+}
+
+bool Converter::pixelBufferFromBgr(PixelBuffer& buffer, const cv::Mat& bgr) {
+  return Fill(buffer, bgr, CV_8UC3, 3, 2, 0);
 }
 
 cv::Mat Converter::RenderRGBA(const cv::Mat& decoded) {

@@ -31,9 +31,11 @@ std::string LanguageManager::collationIdentifier() const {
 }
 
 std::vector<std::filesystem::path> LanguageManager::getLocalizableList() const {
-  ResolvedPath root = paths_.SystemConfigRoot();
-  if (!root) return {};
-  const std::filesystem::path folder = root.path / app_.bundleName / "localizable";
+  // The installed tables lie in the program's installed-settings folder (the first root that
+  // has it); a bundle without a name looks in the first root itself.
+  ResolvedPath installed = app_.bundleName.empty() ? paths_.SystemConfigRoot() : paths_.InstalledSettingsDir(app_.bundleName);
+  if (!installed) return {};
+  const std::filesystem::path folder = installed.path / "localizable";
   std::vector<std::filesystem::path> entries;
   std::error_code error;
   std::filesystem::directory_iterator it(folder, error);

@@ -14,8 +14,6 @@
 
 namespace {
 
-// Copied frames still held after sending, so the pool hands out another buffer for the next.
-constexpr std::size_t kRingLength = 3;
 // While disconnected the thread looks at the clock at least this often.
 constexpr int kRetryPollMs = 20;
 
@@ -108,7 +106,6 @@ bool MachManager::isConnected() const {
 
 MachManager::PushResult MachManager::pushFrame(const std::shared_ptr<PixelBuffer>& frame) {
   if (!frame) return PushResult::WrongSize;
-  std::shared_ptr<PixelBuffer> copy;
   std::int32_t width;
   std::int32_t height;
   {
@@ -118,25 +115,18 @@ MachManager::PushResult MachManager::pushFrame(const std::shared_ptr<PixelBuffer
     if (width == 0 || height == 0 || frame->width() != width || frame->height() != height)
       return PushResult::WrongSize;
     if (!connection_) return PushResult::NotConnected;
-    if (frame->memfd() >= 0) return send(*frame);
-    if (!pixel_buffer_pool_ || pixel_buffer_pool_->format() != frame->format()) {
-      ring_.clear();
-      pixel_buffer_pool_ = std::make_unique<PixelBufferPool>(frame->format(), width, height, PixelBacking::Memfd);
-    }
-    copy = pixel_buffer_pool_->Obtain();
-    if (!copy) return PushResult::NoBuffer;
+    if (frame->memfd() >= 0 && frame->seal()) return send(*frame);
   }
-  // The copy runs outside the lock, so the relay's callbacks never wait for it; the buffer is
-  // this frame's alone until it is sent.
+  // The copy runs outside the lock, so the relay's callbacks never wait for it.
+  auto copy = PixelBuffer::Create(frame->format(), width, height, PixelBacking::Memfd);
+  if (!copy) return PushResult::NoBuffer;
   CopyPlanes(*frame, *copy);
   copy->setSequence(frame->sequence());
+  if (!copy->seal()) return PushResult::NoBuffer;
   std::lock_guard lock(mutex_);
   if (current_width_ != width || current_height_ != height) return PushResult::WrongSize;
   if (!connection_) return PushResult::NotConnected;
-  const PushResult result = send(*copy);
-  ring_.push_back(std::move(copy));
-  if (ring_.size() > kRingLength) ring_.pop_front();
-  return result;
+  return send(*copy);
 }
 
 MachManager::PushResult MachManager::send(const PixelBuffer& frame) {
@@ -146,13 +136,27 @@ MachManager::PushResult MachManager::send(const PixelBuffer& frame) {
   message.fd = UniqueFd(frame.memfd());  // borrowed: the kernel sends a duplicate
   const SendStatus status = connection_->send(message);
   message.fd.release();
+  if (status != SendStatus::TooManyInFlight) in_flight_refusal_logged_ = false;
   switch (status) {
     case SendStatus::Sent: return PushResult::Sent;
     case SendStatus::WouldBlock: return PushResult::Busy;
-    default:
+    case SendStatus::TooManyInFlight:
+      // Frames the cameras have not read yet count against this user's descriptor limit; the
+      // connection is fine. Said once until a frame goes again.
+      if (!in_flight_refusal_logged_) {
+        in_flight_refusal_logged_ = true;
+        log("[Tarrowin] MachManager frame dropped: too many descriptors in flight for this user");
+      }
+      return PushResult::Busy;
+    case SendStatus::Closed:
+      // The client's thread sees the loss too and connects again.
       log("[Tarrowin] remoteObjectProxyWithErrorHandler");
       return PushResult::NotConnected;
+    case SendStatus::Failed:
+      break;
   }
+  log("[Tarrowin] remoteObjectProxyWithErrorHandler");
+  return PushResult::Failed;
 }
 
 void MachManager::streamStateChanged(bool streaming) {
@@ -186,8 +190,6 @@ void MachManager::resolutionChangedWithWidth(std::int32_t width, std::int32_t he
     std::lock_guard lock(mutex_);
     current_width_ = width;
     current_height_ = height;
-    ring_.clear();
-    pixel_buffer_pool_.reset();
     delegate = delegate_;
     size_untold_ = delegate == nullptr;
   }
@@ -200,8 +202,6 @@ void MachManager::returnToDefaultSize() {
   current_width_ = options_.width;
   current_height_ = options_.height;
   size_untold_ = false;
-  ring_.clear();
-  pixel_buffer_pool_.reset();
 }
 
 void MachManager::connect() {
@@ -217,6 +217,10 @@ void MachManager::connect() {
   }
   next_attempt_ = clock_->Now() + options_.backoff.next();
   log("[Tarrowin] remoteObjectProxyWithErrorHandler");
+  if (options_.socketPath.empty() && registrations_ == 0 && !socket_path_missing_logged_) {
+    socket_path_missing_logged_ = true;
+    log("[Tarrowin] MachManager " + DefaultRelaySocketLocation().error);
+  }
 }
 
 void MachManager::onRelayLost() {

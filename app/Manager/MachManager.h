@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,7 +15,6 @@
 #include "log/SystemLogSink.h"
 #include "ipc/UniqueFd.h"
 #include "video/PixelBuffer.h"
-#include "video/PixelBufferPool.h"
 
 class RelayConnection;
 
@@ -25,15 +23,16 @@ class RelayConnection;
 // relay's stream state and size requests to its delegate. When the stream stops it goes back
 // to the size it was made with, as the window does.
 //
-// A frame that lies in a sealed memfd goes out as it is; any other is copied into a ring of
-// memfd buffers from a pool of its size, so a camera still reading one frame is not overwritten
-// by the next. When the relay goes away the client says the stream stopped and connects again,
-// waiting longer after each failed attempt.
+// A frame that lies in a memfd goes out as it is; any other is copied into a fresh memfd buffer.
+// Either way the buffer is sealed against writing before it goes: nothing tells the studio when
+// a camera is done with a buffer, so a buffer once sent is never drawn into again (and no camera
+// can change or freeze it). When the relay goes away the client says the stream stopped and
+// connects again, waiting longer after each failed attempt.
 //
 // Threads: pushFrame on the caller's thread (the render path; it never waits for the relay). The
-// relay's messages are read on the client's own thread. Size, pool and connection share one
-// lock; a copy runs outside it into a buffer the frame holds, and a frame whose size was
-// replaced meanwhile is dropped. Delegate calls run outside the lock.
+// relay's messages are read on the client's own thread. Size and connection share one lock; a
+// copy runs outside it into a buffer of its own, and a frame whose size was replaced meanwhile
+// is dropped. Delegate calls run outside the lock.
 class MachManager {
  public:
   struct Options {
@@ -50,8 +49,11 @@ class MachManager {
     Sent,
     WrongSize,     // not exactly currentWidth x currentHeight (or a zero size)
     NotConnected,
-    Busy,          // the relay's queue is full: this frame is dropped
-    NoBuffer,      // no pool buffer could be had for the copy
+    // Dropped, the connection stays: the relay's queue is full, or the user has as many
+    // descriptors in flight as it may.
+    Busy,
+    NoBuffer,      // no buffer could be had (or sealed) for the copy
+    Failed,        // the send failed otherwise (logged)
   };
 
   // Starts the client's thread, which connects at once.
@@ -94,6 +96,7 @@ class MachManager {
   void returnToDefaultSize();
   void log(const std::string& line) const;
   void wake();
+  // Caller holds the lock.
   PushResult send(const PixelBuffer& frame);
 
   Options options_;
@@ -108,13 +111,13 @@ class MachManager {
   std::int32_t current_width_;
   std::int32_t current_height_;
   bool size_untold_ = false;  // a size came while there was no delegate
-  std::unique_ptr<PixelBufferPool> pixel_buffer_pool_;
-  std::deque<std::shared_ptr<PixelBuffer>> ring_;
+  bool in_flight_refusal_logged_ = false;
   std::unique_ptr<RelayConnection> connection_;
 
   std::atomic<bool> stopping_{false};
   std::atomic<int> registrations_{0};
   std::chrono::microseconds next_attempt_{0};
+  bool socket_path_missing_logged_ = false;  // the client's thread only
   UniqueFd wake_;
   std::thread thread_;
 };

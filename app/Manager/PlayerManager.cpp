@@ -14,28 +14,6 @@ namespace {
 std::mutex g_sharedMutex;
 std::shared_ptr<PlayerManager> g_shared;
 
-// BGR (cropped to even sides) into an NV12 buffer of that size.
-bool BgrIntoNv12(const cv::Mat& bgr, PixelBuffer& buffer, cv::Mat& i420) {
-  const int w = buffer.width(), h = buffer.height();
-  if (bgr.cols < w || bgr.rows < h) return false;
-  cv::cvtColor(bgr(cv::Rect(0, 0, w, h)), i420, cv::COLOR_BGR2YUV_I420);
-  const std::size_t stride = buffer.stride();
-  std::uint8_t* y = buffer.mutablePlane(0).data();
-  std::uint8_t* uv = buffer.mutablePlane(1).data();
-  const std::uint8_t* src = i420.ptr<std::uint8_t>();
-  for (int row = 0; row < h; ++row) std::memcpy(y + row * stride, src + static_cast<std::size_t>(row) * w, w);
-  const std::uint8_t* u = src + static_cast<std::size_t>(w) * h;
-  const std::uint8_t* v = u + static_cast<std::size_t>(w / 2) * (h / 2);
-  for (int row = 0; row < h / 2; ++row) {
-    std::uint8_t* out = uv + row * stride;
-    for (int col = 0; col < w / 2; ++col) {
-      out[2 * col] = u[row * (w / 2) + col];
-      out[2 * col + 1] = v[row * (w / 2) + col];
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::shared_ptr<PlayerManager> PlayerManager::create(Dependencies dependencies) {
@@ -174,8 +152,9 @@ bool PlayerManager::deliverVideoFrame(std::int64_t index) {
     ++nextReadIndex_;
     frame = createPixelBuffer(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height));
     if (!frame) return false;
-    cv::Mat i420;
-    if (!BgrIntoNv12(bgr_, *frame, i420)) return false;
+    // The buffer takes the frame cropped to even sides; a smaller frame would leave it part empty.
+    if (bgr_.cols < frame->width() || bgr_.rows < frame->height()) return false;
+    if (!Converter::pixelBufferFromBgr(*frame, bgr_)) return false;
     frame->setSequence(static_cast<std::uint64_t>(index));
     lastDelivered_ = index;
   }

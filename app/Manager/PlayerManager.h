@@ -13,12 +13,10 @@
 
 #include "Extensions/Observable.h"
 #include "Manager/LogManager.h"
+#include "Manager/PlayerTypes.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/Scheduler.h"
 #include "video/PixelBuffer.h"
-
-enum class PlayerStatus { noFile = 0, playing = 1, pause = 2 };
-enum class PlayerMode { image = 0, video = 1 };
 
 struct FrameSize {
   double width = 0;

@@ -7,7 +7,8 @@
 
 const char* LaunchOptions::usage() {
   return "usage: corvalle [--simulated-camera] [--clip FILE] [--output FOLDER] [--relay-socket PATH]\n"
-         "                [--mode-seconds SECONDS] [--unattended] [--web-service ADDRESS]\n";
+         "                [--mode-seconds SECONDS] [--mode-frames COUNT] [--unattended]\n"
+         "                [--web-service ADDRESS]\n";
 }
 
 std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -20,7 +21,8 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
     } else if (argument == "--unattended") {
       options.unattended = true;
     } else if ((argument == "--clip" || argument == "--output" || argument == "--relay-socket" ||
-                argument == "--mode-seconds" || argument == "--web-service") && !hasValue) {
+                argument == "--mode-seconds" || argument == "--mode-frames" || argument == "--web-service") &&
+               !hasValue) {
       error = argument + " needs a value";
       return std::nullopt;
     } else if (argument == "--clip") {
@@ -38,6 +40,15 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
         return std::nullopt;
       }
       options.modeSeconds = seconds;
+    } else if (argument == "--mode-frames") {
+      const std::string& text = arguments[++i];
+      char* end = nullptr;
+      const long count = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || count < 0 || count > 10000) {
+        error = "--mode-frames takes a count of pictures from 0 to 10000, not \"" + text + "\"";
+        return std::nullopt;
+      }
+      options.modeFrames = static_cast<int>(count);
     } else if (argument == "--web-service") {
       const std::string& text = arguments[++i];
       options.webServiceAddress = webServiceAddressFrom(text);

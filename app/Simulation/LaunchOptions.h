@@ -18,8 +18,11 @@ struct LaunchOptions {
   std::filesystem::path outputDir;
   // The relay's socket; empty: the default path.
   std::string relaySocket;
-  // How long each display mode is shown in an unattended run.
+  // How long each display mode is shown in an unattended run, at least.
   double modeSeconds = 1.0;
+  // In an unattended run, each display mode also waits until this many output pictures of it
+  // reached the relay (the grid until it holds everyone it can), within a bound; 0: time alone.
+  int modeFrames = 0;
   // Run unattended (switch modes, take screenshots, quit) even with a display.
   bool unattended = false;
   // The web service's address ("http://" or "https://", ending in "/"); also the setting

@@ -33,6 +33,22 @@ TEST(ObservableMirror, AQueuedWindowDeliveryNeverWritesAnOlderValueBack) {
   EXPECT_EQ(seen, (std::vector<ConnectMode>{ConnectMode::connecting, ConnectMode::connected}));
 }
 
+// A file taking the camera's place disconnects and connects again before the window's turn:
+// both deliveries read "connected", and the window must still hear of the new connection.
+TEST(ObservableMirror, AReconnectionTheWindowAlreadyShowsStillReachesItsObservers) {
+  ManualMainQueue queue;
+  auto camera = Observable<ConnectMode>::create(queue, ConnectMode::connected);
+  auto window = Observable<main_window::ConnectMode>::create(queue, main_window::ConnectMode::connected);
+  mirrorByRawValue(camera, window);
+  int connections = 0;
+  window->addValueChanged([&](main_window::ConnectMode mode) { connections += mode == main_window::ConnectMode::connected; });
+  camera->setValue(ConnectMode::disconnected);
+  camera->setValue(ConnectMode::connected);
+  queue.Drain();
+  EXPECT_GT(connections, 0);
+  EXPECT_EQ(camera->value(), ConnectMode::connected);
+}
+
 TEST(ObservableMirror, TheWindowsOwnWriteReachesTheManager) {
   ManualMainQueue queue;
   auto camera = Observable<Display>::create(queue, Display::compose);

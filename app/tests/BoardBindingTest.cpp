@@ -1,74 +1,10 @@
-// Qt's native-interface header declares X11's global `Display`, which meets the camera's
-// display-mode enum here; nothing here uses the native interface.
-#define QGUIAPPLICATION_PLATFORM_H
-#include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QGraphicsOpacityEffect>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
-#include <cmath>
-#include <functional>
-#include <limits>
-
-#include "APIService/TarrowinAPIManager.h"
-#include "AppDelegate.h"
-#include "Binding/CameraManagerBoardCamera.h"
-#include "Binding/CameraManagerWindowModes.h"
-#include "Binding/MainWindowAssembly.h"
-#include "CameraFixture.h"
-#include "Controller/ControlBoard/ControlBoardController.h"
-#include "Controller/ControlBoard/CustomButton.h"
-#include "Controller/ControlBoard/CustomSwitch.h"
-#include "Controller/ControlBoard/SmallControlBoardController.h"
-#include "Controller/Main/CustomWindow.h"
-#include "Controller/Main/MainController.h"
-#include "Controller/Main/UpdateView.h"
-#include "Controller/Main/MainScreen.h"
-#include "LayoutViewWidget.h"
-#include "Manager/AppServices.h"
-#include "Manager/FixedCameraIdentity.h"
-#include "Manager/MachManager.h"
-#include "MetalManager.h"
-#include "RoutedHttpServer.h"
-#include "ViewModels/ControlBoardViewModel.h"
-#include "desktop/RecordingDesktop.h"
+// The two control boards bound to the real camera manager (simulated camera), and the program's
+// assembled window with both boards.
+#include "AssembledWindowFixture.h"
 
 namespace {
 
-using Flag = ControlBoardCamera::Flag;
-using namespace std::chrono_literals;
-
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "app_board_binding_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);  // lives to the end of the program
-  return *application;
-}
-
-class BoardBindingTest : public CameraFixture {
- protected:
-  static void SetUpTestSuite() { Application(); }
-
-  std::shared_ptr<Observable<bool>> ManagerFlag(Flag flag) const {
-    switch (flag) {
-      case Flag::isAutoDetect: return manager->isAutoDetect;
-      case Flag::isAutoTracking: return manager->isAutoTracking;
-      case Flag::isFaceAutoDetect: return manager->isFaceAutoDetect;
-      case Flag::isFaceAutoTracking: return manager->isFaceAutoTracking;
-      case Flag::drawNormalRect: return manager->drawNormalRect;
-      case Flag::drawTrackingRect: return manager->drawTrackingRect;
-      case Flag::drawIgnoreRect: return manager->drawIgnoreRect;
-    }
-    return nullptr;
-  }
-  static constexpr Flag kFlags[] = {Flag::isAutoDetect,       Flag::isAutoTracking, Flag::isFaceAutoDetect,
-                                    Flag::isFaceAutoTracking, Flag::drawNormalRect, Flag::drawTrackingRect,
-                                    Flag::drawIgnoreRect};
-};
+using namespace assembled_window;
 
 // What each board action does to the real camera manager (connected to the simulated camera).
 TEST_F(BoardBindingTest, BoardActionsReachTheCameraManager) {
@@ -184,125 +120,6 @@ TEST_F(BoardBindingTest, CameraChangesReachTheBoardsClosures) {
   EXPECT_EQ(connectModes.back(), 3);  // disconnected
 }
 
-// The program's main window with both real boards, on the camera manager connected to the
-// simulated camera, with the relay client pointed at a socket nobody serves.
-class AssembledWindowTest : public BoardBindingTest {
- protected:
-  // What the tests host the window in and give it.
-  struct Hosting {
-    // The program's own top-level window (the window's two shapes apply to it); otherwise a
-    // plain host, as under the menu bar's window.
-    bool topLevel = false;
-    // An update notice asking the local web service.
-    bool updates = false;
-  };
-
-  AssembledWindowTest() : AssembledWindowTest(Hosting{}) {}
-  explicit AssembledWindowTest(Hosting hosting) {
-    std::filesystem::copy_file(CORVALLE_SOURCE_DIR "/app/Resources/en.json", app.resourceDir / "en.json");
-    // Every mode offered, three a row: the board as a configured installation shows it.
-    ConfigManager& config = Config();
-    config.displayModesPerRow = 3;
-    config.focusMode = config.gridMode = config.presentationMode = config.speakerMode = true;
-    config.singleSpeakerMode = config.topdownMode = config.panoramaMode = config.bodyFitMode = true;
-    config.customPresetTitle = "Custom";
-    for (const auto& [name, ev, lighting] : {std::tuple{"Standard", 0.0, 50}, std::tuple{"Custom", -0.5, 30}}) {
-      auto preset = std::make_shared<PresetModel>();
-      preset->name = preset->displayName = name;
-      preset->ev = ev;
-      preset->lighting = lighting;
-      preset->gamma = 300;
-      preset->nr = 40;
-      config.presets.push_back(preset);
-    }
-    defaults.SetString("CurrentPreset", "Custom");  // the preset that shows the camera's controls
-    MachManager::Options relayOptions;
-    relayOptions.socketPath = (folder.path() / "relay.sock").string();
-    relayOptions.mainQueue = main.get();
-    relay = std::make_unique<MachManager>(relayOptions);
-    api = std::make_unique<TarrowinAPIManager>(
-        config, system, identity, Log(),
-        TarrowinAPIOptions{hosting.updates ? webService.baseAddress() : "http://127.0.0.1:9/", 1000ms});
-    services = std::make_unique<AppServices>(
-        AppServices{app, system, defaults, config, *languages, Log(), identity, *api, desktop, scheduler.clock()});
-    delegate = std::make_unique<AppDelegate>(*services);
-    PlugCamera();
-    Make();
-    windowCamera = std::make_unique<CameraManagerWindowModes>(*manager, *usb, *main,
-                                                              [] { return std::pair{1280, 720}; });
-    if (hosting.topLevel) top = std::make_unique<CustomWindow>();
-    MainWindowAssembly::Parts parts{
-        *manager, *usb, *relay, *delegate, scheduler.clock(), desktop, config, *languages, Log(), defaults, *main,
-        scheduler, CORVALLE_APP_RESOURCE_DIR, "1.2.3", "Linux", {}, top.get(), *windowCamera, screen, &viewModel, 0.0};
-    if (hosting.updates) {
-      parts.updateServices = services.get();
-      parts.companyRecord = [this] { return company; };
-    }
-    assembly = std::make_unique<MainWindowAssembly>(std::move(parts));
-    if (top) {
-      top->setCentralWidget(&window());
-      top->resize(1280, 800);
-      top->show();
-      return;
-    }
-    // Hosted as the program hosts it, under the menu bar's top-level window.
-    outer = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(outer.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(&window(), 1);
-    outer->resize(1280, 800);
-    outer->show();
-  }
-  ~AssembledWindowTest() override {
-    if (top) top->takeCentralWidget();  // the assembly owns the window
-    assembly.reset();  // the window leaves its host
-    outer.reset();
-    top.reset();
-    RunAll();
-  }
-
-  QWidget& window() { return assembly->window(); }
-  ControlBoardController* SideBoard() { return window().findChild<ControlBoardController*>("controlBoard"); }
-  SmallControlBoardController* CompactBoard() {
-    return window().findChild<SmallControlBoardController*>("smallControlBoard");
-  }
-  template <typename T = QWidget>
-  T* WindowPart(const char* name) {
-    return window().findChild<T*>(name);
-  }
-  // Runs the queues, the timers due within `time` and Qt's own events (layouts, paints).
-  void Settle(std::chrono::milliseconds time = 200ms) {
-    Advance(time);
-    QApplication::processEvents();
-    RunAll();
-    QApplication::processEvents();
-  }
-  static CustomButton* ModeButton(const std::vector<CustomButton*>& buttons, int id) {
-    for (CustomButton* button : buttons) {
-      if (button->property("tag").toInt() == id) return button;
-    }
-    return nullptr;
-  }
-  static void SaveScreenshot(QWidget* widget, const QString& name) {
-    QDir().mkpath(CORVALLE_SCREENSHOT_DIR);
-    EXPECT_TRUE(widget->grab().save(QStringLiteral(CORVALLE_SCREENSHOT_DIR "/") + name + ".png")) << name.toStdString();
-  }
-
-  ControlBoardViewModel viewModel{*main};
-  FixedCameraIdentity identity;
-  RecordingDesktop desktop;
-  RoutedHttpServer webService;
-  std::optional<CompanyModel> company;
-  std::unique_ptr<MachManager> relay;
-  std::unique_ptr<TarrowinAPIManager> api;
-  std::unique_ptr<AppServices> services;
-  std::unique_ptr<AppDelegate> delegate;
-  FixedMainScreen screen{QRect(0, 0, 1920, 1080)};
-  std::unique_ptr<CameraManagerWindowModes> windowCamera;
-  std::unique_ptr<CustomWindow> top;  // goes after the window it holds
-  std::unique_ptr<MainWindowAssembly> assembly;
-  std::unique_ptr<QWidget> outer;
-};
 
 TEST_F(AssembledWindowTest, BothBoardsFollowTheConnectedCameraAndDriveIt) {
   ControlBoardController* side = SideBoard();
@@ -430,6 +247,66 @@ TEST_F(AssembledWindowTest, TheManagerOutlivingTheWindowCallsIntoNothingThatIsGo
   RunAll();
   QApplication::processEvents();
   EXPECT_EQ(manager->connectMode->value(), ConnectMode::disconnected);
+}
+
+// Choosing the custom preset at the smallest full window's content (640 x 360) and at the
+// default one (1280 x 720), as a user does: scroll to the pull-down, pick "Custom". The camera's
+// controls appear, the board brings them into the window, and a board taller than the window
+// scrolls with a bar that shows on it; another preset hides them and the board shrinks back.
+TEST_F(AssembledWindowTest, ChoosingCustomBringsItsSlidersIntoTheWindowAtBothSizes) {
+  defaults.SetString("CurrentPreset", "Standard");
+  manager->connectCamera();
+  Settle(2500ms);
+  ControlBoardController* side = SideBoard();
+  auto* scroll = WindowPart<QScrollArea>("scrollView");
+  QScrollBar* bar = scroll->verticalScrollBar();
+  auto choose = [&](const QString& preset) {
+    scroll->ensureWidgetVisible(side->pullDownButton);
+    const int index = side->pullDownButton->findText(preset);
+    ASSERT_GE(index, 0);
+    side->pullDownButton->setCurrentIndex(index);
+    emit side->pullDownButton->activated(index);
+    Settle(1s);
+  };
+  for (QSize size : {QSize(640, 360), QSize(1280, 720)}) {
+    SCOPED_TRACE(size.height());
+    outer->resize(size);
+    Settle();
+    ASSERT_EQ(window().size(), size);
+    choose("Custom");
+    ASSERT_TRUE(side->cameraEffectStackView->isVisible());
+    EXPECT_EQ(side->height(), side->contentStackView->height()) << "the document is the whole column";
+    const QRect visible = scroll->viewport()->rect();
+    const std::vector<std::pair<const char*, QWidget*>> controls = {
+        {"exposure", side->evSlider},   {"exposure field", side->evTextField}, {"60 Hz", side->flicker60Button},
+        {"lighting", side->lightingSlider}, {"noise", side->nrSlider},           {"gamma", side->gammaSlider},
+        {"gamma field", side->gammaTextField}};
+    for (const auto& [name, control] : controls) {
+      const QRect frame(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+      EXPECT_TRUE(visible.contains(frame)) << name << " at y " << frame.y() << " in "
+                                           << visible.height();
+    }
+    const bool taller = side->height() > scroll->viewport()->height();
+    EXPECT_EQ(bar->isVisible(), taller);
+    if (taller) {
+      EXPECT_EQ(bar->maximum(), side->height() - scroll->viewport()->height());
+      // The handle stands out from its track.
+      const QImage picture = bar->grab().toImage();
+      int lightest = 0, darkest = 255;
+      for (int y = 0; y < picture.height(); ++y) {
+        const int grey = qGray(picture.pixel(picture.width() / 2, y));
+        lightest = std::max(lightest, grey);
+        darkest = std::min(darkest, grey);
+      }
+      EXPECT_GT(lightest - darkest, 80) << "a scroll bar that shows";
+    }
+    QApplication::processEvents();
+    SaveScreenshot(outer.get(), QString("board-custom-%1x%2").arg(size.width()).arg(size.height()));
+
+    choose("Standard");
+    EXPECT_FALSE(side->cameraEffectStackView->isVisible());
+    EXPECT_EQ(side->height(), side->contentStackView->height()) << "the document shrinks with the column";
+  }
 }
 
 // The update notice in the program's top-level window, asking a local web service.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QWidget>
 #include <map>
 #include <memory>
 #include <vector>

@@ -87,6 +87,7 @@ class CameraFixture : public SettingsFixture {
     CameraManager::Dependencies d;
     d.mainQueue = main.get();
     d.scheduler = &scheduler;
+    d.doaScheduler = doaScheduler;
     d.globalQueue = &global;
     d.capture = &capture;
     d.makeVisionService = [this]() -> std::shared_ptr<IVisionService> {
@@ -151,6 +152,7 @@ class CameraFixture : public SettingsFixture {
   std::shared_ptr<ManualMainQueue> usbBackground = std::make_shared<ManualMainQueue>();
   ManualMainQueue global;
   ManualScheduler scheduler;
+  Scheduler* doaScheduler = nullptr;  // the direction poll's timers; none: `scheduler`
   ScriptedCaptureBackend capture;
   std::shared_ptr<SimulatedCamera> cameraControl = std::make_shared<SimulatedCamera>();
   std::shared_ptr<SimulatedUsbConnector> bus = std::make_shared<SimulatedUsbConnector>();

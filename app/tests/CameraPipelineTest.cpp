@@ -1,5 +1,11 @@
 #include "CameraFixture.h"
 
+#include <condition_variable>
+#include <thread>
+
+#include "Manager/BackgroundQueue.h"
+#include "dispatch/QueueScheduler.h"
+
 using namespace std::chrono_literals;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -103,10 +109,31 @@ TEST_F(CameraPipelineTest, AnOutputSizeChangeResetsTheServiceBeforeTheNextFrame)
   EXPECT_EQ(Service()->Count("reset"), 1);
 }
 
-TEST_F(CameraPipelineTest, FramesOfAnotherSizeThanTheSetUpNeverReachTheService) {
+// Frames of another size than the set-up are not this stream's: they never reach the service,
+// the rate and the watchdog do not count them (so a stream of nothing else gets the retry), and
+// one warning per set-up says so.
+TEST_F(CameraPipelineTest, FramesOfAnotherSizeThanTheSetUpAreDroppedWithOneWarningAndCountForNothing) {
   Connect();
-  capture.deliver(Frame(3840, 1920));
-  EXPECT_EQ(Service()->Count("frame"), 0);
+  capture.deliver(Frame());
+  std::vector<std::int64_t> fps;
+  manager->FPS->addValueChanged([&](std::int64_t value) { fps.push_back(value); });
+  for (int i = 0; i < 120; ++i) {
+    capture.deliver(Frame(3840, 1920));
+    Advance(33ms, 33ms);
+  }
+  int setUps = 0;
+  for (const auto& service : services) {
+    EXPECT_EQ(service->Count("frame(3840"), 0);
+    setUps += service->Count("setup(");
+  }
+  ASSERT_GE(fps.size(), 2u);
+  EXPECT_THAT(std::vector<std::int64_t>(fps.begin() + 1, fps.end()), testing::Each(0)) << "after the one good frame";
+  EXPECT_THAT(Warnings(), Contains("Retry Connection !!"));
+  const auto warnings = Warnings();
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& w) { return w.rfind("Dropped frames of 3840 x 1920", 0) == 0; }),
+            setUps)
+      << "once per set-up: " << testing::PrintToString(warnings);
 }
 
 TEST_F(CameraPipelineTest, TheFirstCompletedFrameAsksForOneDetectionWithTheNewLayout) {
@@ -217,6 +244,18 @@ TEST_F(CameraPipelineTest, SwitchesComeBackFromUserDefaultsOnlyWhenTheyHoldBools
   EXPECT_TRUE(manager->isAutoTracking->value());
   EXPECT_FALSE(manager->isFaceAutoTracking->value());
   EXPECT_EQ(Service()->CallsStartingWith("EnableAutoDetectTracking").empty(), false);
+}
+
+// The switch's setter may run on the search's queue (a first connection runs it at once there),
+// while the main thread may be saving the settings: the setting is written on the main queue.
+TEST_F(CameraPipelineTest, TheDetectionSwitchWritesItsSettingOnTheMainQueue) {
+  Config().defaultAutoDetect = true;
+  Connect();
+  manager->setAutoDetect(false);
+  EXPECT_TRUE(Config().defaultAutoDetect) << "not from the caller's queue";
+  EXPECT_EQ(Service()->CallsStartingWith("enableAutoDetect").back(), "enableAutoDetect(false,0)") << "the service at once";
+  main->Drain();
+  EXPECT_FALSE(Config().defaultAutoDetect);
 }
 
 TEST_F(CameraPipelineTest, DisplayModeTable) {
@@ -343,6 +382,66 @@ TEST_F(CameraPipelineTest, TheArrayIsPreferredAndPolledEveryTwoHundredMillisecon
   RunAll();
   EXPECT_FALSE(manager->isDoaPolling());
   EXPECT_FALSE(manager->isSpeakerConnect->value());
+}
+
+// A microphone array whose first direction read hangs until the test lets it go, as a stalled
+// transfer waits out its timeout; every read notes the thread it ran on.
+class StallingMicArray final : public UvcTransport {
+ public:
+  int Control(const UsbSetup& setup, std::span<std::uint8_t> data, std::chrono::milliseconds timeout) override {
+    if (setup.wIndex == 0x15) {
+      std::unique_lock lock(mutex_);
+      threads_.push_back(std::this_thread::get_id());
+      changed_.notify_all();
+      if (threads_.size() == 1) changed_.wait(lock, [this] { return released_; });
+    }
+    return answers_.Control(setup, data, timeout);
+  }
+  // Waits (within a generous bound) until `count` direction reads have begun.
+  bool WaitForReads(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 30s, [&] { return threads_.size() >= count; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  std::vector<std::thread::id> Threads() const {
+    std::lock_guard lock(mutex_);
+    return threads_;
+  }
+  SimulatedMicArray answers_;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::thread::id> threads_;
+  bool released_ = false;
+};
+
+TEST_F(CameraPipelineTest, AStalledArrayReadHoldsOnlyTheDirectionQueue) {
+  BackgroundQueue doaQueue("com.tarrow.app.checkDoaTimer");
+  QueueScheduler doaTimers(doaQueue);
+  doaScheduler = &doaTimers;
+  auto array = std::make_shared<StallingMicArray>();
+  array->answers_.SetVoiceAnswer({1, 0, 0, 0, 0, 0, 0, 0});
+  array->answers_.SetDirectionAnswer({0x5A, 0, 0, 0, 0, 0, 0, 0});  // 90 degrees
+  arrayBus->AddDevice(ReSpeakerManager::kVendorId, ReSpeakerManager::kProductId, array);
+  Connect();
+  ASSERT_TRUE(array->WaitForReads(1)) << "the first poll";
+  EXPECT_NE(array->Threads().front(), std::this_thread::get_id()) << "the poll runs off the main queue";
+  // The main queue goes on while the read hangs: a camera command is queued and completes.
+  manager->enqueueUVCEvent(UVCMode::flicker, 2);
+  RunAll();
+  EXPECT_EQ(manager->flicker().value, FlickerMode::sixty);
+  array->Release();
+  ASSERT_TRUE(array->WaitForReads(2)) << "polling goes on after the stall";
+  EXPECT_EQ(array->Threads()[1], array->Threads()[0]) << "every poll on the one direction queue";
+  manager->disconnectCamera();
+  RunAll();
+  EXPECT_FALSE(manager->isDoaPolling());
+  manager.reset();  // before the queue its polls run on
 }
 
 TEST_F(CameraPipelineTest, CameraReadingsGoThroughTheQueueWithFlippingAndVoting) {

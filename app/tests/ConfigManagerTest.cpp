@@ -113,35 +113,44 @@ TEST_F(ConfigManagerTest, AKeyAppliesOnlyWhenItsValueHasTheFieldsExactType) {
     const char* key;
     const char* value;
     json expected;  // the saved form afterwards
+    bool refused;   // an error line names the key
   };
   const Case cases[] = {
-      {"detect_interval", "5", 5},
-      {"detect_interval", "5.0", 5},
-      {"detect_interval", "-7", -7},
-      {"detect_interval", "5.5", 0},
-      {"detect_interval", "\"5\"", 0},
-      {"detect_interval", "true", 0},
-      {"detect_interval", "null", 0},
-      {"detect_interval", "1e300", 0},
-      {"detect_interval", "9223372036854775808", 0},
-      {"detect_interval", "9223372036854775807", INT64_MAX},
-      {"detect_overlap_ratio", "1", 1.0},
-      {"detect_overlap_ratio", "0.35", 0.35},
-      {"detect_overlap_ratio", "false", 0.0},
-      {"default_auto_detect", "1", true},
-      {"default_auto_detect", "false", false},
-      {"camera_name", "[\"a\", 1]", json::array()},
-      {"camera_name", "\"a\"", json::array()},
-      {"camera_name", "[\"a\", \"b\"]", json{"a", "b"}},
-      {"update_link", "{\"name\": \"default\"}", json::array()},
-      {"present_rect", "[{\"x\": 1, \"y\": 2, \"w\": 3, \"h\": 4}, 5]", json{{{"x", 0.4}, {"y", 0.2}, {"w", 0.2}, {"h", 0.5}}}},
+      {"detect_interval", "5", 5, false},
+      {"detect_interval", "5.0", 5, false},
+      {"detect_interval", "-7", -7, false},
+      {"detect_interval", "5.5", 0, true},
+      {"detect_interval", "\"777\"", 0, true},
+      {"detect_interval", "true", 0, true},
+      {"detect_interval", "null", 0, true},
+      {"detect_interval", "1e300", 0, true},
+      {"detect_interval", "9223372036854775808", 0, true},
+      {"detect_interval", "9223372036854775807", INT64_MAX, false},
+      {"DOA_offset", "42.5", 0, true},
+      {"detect_overlap_ratio", "1", 1.0, false},
+      {"detect_overlap_ratio", "0.35", 0.35, false},
+      {"detect_overlap_ratio", "false", 0.0, true},
+      {"default_auto_detect", "1", true, true},
+      {"default_auto_detect", "false", false, false},
+      {"camera_name", "[\"a\", 1]", json::array(), true},
+      {"camera_name", "\"a\"", json::array(), true},
+      {"camera_name", "[\"a\", \"b\"]", json{"a", "b"}, false},
+      {"update_link", "{\"name\": \"default\"}", json::array(), true},
+      {"present_rect", "[{\"x\": 1, \"y\": 2, \"w\": 3, \"h\": 4}, 5]", json{{{"x", 0.4}, {"y", 0.2}, {"w", 0.2}, {"h", 0.5}}},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);
     Installed("Custom config.json", std::string("{\"") + c.key + "\": " + c.value + "}");
     config.reset();
+    const std::size_t before = Errors().size();
     Config().loadCustomConfig();
     EXPECT_EQ(Config().configDictionary()[c.key], c.expected);
+    const auto errors = Errors();
+    const bool named = std::any_of(errors.begin() + static_cast<long>(before), errors.end(), [&](const std::string& e) {
+      return e.find(std::string("\"") + c.key + "\"") != std::string::npos && e.find("refused") != std::string::npos;
+    });
+    EXPECT_EQ(named, c.refused);
   }
 }
 
@@ -207,11 +216,14 @@ TEST_F(ConfigManagerTest, ExactlyOnePresetsFileIsRead) {
                                    "loadPreset from Bundle", "loadPreset from Studio folder",
                                    "loadPreset from cache folder"));
 
-  // A cached file that is not an array of objects keeps the presets, without a line.
+  EXPECT_TRUE(Errors().empty());
+
+  // A cached file that is not a list of presets is damaged: the installed presets load instead.
   Cached("Presets.json", R"([{"name": "a"}, 2])");
   Config().loadPreset();
-  EXPECT_EQ(Config().presets.size(), 2u);
-  EXPECT_TRUE(Errors().empty());
+  ASSERT_EQ(Config().presets.size(), 1u);
+  EXPECT_EQ(Config().presets[0]->name, "Installed");
+  EXPECT_EQ(Errors().size(), 1u);
 }
 
 // Gives every saved field a value unlike its default.
@@ -311,21 +323,39 @@ TEST_F(ConfigManagerTest, AFailedSaveKeepsThePreviousFileWhole) {
   EXPECT_EQ(reloaded->detectInterval, 7);
 }
 
+// The user's copies may be private, or links into a folder of their own: saves keep both.
+TEST_F(ConfigManagerTest, SavesKeepTheFileModeAndWriteThroughALink) {
+  const auto target = folder.Write("dotfiles/Custom config.json", "{}");
+  std::filesystem::create_directories(CachedPath(""));
+  std::filesystem::create_symlink(target, CachedPath("Custom config.json"));
+  const auto presets = folder.Write("config/Corvalle/json/Presets.json", "[]");
+  const auto privateMode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  std::filesystem::permissions(presets, privateMode);
+  Config().detectInterval = 9;
+  Config().presets = {std::make_shared<PresetModel>()};
+  Config().saveConfigFile();
+  Config().savePresetFile();
+  EXPECT_TRUE(std::filesystem::is_symlink(CachedPath("Custom config.json")));
+  EXPECT_EQ(json::parse(TempFolder::Read(target))["detect_interval"], 9);
+  EXPECT_EQ(std::filesystem::status(presets).permissions() & std::filesystem::perms::all, privateMode);
+  EXPECT_EQ(json::parse(TempFolder::Read(presets)).size(), 1u);
+}
+
 TEST_F(ConfigManagerTest, MalformedCustomConfigurationsLeaveTheFieldsAlone) {
   struct Case {
     const char* title;
     const char* text;
-    bool logged;
+    std::size_t logged;  // error lines
     std::int64_t detectInterval;
     std::size_t rects;  // entries of manualFocusRect afterwards
   };
   const Case cases[] = {
-      {"not JSON", "detect_interval = 5", true, 10, 1},
-      {"truncated", R"({"detect_interval": 5, "fov1_value": )", true, 10, 1},
-      {"empty", "", true, 10, 1},
-      {"top level an array", R"([{"detect_interval": 5}])", false, 10, 1},
-      {"wrong types", R"({"detect_interval": "5", "fov1_value": [], "manual_focus_rect": "none"})", false, 10, 1},
-      {"binary", "\xff\xfe{\x01", true, 10, 1},
+      {"not JSON", "detect_interval = 5", 1, 10, 1},
+      {"truncated", R"({"detect_interval": 5, "fov1_value": )", 1, 10, 1},
+      {"empty", "", 1, 10, 1},
+      {"top level an array", R"([{"detect_interval": 5}])", 1, 10, 1},
+      {"wrong types", R"({"detect_interval": "5", "fov1_value": [], "manual_focus_rect": "none"})", 3, 10, 1},
+      {"binary", "\xff\xfe{\x01", 1, 10, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -337,8 +367,8 @@ TEST_F(ConfigManagerTest, MalformedCustomConfigurationsLeaveTheFieldsAlone) {
     EXPECT_EQ(Config().detectInterval, c.detectInterval);
     EXPECT_EQ(Config().fov1Value, 3);
     EXPECT_EQ(Config().manualFocusRect.size(), c.rects);
-    EXPECT_EQ(Errors().size() - errorsBefore, c.logged ? 1u : 0u);
-    if (c.logged) {
+    EXPECT_EQ(Errors().size() - errorsBefore, c.logged);
+    if (c.logged == 1) {
       EXPECT_THAT(Errors().back(), StartsWith("Load custom config JSON error"));
     }
   }
@@ -354,15 +384,16 @@ TEST_F(ConfigManagerTest, BundleConfigurationAndStagingSwitch) {
   EXPECT_EQ(Config().speakColorB, 0);
   EXPECT_EQ(Config().tutorialUI, (std::vector<std::string>{"t1", "t2"}));
   EXPECT_TRUE(Config().enableOta);
+  EXPECT_THAT(Errors(), ElementsAre(HasSubstr("\"speakColorB\" refused"), HasSubstr("\"enable_ota\" refused")));
 
   Bundle("Config.json", R"(["verdor"])");
   Config().loadConfig();
   EXPECT_EQ(Config().verdor, "C42");
-  EXPECT_TRUE(Errors().empty()) << "an array is passed over without a line";
+  EXPECT_EQ(Errors().size(), 2u) << "an array is passed over without a line";
   Bundle("Config.json", "{");
   Config().loadConfig();
-  ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_THAT(Errors()[0], StartsWith("ConfigManager load Config error"));
+  ASSERT_EQ(Errors().size(), 3u);
+  EXPECT_THAT(Errors()[2], StartsWith("ConfigManager load Config error"));
 
   folder.Write("sys/Studio/config/TarrowSetting.json", R"({"isStaging": true})");
   Config().loadTarrowSetting();
@@ -370,6 +401,7 @@ TEST_F(ConfigManagerTest, BundleConfigurationAndStagingSwitch) {
   folder.Write("sys/Studio/config/TarrowSetting.json", R"({"isStaging": 1})");
   Config().loadTarrowSetting();
   EXPECT_TRUE(Config().isStaging);
+  EXPECT_THAT(Errors().back(), HasSubstr("\"isStaging\" refused"));
 }
 
 TEST_F(ConfigManagerTest, WithoutAUserFolderNothingIsSavedOrRemoved) {

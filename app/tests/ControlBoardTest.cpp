@@ -278,6 +278,42 @@ TEST_F(ControlBoardTest, SwitchesAndButtonsWriteTheCameraTheRenderingAndTheViewM
   EXPECT_EQ(Board().ignoreButtonView->color(), QColor(40, 150, 245));
 }
 
+// The three outline toggles look selected exactly while their kind's outlines are drawn: at
+// start, after a press, and when the flag changes elsewhere (the camera's menu, a preset).
+TEST_F(ControlBoardTest, OutlineTogglesLookSelectedWhileTheirFlagIsOn) {
+  camera.flags[Flag::drawNormalRect]->setValue(true);
+  camera.flags[Flag::drawIgnoreRect]->setValue(true);
+  Settle();
+  Connect();
+  struct Toggle {
+    Flag flag;
+    void (ControlBoardController::*press)();
+  };
+  const Toggle toggles[] = {{Flag::drawNormalRect, &ControlBoardController::onClickRoiButton0},
+                            {Flag::drawTrackingRect, &ControlBoardController::onClickRoiButton1},
+                            {Flag::drawIgnoreRect, &ControlBoardController::onClickRoiButton2}};
+  auto looksSelected = [](CustomButton* button) {
+    return button->isSelected && button->state() && button->titleColor() == button->activeTextColor() &&
+           button->layerBorderColor() == button->activeBorderColor();
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    CustomButton* button = Board().roiButtons[i];
+    const Toggle& toggle = toggles[i];
+    ASSERT_NE(button->activeTextColor(), button->textColor()) << "the two looks differ";
+    EXPECT_EQ(looksSelected(button), camera.flag(toggle.flag)) << "at start";
+    const bool before = camera.flag(toggle.flag);
+    (Board().*toggle.press)();
+    Settle();
+    EXPECT_EQ(camera.flag(toggle.flag), !before);
+    EXPECT_EQ(looksSelected(button), !before) << "after a press";
+    EXPECT_EQ(!button->isSelected, button->titleColor() == button->textColor());
+    camera.flags[toggle.flag]->setValue(before);
+    Settle();
+    EXPECT_EQ(looksSelected(button), before) << "changed elsewhere";
+  }
+}
+
 TEST_F(ControlBoardTest, SplittingTheNavigatorHidesItAndMarksItsButton) {
   Board().onClickSplitButton();  // not connected: nothing
   Settle();

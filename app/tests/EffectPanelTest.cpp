@@ -48,6 +48,33 @@ TEST_F(EffectPanelTest, PresetsFillThePullDownAndTheStoredChoiceIsSelected) {
   EXPECT_TRUE(Board().cameraEffectStackView->isHidden());
 }
 
+// Showing or hiding the camera's controls publishes the column's new frame a tenth of a second
+// later, at its new height; choosing the custom preset also asks for the board's end.
+TEST_F(EffectPanelTest, ThePresetChoicePublishesTheColumnAtItsNewHeight) {
+  Config().displayModesPerRow = 3;
+  Connect();
+  Board().show();
+  Settle(1s);
+  std::vector<double> heights;
+  std::vector<bool> ends;
+  viewModel.frame->addValueChanged([&](const QRectF& frame) { heights.push_back(frame.height()); });
+  viewModel.advancedEffect->addValueChanged([&](bool on) { ends.push_back(on); });
+  Choose("Custom");
+  Settle(90ms);
+  EXPECT_TRUE(heights.empty()) << "not before a tenth of a second";
+  Settle(10ms);
+  ASSERT_EQ(heights.size(), 1u);
+  const double withControls = heights.back();
+  EXPECT_EQ(ends, std::vector<bool>{true});
+  Choose("Standard");
+  Settle(100ms);
+  ASSERT_EQ(heights.size(), 2u);
+  EXPECT_LT(heights.back() + Board().cameraEffectStackView->sizeHint().height() / 2, withControls)
+      << "the column shrinks at once, not at Qt's next layout pass";
+  EXPECT_EQ(ends, std::vector<bool>{true}) << "another preset asks for nothing";
+  Settle(1s);
+}
+
 TEST_F(EffectPanelTest, APresetIsAppliedInThreeDelayedBlocks) {
   Preset(1).flickr = 2;
   Preset(1).gamma = 180;

@@ -250,6 +250,26 @@ TEST_F(LogExportTest, NewAndExistingFilesGetTheArchive) {
   EXPECT_EQ(names, (std::vector<std::string>{"archive", "bundle", "existing.zip", "new.zip"}));
 }
 
+// An export over a private file stays private; a chosen name that is a link gets the archive in
+// the link's target, and the link stays.
+TEST_F(LogExportTest, AnExportKeepsTheFileModeAndWritesThroughALink) {
+  zipAnswer = archive;
+  const auto privateExport = folder.Write("private.zip", "older");
+  std::filesystem::permissions(privateExport, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  panel.choice = QString::fromStdString(privateExport.string());
+  ASSERT_EQ(exporter().exportLogs(), LogExporter::Result::saved);
+  EXPECT_EQ(std::filesystem::status(privateExport).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  const auto target = folder.Write("shared/logs.zip", "older");
+  const auto link = folder.path() / "logs.zip";
+  std::filesystem::create_symlink(target, link);
+  panel.choice = QString::fromStdString(link.string());
+  ASSERT_EQ(exporter().exportLogs(), LogExporter::Result::saved);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(TempFolder::Read(target), "PK-archive-bytes");
+}
+
 TEST_F(LogExportTest, FailuresAreShownAndLeaveTheFileAlone) {
   zipAnswer = archive;
   panel.choice = QString::fromStdString((folder.path() / "missing-folder" / "logs.zip").string());

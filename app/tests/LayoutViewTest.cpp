@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
@@ -120,6 +121,56 @@ TEST_F(LayoutViewTest, ComposesTheNavigatorPicture) {
   view.refresh();
   EXPECT_EQ(view.projectionMapBuilds(), 1);  // the same region keeps its map
   EXPECT_FALSE(manager.isBusy);
+}
+
+// The output picture is drawn straight into the buffer the relay client sends, a new one at
+// every draw: a buffer once handed out (and perhaps still read by a camera) is never drawn
+// into again.
+TEST_F(LayoutViewTest, NavigatorDrawsEachPictureIntoABufferOfItsOwn) {
+  NavigatorScene();
+  view.refresh();
+  const auto first = manager.vxdPixelBuffer;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, view.drawable()) << "no read-back copy";
+  ASSERT_TRUE(first->seal());  // as the relay client does when it sends it
+  struct stat sent {};
+  ASSERT_EQ(fstat(first->memfd(), &sent), 0);
+
+  manager.setEffectTexture(UniformNv12(3840, 640, 0));  // black
+  view.refresh();
+  const auto second = manager.vxdPixelBuffer;
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  struct stat next {};
+  ASSERT_EQ(fstat(second->memfd(), &next), 0);
+  EXPECT_NE(next.st_ino, sent.st_ino);
+  EXPECT_EQ(PixelAt(*second, 320, 180), (Bgr{0, 0, 0}));
+  EXPECT_EQ(PixelAt(*first, 320, 180), Band(3)) << "the picture sent first is left as it was";
+  EXPECT_FALSE(manager.isBusy);
+
+  // A read-back under way when the navigator draws: the draw hands out no picture.
+  manager.isBusy = true;
+  view.refresh();
+  EXPECT_EQ(manager.vxdPixelBuffer, nullptr);
+  EXPECT_TRUE(log.contains("system: #### MetalManager isBusy"));
+  EXPECT_FALSE(manager.isBusy);
+}
+
+// A view that was the navigator and becomes the control view composes again into a buffer it
+// may write, not into the picture it last handed out.
+TEST_F(LayoutViewTest, AViewThatTurnsControlDoesNotDrawIntoItsLastOutput) {
+  manager.navigatorSize = {1280, 214};  // the control size: a drawable of that size would be reused
+  NavigatorScene();
+  view.refresh();
+  const auto sent = manager.vxdPixelBuffer;
+  ASSERT_TRUE(sent && sent->seal());
+  view.mode = LayoutMode::control;
+  view.roiPairList = {Pair({0, 0, 3840, 640}, {0, 0, 1280, 214})};
+  view.refresh();
+  ASSERT_NE(view.drawable(), nullptr);
+  EXPECT_NE(view.drawable(), sent);
+  EXPECT_EQ(PixelAt(*view.drawable(), 20, 20), Band(0));
+  EXPECT_EQ(PixelAt(*sent, 320, 180), Band(3));
 }
 
 TEST_F(LayoutViewTest, TwentyEntriesAtMost) {

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <set>
 
 #include <condition_variable>
@@ -12,7 +15,9 @@
 #include <vector>
 
 #include "Manager/MachManager.h"
+#include "RawRecords.h"
 #include "RelayHarness.h"
+#include "UnprivilegedChild.h"
 #include "dispatch/ManualClock.h"
 #include "dispatch/ManualMainQueue.h"
 #include "ipc/RelayTransport.h"
@@ -139,6 +144,7 @@ TEST_F(MachManagerTest, SendsOnlyFramesOfTheRequestedSizeAndCopiesThoseWithoutSh
   auto event = camera->next(2s);
   ASSERT_EQ(event.kind, Kind::Frame);
   EXPECT_EQ(event.inode, InodeOf(shared->memfd())) << "a shared-memory frame goes out as it is";
+  EXPECT_TRUE(shared->isSealed()) << "once sent it is never drawn into again";
 
   EXPECT_EQ(manager->pushFrame(MarkedFrame(1920, 1080, 0x12)), Push::WrongSize);
   EXPECT_EQ(manager->pushFrame(HeapFrame(1280, 722, 0x13)), Push::WrongSize);
@@ -154,20 +160,63 @@ TEST_F(MachManagerTest, SendsOnlyFramesOfTheRequestedSizeAndCopiesThoseWithoutSh
   EXPECT_EQ(camera->next(0ms).kind, Kind::None) << "wrong sizes never reached the relay";
 }
 
-TEST_F(MachManagerTest, CopiesRotateThroughARingAndReuseItOnceWarm) {
+// Nothing tells the studio when a camera is done with a buffer: a camera that fell behind
+// must still find in each buffer the picture announced with it, never a later one.
+TEST_F(MachManagerTest, ACameraThatFellBehindReceivesExactlyThePicturesAnnounced) {
   auto manager = Start();
   auto camera = ReadyCamera(*manager);
-  std::vector<ino_t> inodes;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 1; i <= 40; ++i) {  // the camera reads nothing meanwhile
     ASSERT_EQ(manager->pushFrame(HeapFrame(1280, 720, static_cast<std::uint8_t>(i))), Push::Sent);
+    ASSERT_TRUE(relay.idle());
+  }
+  std::set<ino_t> buffers;
+  int received = 0;
+  for (auto event = camera->next(1s); event.kind == Kind::Frame; event = camera->next(200ms)) {
+    ++received;
+    buffers.insert(event.inode);
+    const auto pixels = event.frame->plane(0);
+    EXPECT_EQ(pixels[0], event.descriptor.sequence) << "frame " << event.descriptor.sequence;
+    EXPECT_EQ(pixels[pixels.size() - 1], static_cast<std::uint8_t>(event.descriptor.sequence + 1));
+  }
+  EXPECT_GT(received, 0);
+  EXPECT_EQ(buffers.size(), static_cast<std::size_t>(received)) << "every frame in its own buffer";
+}
+
+// A camera holds a read-only mapping of the frame it received and nothing more: it can neither
+// change what the other cameras see nor freeze the buffer for the studio.
+TEST_F(MachManagerTest, ACameraCanNeitherChangeNorFreezeAReceivedFrame) {
+  auto manager = Start();
+  auto camera = ReadyCamera(*manager);
+  auto second = Camera(relay.path());
+  ASSERT_TRUE(relay.idle());
+  for (auto frame : {MarkedFrame(1280, 720, 0x31, 1), HeapFrame(1280, 720, 0x32)}) {
+    ASSERT_EQ(manager->pushFrame(frame), Push::Sent);
     const auto event = camera->next(2s);
     ASSERT_EQ(event.kind, Kind::Frame);
-    inodes.push_back(event.inode);
+    const int fd = event.frame->memfd();
+    const std::size_t size = event.frame->bytes().size();
+    const std::uint8_t byte = 0xEE;
+    EXPECT_EQ(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0), MAP_FAILED);
+    EXPECT_EQ(::pwrite(fd, &byte, 1, 0), -1);
+    UniqueFd reopened(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDWR | O_CLOEXEC));
+    if (reopened) {
+      EXPECT_EQ(::pwrite(reopened.get(), &byte, 1, 0), -1);
+      EXPECT_EQ(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, reopened.get(), 0), MAP_FAILED);
+    }
+    EXPECT_NE(::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE), 0) << "the studio's own writes stay possible";
+    EXPECT_NE(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096), 0);
+
+    const auto other = second->next(2s);
+    ASSERT_EQ(other.kind, Kind::Frame);
+    EXPECT_EQ(other.frame->plane(0)[0], event.descriptor.sequence == 1 ? 0x31 : 0x32);
   }
-  std::set<ino_t> firstFour(inodes.begin(), inodes.begin() + 4);
-  EXPECT_EQ(firstFour.size(), 4u) << "a buffer just sent is not overwritten by the next frames";
-  EXPECT_EQ(inodes[4], inodes[0]) << "once warm the pool hands its buffers out again";
-  EXPECT_EQ(inodes[5], inodes[1]);
+  auto next = HeapFrame(1280, 720, 0x40);
+  ASSERT_EQ(manager->pushFrame(next), Push::Sent);
+  for (auto* c : {camera.get(), second.get()}) {
+    const auto event = c->next(2s);
+    ASSERT_EQ(event.kind, Kind::Frame);
+    EXPECT_EQ(event.frame->plane(0)[0], 0x40);
+  }
 }
 
 TEST_F(MachManagerTest, RequestedSizeReplacesTheOutputSize) {
@@ -318,6 +367,37 @@ TEST_F(MachManagerTest, ReconnectsWithGrowingDelaysAfterTheRelayGoes) {
   ASSERT_TRUE(next.idle());
   ASSERT_EQ(manager->pushFrame(MarkedFrame(1280, 720, 3)), Push::Sent);
   EXPECT_EQ(again->next(2s).kind, Kind::Frame);
+}
+
+// With the user's descriptors in flight at the limit (possible only without privileges) a frame
+// cannot go out: it is dropped and said so, while the connection stays and the next frame goes.
+TEST_F(MachManagerTest, AFrameRefusedForDescriptorsInFlightIsDroppedNotALostConnection) {
+  if (!InUnprivilegedChild()) return RunInUnprivilegedChild(62011);
+  auto manager = Start();
+  auto camera = ReadyCamera(*manager);
+  // Descriptors sent into a pair that nobody reads stay in flight.
+  auto [sender, unread] = MakeEndpointPair();
+  UniqueFd memfd(::memfd_create("in-flight", MFD_CLOEXEC));
+  std::array<int, 253> many;
+  many.fill(memfd.get());
+  const std::uint8_t byte = 0;
+  bool full = false;
+  for (int record = 0; record < 16 && !full; ++record) {
+    if (!SendWithDescriptors(sender.get(), {&byte, 1}, many, MSG_DONTWAIT)) {
+      ASSERT_EQ(errno, ETOOMANYREFS) << std::strerror(errno);
+      full = true;
+    }
+  }
+  if (!full) GTEST_SKIP() << "the kernel let this user keep every descriptor in flight";
+
+  EXPECT_EQ(manager->pushFrame(MarkedFrame(1280, 720, 1)), Push::Busy);
+  EXPECT_TRUE(manager->isConnected());
+  EXPECT_EQ(lines.count("[Tarrowin] remoteObjectProxyWithErrorHandler"), 0u);
+  EXPECT_EQ(lines.count("[Tarrowin] MachManager frame dropped: too many descriptors in flight for this user"), 1u);
+
+  unread.reset();  // what was in flight is let go
+  ASSERT_TRUE(Eventually([&] { return manager->pushFrame(MarkedFrame(1280, 720, 2)) == Push::Sent; }));
+  EXPECT_EQ(camera->next(2s).kind, Kind::Frame);
 }
 
 TEST(ReconnectBackoff, DoublesUpToItsLimitAndStartsOverAfterReset) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "MainWindowPorts.h"
+#include "RegionEditFixture.h"
 #include "dispatch/ManualMainQueue.h"
 
 // Recording fakes of the main window's neighbours.
@@ -16,44 +17,45 @@ namespace fakes {
 
 using namespace main_window;
 
-class Vision final : public VisionService {
+// One vision service under the window and its region editor, as the program has one: the
+// window's calls in `calls` ("name(value)"), the editor's in the base's `log`; a call both make
+// goes to both. A mirror turns every region and the focus rectangle over the panorama's width.
+class Vision final : public RecordingRegionEditService, public VisionService {
  public:
   std::vector<std::string> calls;
-  std::int32_t iconRect[4] = {100, 200, 60, 40};
-  std::int32_t focusRect[4] = {-1, -1, -1, -1};
-  std::int32_t transformRect[4] = {0, 0, 0, 0};
-  bool startTransformAnswer = true;
 
   void enableSmallVideoWindow(bool on) override { add("enableSmallVideoWindow", on); }
   void enableDrawRefLine(bool on) override { add("enableDrawRefLine", on); }
   void enableDrawRect(bool on) override { add("enableDrawRect", on); }
   void StartIgnoreAreaEditing() override { calls.push_back("StartIgnoreAreaEditing"); }
   void EndIgnoreAreaEditing(bool commit) override { add("EndIgnoreAreaEditing", commit); }
-  void setMirror(bool on) override { add("setMirror", on); }
+  void setMirror(bool on) override {
+    add("setMirror", on);
+    if (on == mirrored) return;
+    mirrored = on;
+    for (Region& r : regions) r.rect.x = cameraWidth - r.rect.x - r.rect.width;
+    if (focusRect) focusRect->x = cameraWidth - focusRect->x - focusRect->width;
+  }
   void setDatumPoint() override { calls.push_back("setDatumPoint"); }
-  void setContentOffset(std::int32_t offset) override { add("setContentOffset", offset); }
-  void ClearAllRect() override { calls.push_back("ClearAllRect"); }
-  void GetViewMoveIconRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) override {
-    *x = iconRect[0], *y = iconRect[1], *w = iconRect[2], *h = iconRect[3];
+  void setContentOffset(std::int32_t offset) override {
+    add("setContentOffset", offset);
+    RecordingRegionEditService::setContentOffset(offset);
   }
-  void GetFocusModeManualRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) override {
-    *x = focusRect[0], *y = focusRect[1], *w = focusRect[2], *h = focusRect[3];
+  void ClearAllRect() override {
+    calls.push_back("ClearAllRect");
+    RecordingRegionEditService::ClearAllRect();
   }
-  bool StartTransformRect(bool tracked, std::int32_t id) override {
-    calls.push_back("StartTransformRect(" + std::to_string(tracked) + "," + std::to_string(id) + ")");
-    return startTransformAnswer;
-  }
-  void EndTransformRect() override { calls.push_back("EndTransformRect"); }
-  void GetTransformingRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) override {
-    *x = transformRect[0], *y = transformRect[1], *w = transformRect[2], *h = transformRect[3];
-  }
-  // The calls other than the selection bookkeeping every edit ends with.
-  std::vector<std::string> editCalls() const {
+  // The editor's calls that change something in the service (the queries left out).
+  std::vector<std::string> editorRequests() const {
     std::vector<std::string> out;
-    for (const auto& c : calls)
-      if (c != "EndTransformRect") out.push_back(c);
+    for (const auto& line : log) {
+      const std::string name = line.substr(0, line.find(' '));
+      if (name != "FindRect" && name.rfind("Get", 0) != 0 && name != "IsRectPinned") out.push_back(line);
+    }
     return out;
   }
+
+  bool mirrored = false;
 
  private:
   void add(const char* name, long long value) { calls.push_back(std::string(name) + "(" + std::to_string(value) + ")"); }
@@ -144,13 +146,14 @@ class Overlay final : public BorderOverlay {
   void setNeedsDisplay() override { ++redraws; }
   void setInEditMode(bool on) override { inEditMode = on; }
   void setSelectedRectId(std::int64_t id) override { selectedRectId = id; }
+  void setHoveringRectId(std::int64_t id) override { hoveringRectId = id; }
   void setMirror(bool on) override { mirror = on; }
 
   OutlineWidget* widget = new OutlineWidget;  // the window takes it over
   std::vector<BorderProperty> borders;
   int redraws = 0;
   bool inEditMode = false, mirror = false;
-  std::int64_t selectedRectId = 0;
+  std::int64_t selectedRectId = 0, hoveringRectId = 0;
 };
 
 // An empty board panel until the boards come.

@@ -36,7 +36,9 @@ using namespace std::chrono_literals;
 using namespace WindowGeometry;
 
 // The overlay view, made in a file of its own: its border types share names with the window's.
+class BorderView;
 BorderView* NewBorderView(QWidget* parent);
+std::unique_ptr<main_window::BorderOverlay> OverlayOf(BorderView* view);
 QWidget* WidgetOf(BorderView* view);
 std::int64_t SelectedRectIdOf(const BorderView& view);
 
@@ -308,8 +310,9 @@ class RegionEditBindingTest : public MainWindowModesTest {
     overlayWidget = WidgetOf(borderView);
     overlayWidget->setGeometry(QRect(QPoint(0, 0), window->controlView->size()));
     overlayWidget->raise();
+    overlay = OverlayOf(borderView);
     editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-        *window, *borderView, service,
+        *window, *overlay, service,
         DetectionSwitches{autoDetect, Observable<bool>::create(mainQueue, false),
                           Observable<bool>::create(mainQueue, false)},
         board.editMode, Config(),
@@ -339,6 +342,7 @@ class RegionEditBindingTest : public MainWindowModesTest {
 
   BorderView* borderView = nullptr;
   QWidget* overlayWidget = nullptr;
+  std::unique_ptr<main_window::BorderOverlay> overlay;
   RecordingRegionEditService service;
   std::shared_ptr<Observable<bool>> autoDetect = Observable<bool>::create(mainQueue, false);
   std::unique_ptr<RegionEditBinding> editing;
@@ -450,6 +454,36 @@ TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSize
     return window->isSimpleMode;
   }));
   EXPECT_TRUE(Compact());
+}
+
+// Nothing tells the window when a camera is done with a picture: a camera that falls behind
+// must still find in every frame the picture announced with it, never a later one.
+TEST_F(RealRelayWindowTest, ACameraThatPausesReceivesEachPictureAsItWasAnnounced) {
+  ASSERT_TRUE(relayServer.error().empty()) << relayServer.error();
+  ASSERT_TRUE(Eventually([&] { return client->registrations() >= 1; }));
+  auto virtualCamera = Camera(relayServer.path());
+  ASSERT_TRUE(relayServer.idle());
+  KetrelRoiPair whole;
+  whole.mutable_src_rect().set_rect({0, 0, 64, 64});
+  whole.mutable_dst_rect().set_rect({0, 0, 1280, 720});
+  for (std::uint64_t i = 1; i <= 40; ++i) {  // the camera reads nothing meanwhile
+    auto picture = PixelBuffer::Create(PixelFormat::NV12FullRange, 64, 64);  // grey i: B, G, R are i
+    for (auto& byte : picture->mutablePlane(0)) byte = static_cast<std::uint8_t>(i);
+    for (auto& byte : picture->mutablePlane(1)) byte = 128;
+    picture->setSequence(i);
+    metal.setEffectTexture(picture);
+    view.layOut({whole}, {});
+    ASSERT_TRUE(Eventually([&] { return counting->framesSent() >= i; })) << "picture " << i;
+    ASSERT_TRUE(relayServer.idle());
+  }
+  int received = 0;
+  for (auto e = virtualCamera->next(1s); e.kind == RelayCameraClient::Event::Kind::Frame; e = virtualCamera->next(200ms)) {
+    ++received;
+    const auto pixels = e.frame->plane(0);
+    const std::size_t centre = 360 * e.frame->stride() + 640 * 4;
+    EXPECT_EQ(pixels[centre], e.descriptor.sequence) << "the buffer announced as picture " << e.descriptor.sequence;
+  }
+  EXPECT_GT(received, 1);
 }
 
 }  // namespace

@@ -5,23 +5,30 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QAbstractAnimation>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "BasePositionView.h"
+#include "Binding/RegionEditBinding.h"
+#include "FadingLabel.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "MainController.h"
 #include "MainWindowFakes.h"
 #include "Manager/MachManagerDelegate.h"
+#include "SettingsFixture.h"
 #include "MetalManager.h"
+#include "PixelCount.h"
 #include "ViewAnimation.h"
 #include "compute/WorkerPool.h"
 #include "defaults/MemoryUserDefaults.h"
@@ -50,18 +57,24 @@ std::shared_ptr<PixelBuffer> FixturePanorama() {
   if (picture.empty()) picture = cv::Mat(512, 512, CV_8UC3, cv::Scalar(90, 120, 60));
   cv::Mat wide;
   cv::resize(picture, wide, cv::Size(3840, 1080));
-  cv::Mat bgra;
-  cv::cvtColor(wide, bgra, cv::COLOR_BGR2BGRA);
-  auto image = PixelBuffer::Create(PixelFormat::BGRA, 3840, 1080);
-  for (int y = 0; y < 1080; ++y) {
-    std::memcpy(image->mutablePlane(0).data() + y * image->stride(), bgra.ptr(y), 3840 * 4);
+  // An effect picture is NV12: luma, then the U, V pairs.
+  cv::Mat i420;
+  cv::cvtColor(wide, i420, cv::COLOR_BGR2YUV_I420);
+  auto image = PixelBuffer::Create(PixelFormat::NV12FullRange, 3840, 1080);
+  const std::uint8_t* u = i420.ptr(1080);
+  const std::uint8_t* v = u + 1920 * 540;
+  for (int y = 0; y < 1080; ++y) std::memcpy(image->mutablePlane(0).data() + y * image->stride(), i420.ptr(y), 3840);
+  for (int y = 0; y < 540; ++y) {
+    std::uint8_t* row = image->mutablePlane(1).data() + y * image->stride();
+    for (int p = 0; p < 1920; ++p) row[2 * p] = u[y * 1920 + p], row[2 * p + 1] = v[y * 1920 + p];
   }
   return image;
 }
 
 std::string Localize(std::string_view key) { return "[" + std::string(key) + "]"; }
 
-class MainWindowTest : public ::testing::Test {
+// The window with its region editor over one fake vision service, as the program binds them.
+class MainWindowTest : public SettingsFixture {
  protected:
   ManualMainQueue queue;
   ManualScheduler scheduler;
@@ -88,9 +101,44 @@ class MainWindowTest : public ::testing::Test {
   int terminations = 0;
   std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(1000s);
   std::function<std::string(std::string_view)> localize = Localize;
+  std::shared_ptr<Observable<bool>> isAutoDetect = Observable<bool>::create(queue, false);
+  std::shared_ptr<Observable<bool>> isFaceAutoTracking = Observable<bool>::create(queue, false);
   std::unique_ptr<MainController> window;
+  std::unique_ptr<RegionEditBinding> editing;
+
+  RegionEditState CameraState() {
+    RegionEditState state;
+    state.cameraWidth = camera.format.width;
+    state.cameraHeight = camera.format.height;
+    state.is360Camera = camera.is360;
+    state.connected = camera.connectMode().value() == ConnectMode::connected;
+    state.displayMode = static_cast<RegionEditState::Display>(static_cast<int>(camera.displayMode().value()));
+    state.isAutoDetect = isAutoDetect->value();
+    state.isAutoTracking = camera.isAutoTracking().value();
+    return state;
+  }
+  RegionEditor& editor() { return editing->editor(); }
+  const RegionEditFields& edit() { return editor().fields(); }
+  // A content-view point of the preview, as a fraction of its frame.
+  EditPoint InPreview(double fx, double fy) const {
+    const QRect frame = window->controlView->geometry();
+    return {frame.x() + fx * frame.width(), frame.y() + fy * frame.height()};
+  }
+  // The content-view point over camera pixel (x, y).
+  EditPoint AtCamera(double x, double y) const {
+    const QRect frame = window->controlView->geometry();
+    return {frame.x() + x / window->controlViewWidthMultiple, frame.y() + y / window->controlViewHeightMultiple};
+  }
+  // A press, a move and a release over the preview.
+  void Drag(EditPoint from, EditPoint to) {
+    editor().mouseDown(from);
+    editor().mouseDragged(to);
+    editor().mouseUp(to);
+  }
+  void Key(int key) { QTest::keyClick(window.get(), static_cast<Qt::Key>(key)); }
 
   void Make() {
+    editing.reset();
     MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, settings, app,
                                       urls, log, defaults, queue, scheduler, metal, controlView, navigatorView};
     deps.localize = localize;
@@ -103,6 +151,10 @@ class MainWindowTest : public ::testing::Test {
     deps.timeScale = 0;
     window = std::make_unique<MainController>(std::move(deps));
     window->resize(1280, 720);
+    editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
+        *window, overlay, camera.vision,
+        DetectionSwitches{isAutoDetect, Observable<bool>::create(queue, false), isFaceAutoTracking}, board.editMode,
+        Config(), [this] { return CameraState(); }, CORVALLE_APP_RESOURCE_DIR, localize});
     queue.Drain();
   }
   void Drain() {
@@ -115,7 +167,7 @@ class MainWindowTest : public ::testing::Test {
     Drain();
   }
   bool PopupShown() const { return !window->popupView->isHidden(); }
-  std::vector<std::string> VisionCalls() const { return camera.vision.editCalls(); }
+  std::vector<std::string> VisionCalls() const { return camera.vision.calls; }
 };
 
 // --- Connection states -----------------------------------------------------------------------
@@ -268,47 +320,48 @@ TEST_F(MainWindowTest, BorderTable) {
 TEST_F(MainWindowTest, EditStateTableThroughTheButtons) {
   struct Case {
     const char* what;
-    bool is360;
     EditMode mode;
     const char* choice;  // fov button clicked during the edit, or nullptr
     bool ok;
     VerticalFovMode fovAfter;
-    std::vector<std::string> calls;  // vision-service calls from the edit on
+    std::vector<std::string> calls;  // the window's vision-service calls from the choice on
   };
   const Case cases[] = {
-      {"fov, down, cancel", true, EditMode::fov, "fov3Button", false, VerticalFovMode::top,
-       {"enableDrawRefLine(1)", "enableDrawRect(0)", "setContentOffset(0)", "EndIgnoreAreaEditing(0)",
-        "enableSmallVideoWindow(1)", "setDatumPoint"}},
-      {"fov, down, ok", true, EditMode::fov, "fov3Button", true, VerticalFovMode::down,
-       {"enableDrawRefLine(1)", "enableDrawRect(0)", "ClearAllRect", "EndIgnoreAreaEditing(1)",
-        "enableSmallVideoWindow(1)", "setDatumPoint"}},
-      {"fov, no choice, ok changes nothing", true, EditMode::fov, nullptr, true, VerticalFovMode::top,
-       {"enableDrawRefLine(1)", "enableDrawRect(0)", "EndIgnoreAreaEditing(1)", "enableSmallVideoWindow(1)",
-        "setDatumPoint"}},
-      {"ignore, cancel", true, EditMode::ignore, nullptr, false, VerticalFovMode::top,
-       {"StartIgnoreAreaEditing", "EndIgnoreAreaEditing(0)", "enableSmallVideoWindow(1)", "setDatumPoint"}},
-      {"ignore, ok", true, EditMode::ignore, nullptr, true, VerticalFovMode::top,
-       {"StartIgnoreAreaEditing", "EndIgnoreAreaEditing(1)", "enableSmallVideoWindow(1)", "setDatumPoint"}},
+      {"fov, down, cancel", EditMode::fov, "fov3Button", false, VerticalFovMode::top,
+       {"setContentOffset(0)", "EndIgnoreAreaEditing(0)", "enableSmallVideoWindow(1)", "setDatumPoint"}},
+      {"fov, down, ok", EditMode::fov, "fov3Button", true, VerticalFovMode::down,
+       {"ClearAllRect", "EndIgnoreAreaEditing(1)", "enableSmallVideoWindow(1)", "setDatumPoint"}},
+      {"fov, no choice, ok changes nothing", EditMode::fov, nullptr, true, VerticalFovMode::top,
+       {"EndIgnoreAreaEditing(1)", "enableSmallVideoWindow(1)", "setDatumPoint"}},
+      {"ignore, cancel", EditMode::ignore, nullptr, false, VerticalFovMode::top,
+       {"EndIgnoreAreaEditing(0)", "enableSmallVideoWindow(1)", "setDatumPoint"}},
+      {"ignore, ok", EditMode::ignore, nullptr, true, VerticalFovMode::top,
+       {"EndIgnoreAreaEditing(1)", "enableSmallVideoWindow(1)", "setDatumPoint"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    camera.is360 = c.is360;
     Make();
     window->viewDidAppear();  // installs the base-position panel's click handler
     Connect();
     camera.verticalFov().setValue(VerticalFovMode::top);
     camera.isFaceAutoDetect().setValue(false);
     Drain();
-    window->editOffset = 25;
     camera.vision.calls.clear();
-    if (c.mode == EditMode::fov) {
-      window->basePositionView->button->click();  // the base-position panel starts the fov edit
-    } else {
-      board.editMode->setValue(EditMode::ignore);
-    }
+    window->basePositionView->button->click();  // the base-position panel starts the fov edit
     Drain();
+    EXPECT_EQ(VisionCalls(), (std::vector<std::string>{"enableDrawRefLine(1)", "enableDrawRect(0)"}));
+    // The panorama is turned by a drag; the editor keeps the turn.
+    Drag(InPreview(0.6, 0.5), InPreview(0.5, 0.5));
+    const int turned = edit().editOffset;
+    EXPECT_GT(turned, 0);
+    if (c.mode == EditMode::ignore) {
+      board.editMode->setValue(EditMode::ignore);
+      Drain();
+      EXPECT_FALSE(window->ignoreView->isHidden());
+    }
     EXPECT_FALSE(window->editButtonStackView->isHidden());
     EXPECT_EQ(window->controlBoardWidth, 0);
+    camera.vision.calls.clear();
     if (c.choice) window->findChild<QPushButton*>(c.choice)->click();
     Drain();
     (c.ok ? window->editOKButton : window->editCancelButton)->click();
@@ -319,7 +372,7 @@ TEST_F(MainWindowTest, EditStateTableThroughTheButtons) {
     EXPECT_TRUE(window->editButtonStackView->isHidden());
     EXPECT_EQ(window->controlBoardWidth, MainController::kBoardWidthFull);
     const bool editOffsetKept = c.mode == EditMode::ignore && !c.ok;
-    EXPECT_EQ(window->editOffset, editOffsetKept ? 25 : 0);
+    EXPECT_EQ(edit().editOffset, editOffsetKept ? turned : 0);
     EXPECT_EQ(camera.isFaceAutoDetect().value(), c.ok) << "one detection pass after OK";
   }
 }
@@ -395,6 +448,7 @@ TEST_F(MainWindowTest, SpeakerAndRelayReachTheBoardsAndTheWindowModes) {
   EXPECT_TRUE(heard.empty()) << "both wait for the main queue";
   queue.Drain();
   EXPECT_EQ(heard, (std::vector<std::string>{"streaming", "1920x1080"}));
+  editing.reset();  // the region editor goes with its window, as in the program
   window.reset();
   relay.delegate->resolutionDidChange(640, 360);
   queue.Drain();
@@ -421,6 +475,7 @@ TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
   events.menuUpdateEvent();
   EXPECT_EQ(prompt.calls, (std::vector<std::string>{"setMode(1)", "updateModeLayout", "checkUpdate"}));
 
+  editing.reset();  // the region editor goes with its window, as in the program
   window.reset();
   events.menuWebsiteEvent();
   events.menuUpdateEvent();
@@ -431,6 +486,7 @@ TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
 
 TEST_F(MainWindowTest, KeysReachTheWindowOnlyWhenNoChildTookThem) {
   Make();
+  editing.reset();  // the window's own key handling, without the editor's filter on the preview
   std::vector<int> keys;
   window->keyHandler = [&](QKeyEvent* e) {
     keys.push_back(e->key());
@@ -486,40 +542,38 @@ TEST_F(MainWindowTest, LayoutOperations) {
   EXPECT_DOUBLE_EQ(window->navigatorHeight, 330);
   EXPECT_DOUBLE_EQ(window->navigatorWidth, 300 * 16.0 / 9.0);
 
-  // Banner area on a narrow camera.
+  // Banner area on a narrow camera: the editor's.
   camera.is360 = false;
   window->updateBannerArea();
-  EXPECT_DOUBLE_EQ(window->bannerPositionY, 240 - 3840.0 / 6);
-  EXPECT_EQ(window->bannerIconArea, QRectF(100, 200, 60, 40));
+  EXPECT_DOUBLE_EQ(edit().bannerPositionY, 140 - 3840.0 / 6);
+  EXPECT_EQ(edit().bannerIconArea, (EditRect{900, 100, 120, 40}));
 
   // Focus rectangle: kept while the service answers -1.
+  camera.vision.regions = {{5, {1000, 300, 400, 400}}, {9, {2000, 300, 320, 400}}};
   camera.setDisplayMode(main_window::Display::presentation);
   window->selectRegion(true, 5);
   Drain();
-  EXPECT_EQ(window->focusOriRect, QRectF());
-  EXPECT_TRUE(window->isStartFocusTransform);
-  EXPECT_EQ(window->selectRectIdx, 5) << "presentation keeps the selection";
-  camera.vision.focusRect[0] = 10, camera.vision.focusRect[1] = 20, camera.vision.focusRect[2] = 640,
-  camera.vision.focusRect[3] = 360;
+  EXPECT_EQ(edit().focusOriRect, EditRect{});
+  EXPECT_TRUE(edit().isStartFocusTransform);
+  EXPECT_EQ(edit().selectRectIdx, 5) << "presentation keeps the selection";
+  camera.vision.focusRect = IntRect{10, 20, 640, 360};
   camera.setDisplayMode(main_window::Display::topDown);
-  EXPECT_EQ(window->selectRectIdx, -1) << "topDown drops the selection";
+  EXPECT_EQ(edit().selectRectIdx, -1) << "topDown drops the selection";
+  EXPECT_FALSE(edit().isStartTransform);
   camera.setDisplayMode(main_window::Display::focus);
-  EXPECT_EQ(window->focusOriRect, QRectF(10, 20, 640, 360));
+  EXPECT_EQ(edit().focusOriRect, (EditRect{10, 20, 640, 360}));
 
   // Selection and mirror.
   camera.vision.calls.clear();
-  window->isRectTrack = true;
   window->selectRegion(true, 9);
-  EXPECT_TRUE(window->isStartTransform);
+  window->fetchTransformingRect();
+  EXPECT_TRUE(edit().isStartTransform);
   EXPECT_EQ(overlay.selectedRectId, 9);
-  window->selectRegion(true, std::int64_t{1} << 40);
-  EXPECT_FALSE(window->isStartTransform) << "an id beyond 32 bits reaches no region";
-  camera.vision.transformRect[2] = 320;
   board.mirror->setValue(true);
   Drain();
   EXPECT_TRUE(overlay.mirror);
-  EXPECT_EQ(window->selectOriRect.width(), 320);
-  EXPECT_EQ(VisionCalls(), (std::vector<std::string>{"StartTransformRect(1,9)", "setMirror(1)"}));
+  EXPECT_EQ(edit().selectOriRect, (EditRect{3840 - 2000 - 320, 300, 320, 400}));
+  EXPECT_EQ(VisionCalls(), (std::vector<std::string>{"setMirror(1)"}));
 
   // The navigator panel and the relay's size.
   window->outputWidth = 1920, window->outputHeight = 1080;
@@ -533,6 +587,76 @@ TEST_F(MainWindowTest, LayoutOperations) {
   Drain();
   EXPECT_TRUE(window->navigatorView->isHidden());
   EXPECT_EQ(window->metalView, &boardView);
+}
+
+// --- One region editor ------------------------------------------------------------------------
+// The window's operations and the editor's gestures act on one selection, one focus rectangle
+// and one edit offset: what the window changes, the keys and drags see next.
+
+TEST_F(MainWindowTest, ADisplayModeChangeThatDropsTheSelectionLeavesTheKeysNothingToMove) {
+  camera.vision.regions = {{7, {1000, 300, 400, 400}}};
+  Make();
+  Connect();
+  editor().mouseDown(AtCamera(1200, 500));
+  editor().mouseUp(AtCamera(1200, 500));
+  ASSERT_TRUE(edit().isStartTransform);
+  camera.setDisplayMode(main_window::Display::topDown);
+  Drain();
+  camera.vision.log.clear();
+  Key(Qt::Key_Up);
+  EXPECT_EQ(camera.vision.editorRequests(), std::vector<std::string>{});
+  EXPECT_EQ(overlay.selectedRectId, -1);
+}
+
+TEST_F(MainWindowTest, FocusModeArmsTheKeysOnTheServicesFocusRectangle) {
+  camera.vision.focusRect = IntRect{1000, 400, 640, 360};
+  Make();
+  Connect();
+  camera.setDisplayMode(main_window::Display::focus);
+  Drain();
+  // A click beside the rectangle re-arms the keys; they still move the rectangle the service has.
+  editor().mouseDown(AtCamera(200, 200));
+  editor().mouseUp(AtCamera(200, 200));
+  camera.vision.log.clear();
+  Key(Qt::Key_Right);
+  EXPECT_EQ(camera.vision.editorRequests(), std::vector<std::string>{"SetFocusModeManualRect 1005 400 640 360"});
+}
+
+TEST_F(MainWindowTest, CancelOfTheBasePositionEditStartsTheNextTurnFromNothing) {
+  Make();
+  window->viewDidAppear();
+  Connect();
+  const EditPoint from = InPreview(0.6, 0.5), to = InPreview(0.5, 0.5);
+  window->basePositionView->button->click();
+  Drain();
+  Drag(from, to);
+  const int turned = edit().editOffset;
+  ASSERT_GT(turned, 0);
+  window->editCancelButton->click();
+  Drain();
+  window->basePositionView->button->click();
+  Drain();
+  camera.vision.log.clear();
+  editor().mouseDown(from);
+  editor().mouseDragged(to);
+  std::vector<std::string> turns;
+  for (const auto& request : camera.vision.editorRequests()) {
+    if (request.rfind("setContentOffset", 0) == 0) turns.push_back(request);
+  }
+  EXPECT_EQ(turns, std::vector<std::string>{"setContentOffset " + std::to_string(turned)});
+}
+
+TEST_F(MainWindowTest, AMirrorChangeMovesTheHeldRegionTheKeysMove) {
+  camera.vision.regions = {{7, {1000, 300, 400, 400}}};
+  Make();
+  Connect();
+  editor().mouseDown(AtCamera(1200, 500));
+  editor().mouseUp(AtCamera(1200, 500));
+  board.mirror->setValue(true);
+  Drain();
+  camera.vision.log.clear();
+  Key(Qt::Key_Up);
+  EXPECT_EQ(camera.vision.editorRequests(), std::vector<std::string>{"SetTransformingRect 2440 295 400 400"});
 }
 
 // --- Base-position panel ---------------------------------------------------------------------
@@ -572,10 +696,112 @@ TEST(BasePositionViewTest, ClickHandlerAndDelayedCollapse) {
   scheduler.advance(1ms);
   queue.Drain();
   EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 30, 30));
-  EXPECT_DOUBLE_EQ(OpacityValue(view.title), 0.0);
+  EXPECT_DOUBLE_EQ(view.title->alphaValue(), 0.0);
   view.expand();
   EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 140, 30));
-  EXPECT_DOUBLE_EQ(OpacityValue(view.title), 1.0);
+  EXPECT_DOUBLE_EQ(view.title->alphaValue(), 1.0);
+}
+
+// Qt's warnings while a test step runs.
+class QtWarnings {
+ public:
+  QtWarnings() {
+    current_ = this;
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+      if (current_) current_->lines.push_back(message.toStdString());
+    });
+  }
+  ~QtWarnings() {
+    qInstallMessageHandler(previous_);
+    current_ = nullptr;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  static inline QtWarnings* current_ = nullptr;
+  QtMessageHandler previous_ = nullptr;
+};
+
+// The animations a view runs now (stopped ones wait for the event loop to delete them).
+std::vector<QAbstractAnimation*> RunningAnimations(const QObject& view) {
+  std::vector<QAbstractAnimation*> running;
+  for (QAbstractAnimation* animation : view.findChildren<QAbstractAnimation*>()) {
+    if (animation->state() == QAbstractAnimation::Running) running.push_back(animation);
+  }
+  return running;
+}
+
+// Pixels of the label's colour inside its frame: the label is drawn.
+int LabelPixels(const QImage& image, const QRect& frame) {
+  return CountPixels(image, frame, [](const QColor& c) { return c.red() > 180 && c.green() > 170 && c.blue() > 170; });
+}
+
+// The pill fades while it is half transparent itself and sits in a view that fades too (the
+// main window's popup and notice do): at each step of the collapse and of the expand after it,
+// no view is painted by two painters, and once expanded its label is drawn again.
+TEST(BasePositionViewTest, FadesWithoutTwoPaintersAndDrawsItsLabelAgainAfterCollapse) {
+  QWidget host;
+  host.resize(200, 50);
+  host.setAutoFillBackground(true);
+  QPalette dark = host.palette();
+  dark.setColor(QPalette::Window, QColor(27, 27, 27));
+  host.setPalette(dark);
+  OpacityOf(&host)->setOpacity(0.9);
+  BasePositionView view({"Base position", CORVALLE_APP_RESOURCE_DIR "/icon_editposition.png", nullptr, nullptr, 1.0},
+                        &host);
+  view.setGeometry(10, 10, 140, 30);
+  view.setup();
+  host.show();
+  const QRect label = view.title->geometry().translated(view.pos());
+  const QImage expanded = host.grab().toImage();
+  ASSERT_GT(LabelPixels(expanded, label), 20) << "the label shows at first";
+
+  // Steps the animations the view runs now (they run on Qt's clock otherwise).
+  auto step = [&](double fraction) {
+    for (QAbstractAnimation* animation : RunningAnimations(view)) {
+      animation->setCurrentTime(static_cast<int>(animation->totalDuration() * fraction));
+    }
+  };
+  QtWarnings warnings;
+  view.setAlphaValue(0.5);
+  view.collapse(0ms);
+  for (double f : {0.25, 0.5, 0.75}) {
+    step(f);
+    host.repaint();  // as the screen shows it
+  }
+  step(1.0);
+  view.setAlphaValue(1.0);
+  EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 30, 30));
+  EXPECT_DOUBLE_EQ(view.title->alphaValue(), 0.0);
+  const QImage collapsed = host.grab().toImage();
+  EXPECT_EQ(LabelPixels(collapsed, label), 0) << "collapsed to its icon";
+
+  view.expand();
+  for (double f : {0.25, 0.5, 0.75}) {
+    step(f);
+    host.repaint();  // as the screen shows it
+  }
+  step(1.0);
+  EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.size() << " warnings, first: " << warnings.lines.front();
+  const QImage again = host.grab().toImage();
+  EXPECT_GT(LabelPixels(again, label), LabelPixels(expanded, label) * 3 / 4) << "the label is drawn after expand";
+  QDir().mkpath(CORVALLE_SCREENSHOT_DIR);
+  collapsed.save(CORVALLE_SCREENSHOT_DIR "/base_position_collapsed.png");
+  again.save(CORVALLE_SCREENSHOT_DIR "/base_position_expanded_again.png");
+}
+
+// A widening asked while a shrinking runs stops it: the last asked wins.
+TEST(BasePositionViewTest, AnExpandDuringACollapseStopsIt) {
+  BasePositionView view({"Base position", "", nullptr, nullptr, 1.0});
+  view.resize(140, 30);
+  view.setup();
+  view.collapse(0ms);
+  view.expand();
+  const auto animations = RunningAnimations(view);
+  EXPECT_EQ(animations.size(), 2u) << "one for the pill, one for the label";
+  for (QAbstractAnimation* animation : animations) animation->setCurrentTime(animation->totalDuration());
+  EXPECT_EQ(view.backgroundView->geometry(), QRect(0, 0, 140, 30));
+  EXPECT_DOUBLE_EQ(view.title->alphaValue(), 1.0);
 }
 
 // --- Connect screen --------------------------------------------------------------------------
@@ -691,3 +917,4 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+

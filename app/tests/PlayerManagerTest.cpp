@@ -28,19 +28,17 @@ cv::Mat Solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 // ---- Converter ----
 
-TEST(ConverterTest, EveryGreyHasNeutralChromaAndTheEndsAreStudioRange) {
+// The buffers are marked full range, so the picture must be full range too: white is Y 255 and
+// black Y 0 (studio range, 235 and 16, would wash the picture out).
+TEST(ConverterTest, EveryGreyHasNeutralChromaAndTheEndsAreFullRange) {
   auto buffer = PixelBuffer::Create(PixelFormat::NV12FullRange, 2, 2);
   for (int grey = 0; grey < 256; ++grey) {
     const auto g = static_cast<std::uint8_t>(grey);
     ASSERT_TRUE(Converter::pixelBufferToImage(*buffer, Solid(2, 2, g, g, g)));
     EXPECT_EQ(UAt(*buffer, 0, 0), 128) << grey;
     EXPECT_EQ(VAt(*buffer, 0, 0), 128) << grey;
-    EXPECT_EQ(YAt(*buffer, 1, 1), static_cast<int>(0.859 * grey + 16)) << grey;
+    EXPECT_EQ(YAt(*buffer, 1, 1), grey) << grey;
   }
-  Converter::pixelBufferToImage(*buffer, Solid(2, 2, 255, 255, 255));
-  EXPECT_EQ(YAt(*buffer, 0, 0), 235);
-  Converter::pixelBufferToImage(*buffer, Solid(2, 2, 0, 0, 0));
-  EXPECT_EQ(YAt(*buffer, 0, 0), 16);
 }
 
 TEST(ConverterTest, ColoursFollowTheFormulaAndChromaComesFromTheBlocksTopLeft) {
@@ -54,16 +52,22 @@ TEST(ConverterTest, ColoursFollowTheFormulaAndChromaComesFromTheBlocksTopLeft) {
   ASSERT_TRUE(Converter::pixelBufferToImage(*buffer, ramp));
   for (int x = 0; x < 8; ++x) {
     const double r = x * 36, g = 255 - x * 30, b = x * 20;
-    EXPECT_EQ(YAt(*buffer, x, 0), static_cast<int>(0.257 * r + 0.504 * g + 0.098 * b + 16)) << x;
+    EXPECT_EQ(YAt(*buffer, x, 0), std::lround(0.299 * r + 0.587 * g + 0.114 * b)) << x;
     if (x % 2 == 0) {
-      EXPECT_EQ(UAt(*buffer, x, 0), static_cast<int>(-0.148 * r - 0.291 * g + 0.439 * b + 128)) << x;
-      EXPECT_EQ(VAt(*buffer, x, 0), static_cast<int>(0.439 * r - 0.368 * g - 0.071 * b + 128)) << x;
+      EXPECT_EQ(UAt(*buffer, x, 0), std::lround(128 - 0.168736 * r - 0.331264 * g + 0.5 * b)) << x;
+      EXPECT_EQ(VAt(*buffer, x, 0), std::lround(128 + 0.5 * r - 0.418688 * g - 0.081312 * b)) << x;
     }
   }
+  // Red, as JPEG's full-range YCbCr gives it; the same from a BGR video frame.
   Converter::pixelBufferToImage(*buffer, Solid(8, 2, 255, 0, 0));
-  EXPECT_EQ(YAt(*buffer, 0, 0), 81);
-  EXPECT_EQ(UAt(*buffer, 0, 0), 90);
-  EXPECT_EQ(VAt(*buffer, 0, 0), 239);
+  EXPECT_EQ(YAt(*buffer, 0, 0), 76);
+  EXPECT_EQ(UAt(*buffer, 0, 0), 85);
+  EXPECT_EQ(VAt(*buffer, 0, 0), 255);
+  auto fromVideo = PixelBuffer::Create(PixelFormat::NV12FullRange, 8, 2);
+  ASSERT_TRUE(Converter::pixelBufferFromBgr(*fromVideo, cv::Mat(2, 8, CV_8UC3, cv::Scalar(0, 0, 255))));
+  EXPECT_EQ(YAt(*fromVideo, 0, 0), 76);
+  EXPECT_EQ(UAt(*fromVideo, 0, 0), 85);
+  EXPECT_EQ(VAt(*fromVideo, 0, 0), 255);
 }
 
 TEST(ConverterTest, APictureLargerThanTheBufferWritesOnlyWhatFits) {
@@ -71,9 +75,10 @@ TEST(ConverterTest, APictureLargerThanTheBufferWritesOnlyWhatFits) {
   auto bytes = buffer->mutablePlane(0);
   std::fill(bytes.begin(), bytes.end(), 7);
   ASSERT_TRUE(Converter::pixelBufferToImage(*buffer, Solid(40, 30, 255, 255, 255)));  // ASan would see an overrun
-  EXPECT_EQ(YAt(*buffer, 3, 1), 235);
+  EXPECT_EQ(YAt(*buffer, 3, 1), 255);
   EXPECT_EQ(buffer->plane(0)[4], 7);  // row padding past the width stays as it was
   EXPECT_FALSE(Converter::pixelBufferToImage(*buffer, cv::Mat(2, 2, CV_8UC3)));
+  EXPECT_FALSE(Converter::pixelBufferFromBgr(*buffer, Solid(2, 2, 1, 2, 3)));
 }
 
 // ---- The player ----
@@ -101,7 +106,7 @@ class PlayerManagerTest : public CameraFixture {
   }
   // The clip frame a delivered frame shows, from its grey level.
   static int ClipIndex(const PixelBuffer& frame) {
-    return static_cast<int>(std::lround((YAt(frame, 10, 10) - 16) / 0.859 / 20));
+    return static_cast<int>(std::lround(YAt(frame, 10, 10) / 20.0));
   }
   std::vector<int> Indices() const {
     std::vector<int> out;
@@ -164,10 +169,10 @@ TEST_F(PlayerManagerTest, ImagesArePushedEveryHundredMillisecondsAndStepWithWrap
   EXPECT_EQ(player->status->value(), PlayerStatus::playing);
   Advance(1000ms, 10ms);
   EXPECT_EQ(frames.size(), 11u);  // at once, then every 100 ms
-  EXPECT_EQ(YAt(*frames.back(), 0, 0), 16);
+  EXPECT_EQ(YAt(*frames.back(), 0, 0), 0);
   player->stepBackward();  // from the first to the third
   EXPECT_EQ(player->currentIndex(), 2);
-  EXPECT_EQ(YAt(*player->imagePixel(), 0, 0), static_cast<int>(0.859 * 200 + 16));
+  EXPECT_EQ(YAt(*player->imagePixel(), 0, 0), 200);
   player->stepForward();  // and back round to the first
   EXPECT_EQ(player->currentIndex(), 0);
   player->pause();
@@ -200,7 +205,9 @@ TEST_F(PlayerManagerTest, AReadyFileReplacesTheCameraAndItsFramesReachTheService
   EXPECT_EQ(manager->cameraFormat(), (CameraFormat{8, 6, 0, 0, false}));
   EXPECT_FALSE(manager->isWatchdogRunning());
   const std::string face = (folder.path() / "cache/corvalle/face").string() + "/";
-  EXPECT_THAT(Service()->CallsStartingWith("setup"), ElementsAre("setup(8,6,1280,720,1280,320,8,6,false," + face + ")"));
+  // The preview (control size) takes the file's shape: 1280 wide, 8 x 6 gives 960 high.
+  EXPECT_THAT(Service()->CallsStartingWith("setup"), ElementsAre("setup(8,6,1280,720,1280,960,8,6,false," + face + ")"));
+  EXPECT_EQ(manager->controlResolution().height, 960);
   EXPECT_TRUE(manager->firstFrame());
   Service()->autoComplete = true;
   Advance(1000ms);

@@ -14,7 +14,7 @@
 
 // A vision service that records every call as one line and answers from a small region table.
 // Regions hold their rectangle; one that runs over the right border continues at the left one.
-class RecordingRegionEditService final : public IRegionEditService {
+class RecordingRegionEditService : public IRegionEditService {
  public:
   struct Region {
     int id;
@@ -94,7 +94,7 @@ class RecordingRegionEditService final : public IRegionEditService {
 
   int held = 0;
 
- private:
+ protected:
   Region* find(int id) {
     for (Region& r : regions)
       if (r.id == id) return &r;

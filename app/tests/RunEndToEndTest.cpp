@@ -189,6 +189,9 @@ std::string ReadAll(const fs::path& file) {
 }
 
 constexpr int kOutputWidth = 1280, kOutputHeight = 720;
+// Each display mode stays until this many of its pictures reached the relay (no frame counts
+// within a fixed time: a loaded machine only takes longer).
+constexpr int kModeFrames = 8;
 constexpr int kPanoramaWidth = 4992, kPanoramaHeight = 1248;
 constexpr int kStripHeight = kOutputWidth * kPanoramaHeight / kPanoramaWidth;  // 320
 
@@ -303,6 +306,18 @@ class RunEndToEndTest : public ::testing::Test {
   std::vector<std::string> environment;
 };
 
+// Without a display the program writes its offscreen screen to the temporary folder first; a
+// TMPDIR that names a missing folder must not stop it there (it goes on to read its arguments).
+TEST_F(RunEndToEndTest, AMissingTemporaryFolderDoesNotStopTheStart) {
+  std::vector<std::string> missingTmp = environment;
+  std::erase_if(missingTmp, [](const std::string& e) { return e.rfind("QT_QPA_PLATFORM=", 0) == 0; });
+  missingTmp.push_back("TMPDIR=" + (root / "no such folder").string());
+  Child app({CORVALLE_APP, "--no-such-option"}, missingTmp, root / "corvalle.log");
+  ASSERT_TRUE(app.started());
+  EXPECT_EQ(app.wait(60s), 2) << ReadAll(root / "corvalle.log");
+  EXPECT_NE(ReadAll(root / "corvalle.log").find("unknown argument \"--no-such-option\""), std::string::npos);
+}
+
 TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAndNothingStaysBehind) {
   const fs::path video = root / "camera.avi";
   LocalWebService webService;
@@ -315,7 +330,8 @@ TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAn
     Child client({CORVALLE_CAMERA_CLIENT, "--socket", socket, "--video", video.string()}, environment,
                  root / "client.log");
     Child app({CORVALLE_APP, "--simulated-camera", "--relay-socket", socket, "--output", (root / "out").string(),
-               "--mode-seconds", "1", "--web-service", webService.address()},
+               "--mode-seconds", "0.5", "--mode-frames", std::to_string(kModeFrames), "--web-service",
+               webService.address()},
               environment, root / "corvalle.log");
     ASSERT_TRUE(client.started() && app.started());
 
@@ -330,6 +346,19 @@ TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAn
 
   const std::string log = ReadAll(root / "corvalle.log");
   EXPECT_NE(log.find("frame rates over"), std::string::npos) << log;
+  const auto unsettled = log.find("did not settle");
+  EXPECT_EQ(unsettled, std::string::npos) << "every mode's pictures came, the grid's cells too: "
+                                          << log.substr(unsettled == std::string::npos ? 0 : unsettled, 160);
+  // No view was painted by two painters at once (the base-position panel fades as the camera
+  // connects), and the build tree's installed settings hold every folder an install makes, so
+  // no text lookup logs a missing one.
+  EXPECT_EQ(log.find("QPainter::begin"), std::string::npos) << log;
+  const fs::path logFolder = root / "state" / "Corvalle" / "log";
+  ASSERT_TRUE(fs::is_directory(logFolder));
+  for (const auto& day : fs::directory_iterator(logFolder)) {
+    const std::string lines = ReadAll(day.path());
+    EXPECT_EQ(lines.find("Error while enumerating"), std::string::npos) << day.path() << "\n" << lines.substr(0, 2000);
+  }
 
   // Every display mode was set and photographed, in the compact strip the stream brings (the
   // 4992 x 1248 preview at 128 points high beside the 40-point board column).
@@ -369,7 +398,7 @@ TEST_F(RunEndToEndTest, FramesReachTheCameraClientWhileEveryDisplayModeIsShownAn
       ++gridFrames;
     }
   }
-  EXPECT_GT(frames, 100);
+  EXPECT_GE(frames, kModeFrames * static_cast<int>(11)) << "each mode's pictures reached the camera";
   EXPECT_GT(panoramaFrames, 0);
   EXPECT_GT(gridFrames, 0) << "no picture of four people in a grid";
 

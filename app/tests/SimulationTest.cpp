@@ -34,6 +34,9 @@ TEST(LaunchOptionsTest, CommandLines) {
       {{"--web-service", "http://"}, false, "--web-service takes an http:// or https:// address, not \"http://\""},
       {{"--web-service", "https://a b/"}, false, "--web-service takes an http:// or https:// address, not \"https://a b/\""},
       {{"--web-service", "http://127.0.0.1:9"}, true, ""},
+      {{"--mode-frames", "12"}, true, ""},
+      {{"--mode-frames", "-1"}, false, "--mode-frames takes a count of pictures from 0 to 10000, not \"-1\""},
+      {{"--mode-frames", "3.5"}, false, "--mode-frames takes a count of pictures from 0 to 10000, not \"3.5\""},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -187,6 +190,37 @@ TEST(DisplayModeTourTest, EveryModeIsSetShownForItsTimeAndPhotographedThenTheTou
   EXPECT_EQ(events[2 * modes - 1], "photo audioFit");
   EXPECT_EQ(events.back(), "finished");
   EXPECT_FALSE(tour.isRunning());
+}
+
+// A mode is left once its dwell is over and its picture has settled, whatever the time that
+// takes; one that never settles is left at the bound, said so, and the walk goes on.
+TEST(DisplayModeTourTest, EachModeWaitsForItsPictureWithinABound) {
+  ManualScheduler scheduler;
+  std::vector<std::string> events;
+  int pollsOfGrid = 0;
+  DisplayModeTour tour(
+      scheduler, 1s,
+      {[&](Display mode) { events.push_back("set " + DisplayModeTour::nameOf(mode)); },
+       [&](Display, const std::string& name) { events.push_back("photo " + name); },
+       [&] { events.push_back("finished"); },
+       [&](Display mode) {
+         if (mode == Display::grid) return ++pollsOfGrid > 5;  // settles on the sixth look
+         return mode != Display::twoGroup;                       // never settles
+       },
+       [&](Display mode) { events.push_back("unsettled " + DisplayModeTour::nameOf(mode)); }},
+      10s);
+  tour.start();
+  scheduler.advance(2s);  // compose and focus settle at their dwell
+  EXPECT_EQ(events.back(), "set grid");
+  scheduler.advance(1s + 4 * DisplayModeTour::kSettlePoll);
+  EXPECT_EQ(events.back(), "set grid") << "the grid's picture is not there yet";
+  scheduler.advance(DisplayModeTour::kSettlePoll);
+  EXPECT_EQ(events.back(), "set presentation");
+  scheduler.advance(60s);
+  EXPECT_EQ(events.back(), "finished");
+  const auto twoGroup = std::find(events.begin(), events.end(), "unsettled twoGroup");
+  ASSERT_NE(twoGroup, events.end());
+  EXPECT_EQ(*(twoGroup + 1), "photo twoGroup") << "photographed as it is, then the walk goes on";
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QLayout>
-#include <QToolButton>
+#include <QImage>
 
 #include "BoardFixture.h"
 #include "Controller/ControlBoard/CustomButton.h"
+#include "Controller/ControlBoard/PageArrowButton.h"
 #include "Controller/ControlBoard/SmallControlBoardController.h"
 #include "Controller/ControlBoard/ViewAlpha.h"
+#include "PixelCount.h"
 
 namespace {
 
@@ -151,19 +153,61 @@ TEST_F(SmallControlBoardTest, DefaultModeAndFallbackToCompose) {
   EXPECT_TRUE(Shown(1)->isSelected);
 }
 
-TEST_F(SmallControlBoardTest, ScreenshotsOfTheCompactBoard) {
-  Config().focusMode = Config().gridMode = Config().presentationMode = true;
-  Config().speakerMode = Config().singleSpeakerMode = true;
-  Board().resize(48, 200);
+// Pixels of the arrow colours (light on the board's grey) inside `area`.
+int LightPixels(const QImage& image, const QRect& area) {
+  return CountPixels(image, area, [](const QColor& c) { return c.red() > 150 && c.green() > 150 && c.blue() > 150; });
+}
+
+// The column as the compact window shows it, 40 x 128, on each of three pages: every shown
+// button whole inside the column, none over another or over an arrow, and each arrow that leads
+// somewhere drawn as a thin chevron (not a box), the other one not drawn.
+TEST_F(SmallControlBoardTest, EveryPageShowsWholeButtonsAndDrawnArrowsInTheColumn) {
+  Config().focusMode = Config().bodyFitMode = Config().gridMode = Config().presentationMode = true;
+  Config().speakerMode = Config().panoramaMode = true;
+  Board().resize(SmallControlBoardController::kColumnWidth, SmallControlBoardController::kColumnHeight);
   Board().show();
   Settle();
   SaveScreenshot(&Board(), "compact-board-disconnected");
   camera.display->setValue(11);
   Connect();
-  SaveScreenshot(&Board(), "compact-board-connected");
-  Board().onClickNext();
-  SaveScreenshot(&Board(), "compact-board-page-2");
-  EXPECT_THAT(Page(), ElementsAre(13, 14, -1));
+  ASSERT_EQ(Board().maxPage, 3);
+  const QRect column = Board().rect();
+  for (int page = 0; page < Board().maxPage; ++page) {
+    SCOPED_TRACE(page);
+    if (page > 0) Board().onClickNext();
+    ASSERT_EQ(Board().currentPageIndex, page);
+    const QImage image = Board().grab().toImage();
+    SaveScreenshot(&Board(), QString("compact-board-page-%1").arg(page + 1));
+
+    std::vector<QRect> shown;
+    QLayout* stack = Board().displayStackView0->layout();
+    for (int i = 0; i < stack->count(); ++i) {
+      CustomButton* button = Shown(i);
+      if (button->property("placeholder").toBool()) continue;
+      const QRect frame(button->mapTo(&Board(), QPoint(0, 0)), button->size());
+      EXPECT_EQ(frame.size(), QSize(30, 30));
+      EXPECT_TRUE(column.contains(frame)) << "button " << i << " at " << frame.y();
+      for (const QRect& other : shown) EXPECT_FALSE(frame.intersects(other)) << "button " << i;
+      shown.push_back(frame);
+    }
+    EXPECT_EQ(shown.size(), page == 2 ? 1u : 3u);
+    for (PageArrowButton* arrow : {Board().preButton, Board().nextButton}) {
+      const QRect area = arrow->geometry();
+      EXPECT_TRUE(column.contains(area));
+      for (const QRect& button : shown) EXPECT_FALSE(area.intersects(button));
+      const bool leads = arrow == Board().preButton ? page > 0 : page < Board().maxPage - 1;
+      EXPECT_EQ(arrow->isVisible(), leads);
+      const int light = LightPixels(image, area);
+      if (leads) {
+        EXPECT_GT(light, 8) << "the chevron is drawn";
+        EXPECT_LT(light, area.width() * area.height() / 5) << "a chevron, not a box";
+      } else {
+        EXPECT_EQ(light, 0);
+      }
+    }
+  }
+  Board().onClickPrev();
+  EXPECT_THAT(Page(), ElementsAre(12, 13, 14));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "Controller/Main/UpdateController.h"
+#include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/Main/UpdateView.h"
+#include "dispatch/ManualScheduler.h"
 #include "WebServiceFixture.h"
 
 using nlohmann::json;
@@ -198,7 +200,8 @@ TEST_F(UpdatePrompt, DownloadLinkCarriesTheCameraId) {
 
 // The notice's widgets follow the controller in each mode; each state is saved as a picture.
 TEST_F(UpdatePrompt, ViewShowsTheElementsOfItsMode) {
-  UpdateView view(*controller, *languages);
+  ManualScheduler scheduler;
+  UpdateView view(*controller, *languages, scheduler);
   view.resize(420, UpdateView::kAutoModeHeight);
   struct Case {
     const char* name;
@@ -232,7 +235,20 @@ TEST_F(UpdatePrompt, ViewShowsTheElementsOfItsMode) {
 
   view.okButton->click();
   EXPECT_EQ(displays.back(), false);
-  view.rememberButton->click();
+  // The remember box is the custom button: selected, state on, the active border and the
+  // selected face; a second click gives the unselected look back.
+  CustomButton& remember = *view.rememberButton;
+  Offer(UpdateMode::auto_, Answer(false, "", true, "2.1"));
+  remember.click();
   EXPECT_TRUE(controller->rememberSelected());
-  EXPECT_TRUE(view.rememberButton->isChecked());
+  EXPECT_TRUE(remember.isSelected);
+  EXPECT_TRUE(remember.state());
+  EXPECT_EQ(remember.layerBorderColor(), remember.activeBorderColor());
+  EXPECT_EQ(remember.image().toImage(), remember.selectedImage().toImage());
+  view.grab().save("screenshots/update_prompt_remember_selected.png");
+  remember.click();
+  EXPECT_FALSE(controller->rememberSelected());
+  EXPECT_FALSE(remember.isSelected || remember.state());
+  EXPECT_EQ(remember.layerBorderColor(), remember.borderColor());
+  EXPECT_EQ(remember.image().toImage(), remember.unselectedImage().toImage());
 }

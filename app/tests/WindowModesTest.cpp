@@ -1,5 +1,7 @@
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 
@@ -12,6 +14,7 @@
 #include "Controller/Main/WindowGeometry.h"
 #include "Controller/Main/WindowModeController.h"
 #include "MainWindowFixture.h"
+#include "PixelCount.h"
 
 using namespace std::chrono_literals;
 using namespace WindowGeometry;
@@ -126,7 +129,7 @@ TEST_F(WindowModesTest, CompactSwitchRunsAfterTheDelayAndShapesTheWindow) {
   EXPECT_TRUE(modes.isSimpleMode());
   EXPECT_EQ(window.geometry(), QRect(1072, 90, 268, 128));
   EXPECT_EQ(window.minimumSize(), QSize(268, 128));
-  EXPECT_EQ(window.maximumSize(), QSize(268, 128));
+  EXPECT_EQ(window.maximumSize(), QSize(1440, 128)) << "not one fixed size: the manager offers maximise";
   EXPECT_EQ(windowLevel(window), WindowLevel::floating);
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(content.boardWidth, compactBoardWidth);
@@ -136,6 +139,13 @@ TEST_F(WindowModesTest, CompactSwitchRunsAfterTheDelayAndShapesTheWindow) {
   }
   QTest::qWait(1);
   saveScreenshot(&window, "compact-window");
+
+  // The window manager's maximise of the strip is zoom: the full window comes back.
+  window.setWindowState(Qt::WindowMaximized);
+  EXPECT_FALSE(modes.isSimpleMode());
+  EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMaximized));
+  EXPECT_EQ(windowLevel(window), WindowLevel::normal);
+  EXPECT_EQ(window.geometry().size(), defaultFullSize);
 }
 
 TEST_F(WindowModesTest, TwoQuickRequestsRepeatTheSameSwitch) {
@@ -387,6 +397,52 @@ TEST_F(WindowModesTest, MainWindowIsCentredWithRoundedCorners) {
   window.resize(1000, 600);
   EXPECT_FALSE(window.mask().contains(QPoint(998, 598)));
   EXPECT_TRUE(window.mask().contains(QPoint(900, 500)));
+}
+
+
+// Pixels of `area` that stand out from the colour at its right end (no title reaches there):
+// the titles a user can read.
+int ReadablePixels(const QImage& image, const QRect& area) {
+  const int background = qGray(image.pixel(area.right() - 2, area.center().y()));
+  return CountPixels(image, area, [background](const QColor& c) { return std::abs(qGray(c.rgb()) - background) > 90; });
+}
+
+// The menu bar of the clear, round-cornered window, as a desktop without a compositor shows it
+// (over black): its titles stand out from its band, and so do a menu's items.
+class MainWindowMenuBarTest : public MainWindowFixture {};
+
+TEST_F(MainWindowMenuBarTest, TitlesAndItemsReadOnTheClearWindow) {
+  FixedMainScreen screen{kScreen};
+  CustomWindow window;
+  auto* bar = new QMenuBar;
+  QMenu* application = bar->addMenu("Corvalle");
+  application->addAction("About");
+  application->addAction("Quit");
+  bar->addMenu("Edit")->addAction("Auto detect");
+  bar->addMenu("Help");
+  window.setMenuBar(bar);
+  window.setCentralWidget(new QWidget);
+  window.resize(800, 500);
+  MainWindowController controller(window, screen);
+  controller.windowDidLoad();
+  window.show();
+  QTest::qWait(1);
+
+  QImage shown(window.size(), QImage::Format_RGB32);
+  shown.fill(Qt::black);
+  QPainter painter(&shown);
+  painter.drawImage(0, 0, window.grab().toImage());
+  painter.end();
+  const QRect band = bar->geometry();
+  ASSERT_GT(band.height(), 10);
+  EXPECT_GT(ReadablePixels(shown, band), 40) << "titles readable on the band";
+  EXPECT_LT(ReadablePixels(shown, band), band.width() * band.height() / 4) << "a band, not noise";
+  QDir().mkpath(CORVALLE_SCREENSHOT_DIR);
+  EXPECT_TRUE(shown.copy(0, 0, shown.width(), band.bottom() + 40).save(CORVALLE_SCREENSHOT_DIR "/menu-bar.png"));
+
+  application->adjustSize();
+  const QImage menu = application->grab().toImage();
+  EXPECT_GT(ReadablePixels(menu, menu.rect().adjusted(2, 2, -2, -2)), 20) << "menu items readable";
 }
 
 }  // namespace

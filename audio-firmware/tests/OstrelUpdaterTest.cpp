@@ -30,7 +30,11 @@ struct UpdaterRig {
     firmware = (volumes->Root() / "fw.swu").string();
     std::ofstream(firmware) << "firmware";
     SimulatedAudioDevice::Hooks hooks;
-    hooks.mountVolume = [this] { volume = volumes->AddVolume("AUDIO", "mtk_disk", "0123456789"); };
+    hooks.mountVolume = [this] {
+      volume = volumes->AddVolume("AUDIO", "mtk_disk", "0123456789");
+      // A folder in the firmware file's place cannot be replaced: the copy to the volume fails.
+      if (blockVolume) std::filesystem::create_directories(volume + "/update.swu/in-the-way");
+    };
     hooks.firmwareHandedOver = [this] { return !volumes->IsListed(volume); };
     device = std::make_shared<SimulatedAudioDevice>(*loop, SimulatedAudioDevice::Identity{}, behaviour, hooks);
     if (plugged) device->Plug();
@@ -53,6 +57,7 @@ struct UpdaterRig {
   std::shared_ptr<SimulatedAudioDevice> device;
   std::string firmware;
   std::string volume;
+  bool blockVolume = false;
   std::vector<std::string> lines;
   std::unique_ptr<OstrelUpdater> updater;
 };
@@ -83,7 +88,9 @@ TEST(OstrelUpdaterCallbacks, EachFailureReachesExactlyOneErrorCallback) {
     int installation;
   };
   const std::vector<Case> cases{
-      {"save fails", [](UpdaterRig& r) { std::filesystem::remove(r.firmware); }, 1, 0},
+      {"save fails", [](UpdaterRig& r) { r.blockVolume = true; }, 1, 0},
+      {"no firmware file", [](UpdaterRig& r) { std::filesystem::remove(r.firmware); }, 0, 1},
+      {"an empty firmware file", [](UpdaterRig& r) { std::ofstream(r.firmware, std::ios::trunc).flush(); }, 0, 1},
       {"eject fails", [](UpdaterRig& r) { r.volumes->failEject = true; }, 0, 1},
       {"no device", [](UpdaterRig& r) { r.device->Unplug(); }, 0, 1},
       {"device stays away", [](UpdaterRig& r) { r.device->behaviour().returns = false; }, 0, 1},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "FirmwareRig.h"
 
 namespace {
@@ -160,6 +163,9 @@ struct FailureCase {
   std::function<void(FirmwareRig&)> setup;
   std::string message;
   bool namesDevice;
+  // "reboot" commands in all: a failure between "kernel_1" and the device's acceptance of
+  // "start_update" sends one to take the device out of its update mode.
+  int reboots = 0;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.title; }
@@ -182,6 +188,11 @@ TEST_P(UpdateFlowFailure, EndsInTheErrorStateWithTheMessage) {
                                    [](const auto& n) { return n.name == HIDManagerError; })->object;
   EXPECT_EQ(*NotificationText(error, "id"), c.namesDevice ? "SIM0001" : "");
   EXPECT_EQ(*NotificationText(error, "name"), c.namesDevice ? "Simulated Audio" : "");
+  const Strings commands = rig.device->Commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "reboot"), c.reboots);
+  if (c.reboots > 0) {
+    EXPECT_EQ(rig.device->CurrentMode(), SimulatedAudioDevice::Mode::normal);
+  }
 }
 
 void Silent(SimulatedAudioDevice::Behaviour& b, const std::string& command) { b.silentCommands.insert(command); }
@@ -191,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"NoDevice", nullptr, [](FirmwareRig& r) { r.device->Unplug(); }, "Communication error!!", false},
         FailureCase{"IdentityUnanswered", [](auto& b) { Silent(b, "get_date"); }, nullptr, "Communication error!!", false},
-        FailureCase{"StartUnanswered", [](auto& b) { Silent(b, "start_update"); }, nullptr, "Communication error!!", false},
+        FailureCase{"StartUnanswered", [](auto& b) { Silent(b, "start_update"); }, nullptr, "Communication error!!", false,
+                    1},
         FailureCase{"StateUnanswered", [](auto& b) { Silent(b, "get_state"); }, nullptr, "Communication error!!", false},
         FailureCase{"GarbageFlag", [](auto& b) { b.rawAnswers["get_update_flag"] = {0x3F, 0x03, 'a', 'b', 'c'}; },
                     nullptr, "Communication error!!", false},
@@ -203,28 +215,46 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoStorageAfterRemount", [](auto& b) { b.updateFlag = 2; },
                     [](FirmwareRig& r) { r.mountsVolume = false; }, "Can not get storage!!", false},
         FailureCase{"FirmwareMissing", nullptr, [](FirmwareRig& r) { r.manager->filePath = "/nonexistent/fw.swu"; },
-                    "Can not save file!!", true},
+                    HIDManager::kFirmwareFileError, true},
+        FailureCase{"FirmwareIsAFolder", nullptr, [](FirmwareRig& r) { r.manager->filePath = r.volumes.Root().string(); },
+                    HIDManager::kFirmwareFileError, true},
+        FailureCase{"FirmwareEmpty", nullptr, [](FirmwareRig& r) { std::ofstream(r.firmware, std::ios::trunc).flush(); },
+                    HIDManager::kFirmwareFileError, true},
         FailureCase{"OldFirmwareCannotBeRemoved", nullptr,
                     [](FirmwareRig& r) {
                       r.MountVolumeNow();
                       std::filesystem::create_directories(r.volumePath + "/update.swu/inside");
                     },
-                    "Can not save file!!", true},
+                    "Can not save file!!", true, 1},
         FailureCase{"EjectRefused", nullptr, [](FirmwareRig& r) { r.volumes.failEject = true; },
-                    "Can not eject mass storage!!", true},
+                    "Can not eject mass storage!!", true, 1},
         FailureCase{"StartAnsweredLowerCase", [](auto& b) { b.startUpdateAnswer = "ok"; }, nullptr,
-                    "Can not start Update!!", true},
+                    "Can not start Update!!", true, 1},
         FailureCase{"InstallFails", [](auto& b) { b.installStates = {"9"}; }, nullptr,
                     "Invalid state!![Upgrage fail]", true},
         FailureCase{"InstallOddState", [](auto& b) { b.installStates = {"10"}; }, nullptr,
                     "Invalid state!![state = 0x0A]", true},
         FailureCase{"FinalStateProcessing", [](auto& b) { b.finalState = "8"; }, nullptr,
-                    "Invalid state!![Processing]", true},
+                    "Invalid state!![Processing]", true, 1},
         FailureCase{"NeverComesBack", [](auto& b) { b.returns = false; }, nullptr, "Get HID Device failed!!", false},
-        FailureCase{"NeverDropsOff", [](auto& b) { b.dropsOff = false; }, nullptr, "Get HID Device failed!!", false},
+        FailureCase{"NeverDropsOff", [](auto& b) { b.dropsOff = false; }, nullptr, "Get HID Device failed!!", false, 1},
         FailureCase{"ProcessingForever", [](auto& b) { b.installStates = {"8"}; }, nullptr,
                     HIDManager::kInstallTimeoutError, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });
+
+// A package that is not a regular, non-empty file is refused before anything is said to the
+// device: it never leaves its normal mode for a firmware it cannot be given.
+TEST(UpdateFlowFailure, ABadPackageIsRefusedBeforeTheDeviceIsTouched) {
+  FirmwareRig rig;
+  std::filesystem::remove(rig.firmware);
+  std::filesystem::create_directories(rig.firmware);
+  rig.Start();
+  rig.Seconds(20);
+  EXPECT_EQ(rig.Errors(), Strings{HIDManager::kFirmwareFileError});
+  EXPECT_TRUE(rig.device->Commands().empty());
+  EXPECT_EQ(rig.device->CurrentMode(), SimulatedAudioDevice::Mode::normal);
+  EXPECT_EQ(rig.loop.ActiveTimers(), 0u);
+}
 
 TEST(UpdateFlowFailureTiming, DeviceThatNeverReturnsFailsAfterEightyChecks) {
   SimulatedAudioDevice::Behaviour behaviour;

@@ -31,16 +31,16 @@ void BufferLayoutHandler::DoBufferLayout(const uint8_t* in, uint8_t* out, bool d
   }
   {
     std::lock_guard lock(mutex_);
-    tracked_rects_.clear();
-    untracked_rects_.clear();
-    all_rects_.clear();
-    AddRenderRects(user_tracked_, tracked_rects_);
-    AddRenderRects(user_untracked_, untracked_rects_);
+    frame_.tracked_rects.clear();
+    frame_.untracked_rects.clear();
+    frame_.all_rects.clear();
+    AddRenderRects(user_tracked_, frame_.tracked_rects);
+    AddRenderRects(user_untracked_, frame_.untracked_rects);
   }
-  ClearInvalidRect(tracked_rects_);
-  ClearInvalidRect(untracked_rects_);
-  all_rects_.insert(all_rects_.end(), tracked_rects_.begin(), tracked_rects_.end());
-  all_rects_.insert(all_rects_.end(), untracked_rects_.begin(), untracked_rects_.end());
+  ClearInvalidRect(frame_.tracked_rects);
+  ClearInvalidRect(frame_.untracked_rects);
+  frame_.all_rects.insert(frame_.all_rects.end(), frame_.tracked_rects.begin(), frame_.tracked_rects.end());
+  frame_.all_rects.insert(frame_.all_rects.end(), frame_.untracked_rects.begin(), frame_.untracked_rects.end());
 
   CheckRectIdDuplicate();
   UpdateRenderConfig();
@@ -68,18 +68,18 @@ void BufferLayoutHandler::ClearInvalidRect(std::vector<rect>& rects) {
 }
 
 void BufferLayoutHandler::ClearRenderRects() {
-  tracked_rects_.clear();
-  untracked_rects_.clear();
-  all_rects_.clear();
+  frame_.tracked_rects.clear();
+  frame_.untracked_rects.clear();
+  frame_.all_rects.clear();
 }
 
 void BufferLayoutHandler::CheckRectIdDuplicate() {
-  const int64_t now = clock_.NowMs();
+  const int64_t now = frame_.clock.NowMs();
   if (duplicate_checked_ && now - last_duplicate_check_ms_ < kDuplicateCheckIntervalMs) return;
   duplicate_checked_ = true;
   last_duplicate_check_ms_ = now;
 
-  duplicate_check_ = all_rects_;
+  duplicate_check_ = frame_.all_rects;
   std::sort(duplicate_check_.begin(), duplicate_check_.end(),
             [](const rect& a, const rect& b) { return a.id < b.id; });
   const auto dup = std::adjacent_find(duplicate_check_.begin(), duplicate_check_.end(),
@@ -103,41 +103,33 @@ void BufferLayoutHandler::CheckRectIdDuplicate() {
   LOG_INFO_TEXT("\n--------------------------------------------------\n");
   LOG_INFO_TEXT("[Layout] Duplicate rect id is found. Layout may be incorrectly displayed.\n");
   LOG_INFO_TEXT("Tracked:\n");
-  log_list(tracked_rects_, "tracked_rects");
+  log_list(frame_.tracked_rects, "tracked_rects");
   LOG_INFO_TEXT("\nUntracked:\n");
-  log_list(untracked_rects_, "untracked_rects");
+  log_list(frame_.untracked_rects, "untracked_rects");
   LOG_INFO_TEXT("\n");
 }
 
 void BufferLayoutHandler::UpdateRenderConfig() {
   std::lock_guard lock(mutex_);
-  edit_image_pairs_.clear();
-  display_image_pairs_.clear();
-  display_logo_pairs_.clear();
-  edit_border_pairs_.clear();
-  display_border_pairs_.clear();
+  frame_.working.clear();
 
-  if (user_.display_mode != config_.display_mode) ClearPreviousRenderData();
-  if (user_.focus_pattern != config_.focus_pattern) {
-    ResetTwoGroupModeHistory();
-    ResetAutoFitHistory();
+  if (user_.display_mode != frame_.config.display_mode) ClearPreviousRenderData();
+  if (user_.focus_pattern != frame_.config.focus_pattern) {
+    modes_.Reset(LayoutReset::kFocusPattern, user_);
   }
-  const bool previous_beamforming = config_.beamforming;
+  const bool previous_beamforming = frame_.config.beamforming;
 
-  static_cast<LayoutSettings&>(config_) = user_;
+  static_cast<LayoutSettings&>(frame_.config) = user_;
   user_.dragging_id = -1;
   user_.manual_id = -1;
   user_.hover_id = -1;
-  config_.base_x = src_w_ > 0 ? ((config_.base_x_offset % src_w_) + src_w_) % src_w_ : 0;
-  config_.seam_join_distance = src_w_ / 20;
+  const int W = frame_.geometry.src_w;
+  frame_.config.base_x = W > 0 ? ((frame_.config.base_x_offset % W) + W) % W : 0;
+  frame_.config.seam_join_distance = W / 20;
 
-  if (config_.beamforming != previous_beamforming) {
-    ResetSpeakerTrackingState();
-    ResetTwoGroupModeHistory();
-    ResetFocusVoiceFollowState(false);
-    ResetAudioFitIdQueue();
-    ResetPipFocusId();
-    ResetSpeakerModeViews(false);
+  if (frame_.config.beamforming != previous_beamforming) {
+    frame_.speakers.Reset(LayoutReset::kBeamforming);
+    modes_.Reset(LayoutReset::kBeamforming, user_);
   }
   UpdateGridModePattern();
   frame_name_tags_.clear();
@@ -146,27 +138,18 @@ void BufferLayoutHandler::UpdateRenderConfig() {
 }
 
 void BufferLayoutHandler::UpdateGridModePattern() {
-  config_.grid_cell_count =
-      std::max(1, std::min(config_.grid_maximum, static_cast<int>(all_rects_.size())));
+  frame_.config.grid_cell_count =
+      std::max(1, std::min(frame_.config.grid_maximum, static_cast<int>(frame_.all_rects.size())));
 }
 
 void BufferLayoutHandler::UpdatePIPSmallWindowFactor() {
-  config_.pip_factor = config_.pip_size == 3 ? 0.4f : config_.pip_size == 2 ? 0.3f : 0.2f;
+  frame_.config.pip_factor = frame_.config.pip_size == 3 ? 0.4f : frame_.config.pip_size == 2 ? 0.3f : 0.2f;
 }
 
 void BufferLayoutHandler::ClearPreviousRenderData() {
-  ResetGridModeHistory();
-  ResetGridGroupingHistory();
-  ResetPipModeState();
-  ResetTwoGroupModeHistory();
-  ResetComposeModeHistory();
-  ResetCustomizeModeHistory();
-  ResetSpeakerTrackingState();
-  ResetManualRects();
-  ResetSpeakerModeViews(true);
-  ResetFocusVoiceFollowState(true);
-  ResetAutoFitHistory();
-  ResetGroupMergeSeamCut();
+  modes_.Reset(LayoutReset::kDisplayMode, user_);
+  frame_.speakers.Reset(LayoutReset::kDisplayMode);
+  frame_.grouping.ResetGroupMergeSeamCut();
 }
 
 void BufferLayoutHandler::UpdateNameTagMap() {
@@ -176,8 +159,8 @@ void BufferLayoutHandler::UpdateNameTagMap() {
     const int id = entry.first;
     std::vector<std::string>& strings = entry.second;
     if (strings.empty() || strings[0].empty()) {
-      name_lines_.erase(id);
-      company_title_.erase(id);
+      frame_.name_lines.erase(id);
+      frame_.company_title.erase(id);
       continue;
     }
     std::vector<std::string> lines;
@@ -189,9 +172,9 @@ void BufferLayoutHandler::UpdateNameTagMap() {
       if (end == std::string::npos) break;
       start = end + 1;
     }
-    name_lines_[id] = std::move(lines);
-    company_title_[id] = {strings.size() > 1 ? strings[1] : std::string(),
-                          strings.size() > 2 ? strings[2] : std::string()};
+    frame_.name_lines[id] = std::move(lines);
+    frame_.company_title[id] = {strings.size() > 1 ? strings[1] : std::string(),
+                                strings.size() > 2 ? strings[2] : std::string()};
   }
 }
 
@@ -203,56 +186,35 @@ void BufferLayoutHandler::ClearLayout(uint8_t* picture, int w, int h) {
 }
 
 void BufferLayoutHandler::RenderLayout_NV12(const uint8_t* in, uint8_t* out) {
-  if (out) ClearLayout(out, out_w_, out_h_);
-  main_set_.src = in;
-  main_set_.src_width = src_w_;
-  main_set_.src_height = src_h_;
-  main_set_.dst = out;
-  main_set_.dst_width = out_w_;
-  main_set_.dst_height = out_h_;
-  main_set_.rois.clear();
-  logo_set_.src = images_.default_logo.nv12.get();
-  logo_set_.src_width = images_.default_logo.size.x;
-  logo_set_.src_height = images_.default_logo.size.y;
-  logo_set_.dst = out;
-  logo_set_.dst_width = out_w_;
-  logo_set_.dst_height = out_h_;
-  logo_set_.rois.clear();
+  if (out) ClearLayout(out, frame_.geometry.out_w, frame_.geometry.out_h);
+  frame_.main_set.src = in;
+  frame_.main_set.src_width = frame_.geometry.src_w;
+  frame_.main_set.src_height = frame_.geometry.src_h;
+  frame_.main_set.dst = out;
+  frame_.main_set.dst_width = frame_.geometry.out_w;
+  frame_.main_set.dst_height = frame_.geometry.out_h;
+  frame_.main_set.rois.clear();
+  frame_.logo_set.src = images_.default_logo.nv12.get();
+  frame_.logo_set.src_width = images_.default_logo.size.x;
+  frame_.logo_set.src_height = images_.default_logo.size.y;
+  frame_.logo_set.dst = out;
+  frame_.logo_set.dst_width = frame_.geometry.out_w;
+  frame_.logo_set.dst_height = frame_.geometry.out_h;
+  frame_.logo_set.rois.clear();
 
-  switch (config_.display_mode) {
-    case 0: ComposeModeLayout(); break;
-    case 1:
-      switch (config_.focus_pattern) {
-        case 1: FocusModeLayout(); break;
-        case 2: FocusAutoFitLayout_AudioFit(); break;
-        case 3: FocusAutoFitLayout_BodyFit(); break;
-        default: break;
-      }
-      break;
-    case 2: TopDownModeLayout(); break;
-    case 3:
-      if (config_.grid_merge) GridModeLayout_GroupByDistance();
-      else GridModeLayout();
-      break;
-    case 4: CustomizeModeLayout(); break;
-    case 5: SpeakerModeLayout(true); break;
-    case 6: TwoGroupModeLayout(); break;
-    case 7: GridPIPLayout(); break;
-    case 8: LayoutCenteredPanorama(); break;
-    case 9: SpeakerModeLayout(false); break;
-    default: break;
-  }
+  // A value without a mode publishes empty display lists.
+  if (DisplayModeLayout* mode = modes_.ForMode(frame_.config.display_mode)) mode->Layout();
 }
 
 void BufferLayoutHandler::UpdateUserQueryData() {
   std::lock_guard lock(mutex_);
-  pub_display_mode_ = config_.display_mode;
-  pub_focus_id_ = pip_focus_rects_.empty() ? -1 : pip_focus_rects_.front().id;
-  pub_edit_image_pairs_ = edit_image_pairs_;
-  pub_display_image_pairs_ = display_image_pairs_;
-  pub_display_logo_pairs_ = display_logo_pairs_;
-  pub_edit_border_pairs_ = edit_border_pairs_;
-  pub_display_border_pairs_ = display_border_pairs_;
+  pub_display_mode_ = frame_.config.display_mode;
+  pub_focus_id_ = modes_.grid_pip.FocusedRectId();
+  published_.edit_image = frame_.working.edit_image;
+  published_.display_image = frame_.working.display_image;
+  published_.display_logo = frame_.working.display_logo;
+  published_.edit_border = frame_.working.edit_border;
+  published_.display_border = frame_.working.display_border;
 }
 
 // ---------------------------------------------------------------- queries
@@ -304,24 +266,26 @@ bool CopyOf(const char* function, const std::vector<roi_pair>* list, int capacit
 
 bool BufferLayoutHandler::GetDisplayViewROIPairCount(Ketrel_ROIPairType type, int* count) {
   std::lock_guard lock(mutex_);
-  return CountOf(__func__, SelectList(type, &pub_display_image_pairs_, &pub_display_logo_pairs_, &pub_display_border_pairs_),
+  return CountOf(__func__,
+                 SelectList(type, &published_.display_image, &published_.display_logo, &published_.display_border),
                  count);
 }
 
 bool BufferLayoutHandler::GetDisplayViewROIPairs(Ketrel_ROIPairType type, int capacity, roi_pair* out) {
   std::lock_guard lock(mutex_);
-  return CopyOf(__func__, SelectList(type, &pub_display_image_pairs_, &pub_display_logo_pairs_, &pub_display_border_pairs_),
+  return CopyOf(__func__,
+                SelectList(type, &published_.display_image, &published_.display_logo, &published_.display_border),
                 capacity, out);
 }
 
 bool BufferLayoutHandler::GetEditViewROIPairCount(Ketrel_ROIPairType type, int* count) {
   std::lock_guard lock(mutex_);
-  return CountOf(__func__, SelectList(type, &pub_edit_image_pairs_, nullptr, &pub_edit_border_pairs_), count);
+  return CountOf(__func__, SelectList(type, &published_.edit_image, nullptr, &published_.edit_border), count);
 }
 
 bool BufferLayoutHandler::GetEditViewROIPairs(Ketrel_ROIPairType type, int capacity, roi_pair* out) {
   std::lock_guard lock(mutex_);
-  return CopyOf(__func__, SelectList(type, &pub_edit_image_pairs_, nullptr, &pub_edit_border_pairs_), capacity, out);
+  return CopyOf(__func__, SelectList(type, &published_.edit_image, nullptr, &published_.edit_border), capacity, out);
 }
 
 bool BufferLayoutHandler::GetDataInt(Ketrel_QueryData_Int kind, int* out) {

@@ -107,18 +107,19 @@ void BufferLayoutHandler::InitParams(bool is_360, int src_w, int src_h, int out_
     KETREL_LOG(ERROR) << buffer;
     return;
   }
-  is_360_ = is_360;
-  src_w_ = src_w;
-  src_h_ = src_h;
-  out_w_ = out_w;
-  out_h_ = out_h;
-  edit_w_ = edit_w;
-  edit_h_ = edit_h;
-  output_scale_ = static_cast<float>(out_w) / static_cast<float>(src_w);
-  vertical_output_factor_ = static_cast<float>(out_h) / 720.0f;
-  edit_scale_ = static_cast<float>(edit_w) / static_cast<float>(src_w);
-  cell_gap_ = SaturatingInt(output_scale_ * 20.0f);
-  if (cell_gap_ % 2 != 0) cell_gap_ += 1;
+  PanoramaGeometry& g = frame_.geometry;
+  g.is_360 = is_360;
+  g.src_w = src_w;
+  g.src_h = src_h;
+  g.out_w = out_w;
+  g.out_h = out_h;
+  g.edit_w = edit_w;
+  g.edit_h = edit_h;
+  g.output_scale = static_cast<float>(out_w) / static_cast<float>(src_w);
+  g.vertical_output_factor = static_cast<float>(out_h) / 720.0f;
+  g.edit_scale = static_cast<float>(edit_w) / static_cast<float>(src_w);
+  g.cell_gap = SaturatingInt(g.output_scale * 20.0f);
+  if (g.cell_gap % 2 != 0) g.cell_gap += 1;
   GenerateDebugLogString(buffer, kLogBufferSize, "Inital relayout buffer w = %d, h = %d.\n", out_w, out_h);
   KETREL_LOG(INFO) << buffer;
   UpdateScalarBuffer(src_h, out_w, out_h);
@@ -141,17 +142,19 @@ void BufferLayoutHandler::UpdateScalarBuffer(int src_h, int dst_w, int dst_h) {
 
 void BufferLayoutHandler::UpdateSrcRange() {
   LayoutSettings& s = user_;
-  if (is_360_) {
-    s.banner_band = {0.0f, 0.0f, static_cast<float>(src_w_), static_cast<float>(src_h_), -1};
+  const PanoramaGeometry& g = frame_.geometry;
+  const rect whole{0.0f, 0.0f, static_cast<float>(g.src_w), static_cast<float>(g.src_h), -1};
+  if (g.is_360) {
+    s.banner_band = whole;
     return;
   }
-  const int band_h = src_w_ / 6;
-  if (src_h_ < band_h) {
-    s.banner_band = {0.0f, 0.0f, static_cast<float>(src_w_), static_cast<float>(src_h_), -1};
+  const int band_h = g.src_w / 6;
+  if (g.src_h < band_h) {
+    s.banner_band = whole;
     return;
   }
-  s.src_y_offset = std::clamp(s.src_y_offset, 0, src_h_ - band_h);
-  s.banner_band = {0.0f, static_cast<float>(s.src_y_offset), static_cast<float>(src_w_), static_cast<float>(band_h),
+  s.src_y_offset = std::clamp(s.src_y_offset, 0, g.src_h - band_h);
+  s.banner_band = {0.0f, static_cast<float>(s.src_y_offset), static_cast<float>(g.src_w), static_cast<float>(band_h),
                    -1};
 }
 
@@ -167,7 +170,7 @@ bool BufferLayoutHandler::GetBannerDragIconRect(rect* out, Ketrel_Corner corner)
     KETREL_LOG(INFO) << "[Banner Drag Icon] Null pointer.\n";
     return false;
   }
-  const float e = edit_scale_;
+  const float e = frame_.geometry.edit_scale;
   const rect& b = user_.banner_band;
   const float iw = static_cast<float>(images_.banner_drag.size.x);
   const float ih = static_cast<float>(images_.banner_drag.size.y);
@@ -217,13 +220,13 @@ void BufferLayoutHandler::EnableMirror(bool enable) {
 
 void BufferLayoutHandler::AddVoiceAngle(bool is_voice, int angle) {
   std::lock_guard lock(mutex_);
-  if (!is_voice || (!is_360_ && (angle < -90 || angle > 90))) {
+  if (!is_voice || (!frame_.geometry.is_360 && (angle < -90 || angle > 90))) {
     user_.voice_angle = INT_MAX;
     return;
   }
   // Around a 360-degree panorama any angle is a direction, but the column arithmetic downstream
   // expects (-180, 180]: -200 (a direction offset added by the caller) is 160.
-  if (is_360_) {
+  if (frame_.geometry.is_360) {
     int64_t a = (static_cast<int64_t>(angle) + 180) % 360;
     if (a <= 0) a += 360;
     angle = static_cast<int>(a - 180);
@@ -334,7 +337,8 @@ void BufferLayoutHandler::SetFocusModeROIExtendPixel(unsigned pixels) {
 void BufferLayoutHandler::SetBasePositionSrcXOffset(int offset) {
   std::lock_guard lock(mutex_);
   // Kept inside the panorama once, here, so that no mode sees a negative or overflowing source x.
-  user_.base_x_offset = PositiveMod(mirror_ ? int64_t{src_w_} - offset : int64_t{offset}, src_w_);
+  const int W = frame_.geometry.src_w;
+  user_.base_x_offset = PositiveMod(mirror_ ? int64_t{W} - offset : int64_t{offset}, W);
 }
 
 void BufferLayoutHandler::SetSrcYOffset(int offset) {
@@ -423,11 +427,6 @@ void BufferLayoutHandler::SetRectColor(Ketrel_RectType type, int3 color) {
   if (slot >= 0) user_.colors[slot] = color;
 }
 
-int3 BufferLayoutHandler::LiveSpeakingColor() {
-  std::lock_guard lock(mutex_);
-  return user_.Color(RectColorSlot::kSpeaking);
-}
-
 void BufferLayoutHandler::EnableShowScaleFactor(bool enable) {
   std::lock_guard lock(mutex_);
   user_.show_scale = enable;
@@ -465,8 +464,8 @@ void BufferLayoutHandler::SetManualPanCenter(int center_x) {
   std::lock_guard lock(mutex_);
   user_.manual_pan_center = center_x;
   int wrapped = center_x;
-  if (wrapped < 0) wrapped += src_w_;
-  else if (wrapped >= src_w_) wrapped -= src_w_;
+  if (wrapped < 0) wrapped += frame_.geometry.src_w;
+  else if (wrapped >= frame_.geometry.src_w) wrapped -= frame_.geometry.src_w;
   user_.manual_pan_center_wrapped = wrapped;
 }
 

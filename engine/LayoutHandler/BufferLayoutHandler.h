@@ -1,52 +1,34 @@
 #pragma once
 
 #include <array>
-#include <climits>
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "KetrelLayoutTypes.h"
-#include "LayoutHandler/GridAnimation.h"
-#include "LayoutHandler/GroupInfo.h"
-#include "LayoutHandler/InlineVector.h"
+#include "LayoutHandler/DisplayModes.h"
 #include "LayoutHandler/LayoutClock.h"
 #include "LayoutHandler/LayoutDrawer.h"
-#include "LayoutHandler/SteadyLayoutClock.h"
+#include "LayoutHandler/LayoutFrameContext.h"
 #include "LayoutHandler/LayoutImage.h"
 #include "LayoutHandler/LayoutSettings.h"
 #include "LayoutHandler/LayoutViewType.h"
+#include "LayoutHandler/PairLists.h"
 #include "LayoutHandler/RenderSet.h"
+#include "LayoutHandler/SteadyLayoutClock.h"
 #include "Utilities/NV12Scaler.h"
-#include "LayoutHandler/RoiGroup.h"
-#include "LayoutHandler/TimeRect.h"
-
-// Fit steps of PushToLayoutBuffer / PreviewLayout.
-inline constexpr int kFitFill = 1;
-inline constexpr int kFitReduceHeight = 2;
-inline constexpr int kFitCenter = 4;
-inline constexpr int kFitEnlarge = 16;
-
-// Working list that PushToLayoutBuffer appends to.
-using OutputConfig = int;
-inline constexpr OutputConfig kOutputEditView = 0;
-inline constexpr OutputConfig kOutputDisplayView = 1;
-inline constexpr OutputConfig kOutputDefaultLogo = 2;
-
-// Audio fit remembers the last two distinct talkers.
-using RecentSpeakerIds = InlineVector<int, 3>;
 
 // The one layout engine of the process behind every layout and layout-setting object: user
-// settings under one mutex, a per-frame snapshot, the display-mode layouts and the published
-// pair lists. Every public call may come from any thread: layout frames, the edit view,
-// geometry changes and image loads are serialised by a second (frame) mutex, taken before the
-// settings mutex whenever both are held.
+// settings under one mutex, the frame context (LayoutFrameContext) that a frame fills from them,
+// the dispatch to the current display mode (DisplayModes, each mode with its own history), the
+// edit view and the published pair lists. Every public call may come from any thread: layout
+// frames, the edit view, geometry changes and image loads are serialised by a second (frame)
+// mutex, taken before the settings mutex whenever both are held.
 class BufferLayoutHandler {
  public:
   using ViewType = LayoutViewType;
@@ -145,89 +127,12 @@ class BufferLayoutHandler {
   // Publication of the working lists; the last step of a frame and of the edit view.
   void UpdateUserQueryData();
 
-  // ---- Region fitting and pair emission ----
-  void LayoutRect(const rect& src, const rect& dst, int fit_flags, bool border, float scale, uint32_t icon_flags,
-                  int tag_id, Ketrel_RectType type);
-  void PushToLayoutBuffer(render_set& set, int fit_flags, OutputConfig config);
-  render_set PreviewLayout(const render_set& set, int fit_flags) const;
-  void ReduceToDstRect(render_set& set) const;
-  void FillUpDstRect(render_set& set, bool reduce_height) const;
-  void ReduceDstHeight(render_set& set, const float& height) const;
-  void EnlargeToRemoveEmptyArea(render_set& set) const;
-  void CenterizeInDstRect(render_set& set) const;
-  void CropAndResizeRenderSet(render_set& set) const;
-  roi_pair PreviewRectLayout(rect src, rect dst, int fit_flags, bool border, float scale) const;
-  roi_pair PreviewRectLayout(rect src, rect dst, int fit_flags, bool border) const;
-  roi_pair PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool border, float scale) const;
-  roi_pair PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool border) const;
-  void EnlargeRectWidth(rect& r, int extend) const;
-  void EnlargeRectWidth(std::vector<rect>& rects, int extend) const;
-  void ScaleRectWidth(std::vector<rect>& rects, float factor) const;
-  void MirrorRect(rect& r, int width) const;
-  void MirrorRects(std::vector<rect>& rects, int width) const;
-
-  // ---- Geometry helpers bound to the panorama (width and 360 flag) ----
-  bool RectIntersected1D(rect a, rect b) const;
-  bool RectIntersected2D(rect a, rect b) const;
-  int RectDistance1D(rect a, rect b) const;
-  bool CheckVoiceAndRectIntersected(const int2& range, const rect& r) const;
-  int AnglePosToX(int angle) const;
-  int AngleRangeToX(int degrees) const;
-
-  // ---- Speaker tracking (frame thread only) ----
-  rect GetRectFromVoicePosition(int angle, const std::vector<rect>& rects) const;
-  rect GetRectFromVoicePosition(int angle) const;
-  rect GetRectFromVoicePositionWithLowPriorityId(int angle, const std::vector<rect>& rects, int low_id) const;
-  rect UpdateSpeakers(bool update_highlight, const std::vector<rect>& rects);
-  rect UpdateSpeakers(bool update_highlight);
-  void RemoveIdleSpeaker(int clear_ms);
-  void RemoveIdleSpeakerAndReduceIdleTimeOfOthers(int clear_ms, bool update_highlight);
-  rect UpdateManualRects();
-  void UpdateManualRectsAndSpeakerRects(bool update_highlight, bool remove_idle, std::vector<time_rect>& out,
-                                        time_rect* manual, time_rect* speaker);
-  const std::vector<time_rect>& speakers() const { return speakers_; }
-  const std::vector<time_rect>& manual_rects() const { return manual_rects_; }
-  int last_speaker_id() const { return last_speaker_id_; }
-  // The speaker-list entry of id with its highlight set.
-  bool IsHighlightedSpeaker(int id) const;
-
-  // ---- Region grouping (frame thread only) ----
-  void GroupRects_TwoThreshold(std::vector<roi_group>& out, const std::vector<rect>& rects,
-                               const std::vector<roi_group>& previous) const;
-  void GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups) const;
-  roi_group MergeIntoOneGroup360(std::vector<rect>& rects);
-  bool GetNameTagIdAndTypeOfGroup(const roi_group& g, int& tag_id, Ketrel_IconType& type) const;
-  void GroupRects(std::vector<roi_group>& out, const std::vector<rect>& rects) const;
-  void MergeGroupByDistance(std::vector<roi_group>& groups, int count) const;
-  void AddRectIntoGroup(roi_group& g, rect r) const;
-  rect EstimateGroupBBAddRect(roi_group& g, rect r) const;
-  // The panorama x range where MergeIntoOneGroup360 last cut the ring; y < x: none.
-  int2 group_merge_seam_cut() const { return {seam_cut_left_, seam_cut_right_}; }
-
-  // ---- Compose mode and the banner / default-logo helpers shared by other modes ----
-  void LayoutSourceRange(int y);
-  void LayoutRectUserDefault(const rect& area);
-  static void GetDisplayRects_Full(std::vector<rect>& cells, int count, int gap, rect area);
-  void ComposeModeLayout_Top();
-
-  // ---- Focus mode, the centred panorama, auto-fit focus, two-group and speaker modes ----
-  void FocusModeLayout_OneRect(const rect& r);
-  float GetMinScaleWithScaleUpperBound(const rect& a, const rect& b) const;
-  void FocusModeLayout_CenterPosition();
-  int GetFocusCenterX(float width);
-  void GroupSmoothDisplay_MinHeight(const roi_group& group, std::vector<roi_group>& settled,
-                                    std::vector<roi_group>& pending, std::vector<roi_group>& moving, int tolerance);
-  roi_group GetPanoramaGroup() const;
-  rect GetPanoramaRect() const;
-  void FocusAutoFitLayout_BodyFit_Sensitive();
-  void FocusAutoFitLayout_AudioFit_Sensitive();
-  void HoldFitGroup(roi_group& group, std::vector<std::pair<roi_group, int>>& history,
-                    bool reset_tolerance_on_glide);
-  static void GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups, float total);
-  void SpeakerModeLayout_Top(const rect& area);
-  // The view speaker mode showed last frame; all zeros before the first view.
-  const rect& speaker_shown_view() const { return speaker_view_.shown; }
-  const RecentSpeakerIds& recent_speaker_ids() const { return recent_speaker_ids_; }
+  // ---- The frame context the display modes share (frame thread only) ----
+  LayoutFrameContext& frame() { return frame_; }
+  const LayoutFrameContext& frame() const { return frame_; }
+  // The display modes' layouts, each with its own history.
+  DisplayModes& modes() { return modes_; }
+  const DisplayModes& modes() const { return modes_; }
 
   // ---- Edit view ----
   void SetBorderAndIconInSubwindow(int src_w, int unused_h, uint8_t* unused_picture, int edit_w, int edit_h);
@@ -242,79 +147,35 @@ class BufferLayoutHandler {
   void ConvertFixedRectToSubwindowRect(rect& r) const;
   void ConvertFixedRectToDrawLayout(rect& r, int width) const;
 
-  // ---- Grid mode, grid grouping, top-down, picture-in-picture and customize ----
-  // The content of one grid cell: its rect ids and the id that stands for it.
-  using GridCellContent = std::pair<IdSet, int>;
-  // Indices into the frame's all-rects list, which is sorted in place first.
-  void GetGridLayoutDisplayIds(std::vector<int>& ids, int& pinned_count);
-  void SortGridLayoutDisplayIds(std::vector<int>& ids, int pinned_count) const;
-  static void GetDisplayRects_9grid_SameSize(std::vector<rect>& cells, int count, int margin, rect area);
-  static void GetDisplayRects_SameSize(std::vector<rect>& cells, int count, int margin, rect area);
-  std::vector<rect> GetGridModeDestinationRect(const std::vector<rect>& cells,
-                                               const std::vector<GridCellContent>& groups);
-  void GetGridModeDestinationRect(const std::vector<rect>& cells, const std::vector<GridCellContent>& groups,
-                                  std::vector<rect>& out);
-  void GetGridLayoutDisplayIds_Group(std::vector<rect>& rects, std::vector<int>& ids, std::vector<int>& speaking,
-                                     int& pinned_count);
-  void GroupRectsByDistance(std::vector<roi_group>& groups, std::vector<group_info>& infos,
-                            const std::vector<rect>& rects, const std::vector<int>& ids,
-                            const std::vector<int>& speaking, const std::vector<roi_group>& previous,
-                            int pinned_count) const;
-  void SortGridLayoutGroups(std::vector<group_info>& infos, const std::vector<roi_group>& groups, int count,
-                            int pinned_count) const;
-  void SortGridLayoutGroups(std::vector<preview_group_info>& infos, const std::vector<roi_group>& groups,
-                            int count, int pinned_count) const;
-  static int GetLargeRectIdOfGroup(const roi_group& group);
-  void GridModeLayout_GroupByPreview();
-  // Groups rects (walked in the order of ids) by preview crop; pinned_count drops by the pinned
-  // rects too small to form a group.
-  void GroupRectsByPreview(std::vector<roi_group>& groups, std::vector<preview_group_info>& infos,
-                           const std::vector<rect>& rects, const std::vector<int>& ids,
-                           const std::vector<int>& speaking, int& pinned_count, const rect& area,
-                           int fit_flags) const;
-  // The same over an order built from the pins, the speaker list and the rest.
-  void GroupRectsByPreview(std::vector<roi_group>& groups, std::vector<preview_group_info>& infos,
-                           int& pinned_count, const std::vector<rect>& rects, const rect& preview_area,
-                           int flags) const;
-  void ComposeModeLayout_Bottom_Group(const rect& area);
-  void CustomizeModeLayout_Bottom(const rect& area);
-  const std::vector<std::pair<rect, int>>& prev_grid_cells() const { return prev_grid_cells_; }
-  const std::vector<grid_animation>& grid_animations() const { return grid_animations_; }
-  const std::vector<std::pair<roi_group, int>>& prev_grid_groups() const { return prev_grid_groups_; }
-  const std::vector<std::pair<rect, int>>& customize_previous_rects() const { return customize_prev_rects_; }
-  const std::vector<rect>& customize_cells() const { return customize_cells_; }
-  int pip_focus_id() const { return pip_focus_id_; }
-  const std::vector<rect>& pip_focus_rects() const { return pip_focus_rects_; }
-
   // ---- Provided without a caller ----
   static void ClearLayout(uint8_t* picture, int w, int h);
   void ClearRenderRects();
   void UpdateGridModePattern();
   void UpdatePIPSmallWindowFactor();
 
-  // ---- State read by the display modes and by tests ----
-  bool is_360() const { return is_360_; }
-  int panorama_width() const { return src_w_; }
-  int panorama_height() const { return src_h_; }
-  int output_width() const { return out_w_; }
-  int output_height() const { return out_h_; }
-  int edit_width() const { return edit_w_; }
-  int edit_height() const { return edit_h_; }
-  float output_scale() const { return output_scale_; }
-  float vertical_output_factor() const { return vertical_output_factor_; }
-  float edit_scale() const { return edit_scale_; }
-  int cell_gap() const { return cell_gap_; }
+  // ---- Sizes, the frame's state and the images, read by tests ----
+  bool is_360() const { return frame_.geometry.is_360; }
+  int panorama_width() const { return frame_.geometry.src_w; }
+  int panorama_height() const { return frame_.geometry.src_h; }
+  int output_width() const { return frame_.geometry.out_w; }
+  int output_height() const { return frame_.geometry.out_h; }
+  int edit_width() const { return frame_.geometry.edit_w; }
+  int edit_height() const { return frame_.geometry.edit_h; }
+  float output_scale() const { return frame_.geometry.output_scale; }
+  float vertical_output_factor() const { return frame_.geometry.vertical_output_factor; }
+  float edit_scale() const { return frame_.geometry.edit_scale; }
+  int cell_gap() const { return frame_.geometry.cell_gap; }
   bool initialized() const { return initialized_; }
   int2 scaler_maxima() const { return {scaler_max_dst_w_, scaler_max_dst_h_}; }
   int scaler_max_src_rows() const { return scaler_max_src_rows_; }
   const NV12Scaler& scaler() const { return scaler_; }
-  const RenderConfig& render_config() const { return config_; }
-  const std::vector<rect>& tracked_rects() const { return tracked_rects_; }
-  const std::vector<rect>& untracked_rects() const { return untracked_rects_; }
-  const std::vector<rect>& all_rects() const { return all_rects_; }
-  const std::map<int, std::vector<std::string>>& name_lines() const { return name_lines_; }
-  const std::map<int, std::vector<std::string>>& company_title() const { return company_title_; }
-  const std::vector<roi_pair>& working_display_image_pairs() const { return display_image_pairs_; }
+  const RenderConfig& render_config() const { return frame_.config; }
+  const std::vector<rect>& tracked_rects() const { return frame_.tracked_rects; }
+  const std::vector<rect>& untracked_rects() const { return frame_.untracked_rects; }
+  const std::vector<rect>& all_rects() const { return frame_.all_rects; }
+  const std::map<int, std::vector<std::string>>& name_lines() const { return frame_.name_lines; }
+  const std::map<int, std::vector<std::string>>& company_title() const { return frame_.company_title; }
+  const std::vector<roi_pair>& working_display_image_pairs() const { return frame_.working.display_image; }
   LayoutSettings UserSettings();
   bool MirrorEnabled() const { return mirror_.load(); }
 
@@ -373,111 +234,6 @@ class BufferLayoutHandler {
   void DrawLayout(const std::vector<roi_pair>& pairs, Ketrel_ROIPairType type);
   // Brings the drawing passes' images and settings up to date with the frame.
   void PrepareDrawing();
-  int3 LiveSpeakingColor();
-  std::vector<roi_pair>* WorkingList(OutputConfig config);
-  float EnlargeLimit() const { return config_.enlarge_scale_limit; }
-
-  // Display modes; each lives in its own file, and a mode not built yet lays out nothing.
-  void ComposeModeLayout();
-  void FocusModeLayout();
-  void FocusAutoFitLayout_AudioFit();
-  void FocusAutoFitLayout_BodyFit();
-  void TopDownModeLayout();
-  void GridModeLayout();
-  void GridModeLayout_GroupByDistance();
-  void CustomizeModeLayout();
-  void SpeakerModeLayout(bool with_banner);
-  void TwoGroupModeLayout();
-  void GridPIPLayout();
-  void LayoutCenteredPanorama();
-
-  // History resets of the modes, each defined beside its mode.
-  void ResetComposeModeHistory();
-  void ResetTwoGroupModeHistory();
-  void ResetSpeakerTrackingState();
-  void ResetManualRects();
-  void ResetPipModeState();
-  void ResetCustomizeModeHistory();
-  void ResetGridModeHistory();
-  void ResetGridGroupingHistory();
-  // display_mode_changed: a mode change also forgets the smoothed centre.
-  void ResetFocusVoiceFollowState(bool display_mode_changed);
-  void ResetAutoFitHistory();
-  void ResetAudioFitIdQueue();
-  void ResetSpeakerModeViews(bool restart_views);
-  void ResetGroupMergeSeamCut();
-
-  // Compose mode's cell area below the banner.
-  void ComposeModeLayout_Bottom_Default(const rect& area);
-  // Adds a copy of r with the ring rules on a 360-degree panorama.
-  void AddToGroup(roi_group& g, const rect& r) const;
-
-  // Speaker tracking state.
-  std::vector<time_rect> speakers_;
-  std::vector<time_rect> manual_rects_;
-  int last_speaker_id_ = -1;
-  // Seam cut of MergeIntoOneGroup360.
-  int seam_cut_left_ = 0;
-  int seam_cut_right_ = -1;
-  std::vector<roi_group> merge_runs_;
-  // Compose mode: the groups shown last frame, in cell order, with their stable tolerances.
-  std::vector<std::pair<roi_group, int>> prev_compose_groups_;
-  std::vector<roi_group> compose_groups_;
-  std::vector<roi_group> compose_display_;
-  std::vector<roi_group> compose_previous_;
-  std::vector<rect> compose_cells_;
-  std::vector<rect> compose_rects_;
-  std::vector<std::pair<roi_group, int>> compose_records_;
-
-  // Focus mode's voice-centred helpers (no caller in this system).
-  int focus_voice_angle_ = INT_MAX;
-  int focus_voice_center_x_ = -1;
-  int focus_center_x_ = -1;
-  // Auto-fit focus: per pattern the accepted target, the glide's target and the gliding group
-  // (each at most one group), the last two distinct current speakers, and the histories of the
-  // tolerance-rule variants.
-  std::vector<roi_group> body_fit_settled_, body_fit_pending_, body_fit_moving_;
-  std::vector<roi_group> audio_fit_settled_, audio_fit_pending_, audio_fit_moving_;
-  RecentSpeakerIds recent_speaker_ids_;
-  std::vector<rect> all_rects_group_rects_;
-  std::vector<std::pair<roi_group, int>> body_fit_history_;
-  std::vector<std::pair<roi_group, int>> audio_fit_history_;
-  std::vector<rect> audio_fit_widened_;
-  std::vector<bool> audio_fit_marked_;
-  // Two-group mode: last frame's groups with their stable tolerances, and its pairs.
-  std::vector<std::pair<roi_group, int>> prev_two_groups_;
-  std::vector<roi_pair> prev_two_group_pairs_;
-  std::vector<roi_group> two_groups_;
-  std::vector<roi_group> two_group_previous_;
-  std::vector<float> two_group_factors_;
-  std::vector<std::pair<roi_group, int>> two_group_records_;
-  // Speaker mode's view between frames.
-  struct SpeakerView {
-    rect shown{0, 0, 0, 0, -1};
-    int hold_tolerance = 0;
-    rect target{0, 0, 0, 0, -1};
-    int frame_counter = 0;
-    int frame_total = 0;
-    bool has_view_start = false;
-    int64_t view_start_ms = 0;
-    bool has_last_confirm = false;
-    int64_t last_confirm_ms = 0;
-  };
-  SpeakerView speaker_view_;
-  // Focus and auto-fit helpers.
-  rect PanoramaSourceRect() const;
-  int WrappedBaseX() const;
-  rect BlendTowards(const rect& target, const rect& from) const;
-  // The stable-ROI step shared by the modes: `current` within `tolerance` of `shown` (last
-  // frame's) is held at `shown` and the tolerance grows by one up to the maximum; otherwise it
-  // glides one step from `shown` towards where it is now and the tolerance drops to the minimum.
-  // Returns whether it held.
-  bool HoldOrGlide(rect& current, const rect& shown, int& tolerance) const;
-  void AddMarkedToGroup(roi_group& g, const std::vector<rect>& rects, const std::vector<bool>& marked) const;
-  void CollectAudioFitRects(std::vector<rect>& widened, std::vector<bool>& marked);
-  roi_group AllRectsGroup();
-  roi_pair SpeakerFittedView(const rect& r, const rect& area) const;
-  void SpeakerSlideFrame(const rect& area, int64_t now);
 
   // Image loading helpers.
   bool SetInputIcon(const std::string& path, int2 size, LayoutImage& slot);
@@ -495,18 +251,6 @@ class BufferLayoutHandler {
   // The edit view's working copies of the regions and ignore areas (under the frame mutex).
   std::vector<rect> edit_tracked_, edit_untracked_, edit_ignore_;
 
-  // Geometry from Init.
-  bool is_360_ = false;
-  int src_w_ = 3840;
-  int src_h_ = 640;
-  int out_w_ = 0;
-  int out_h_ = 0;
-  int edit_w_ = 0;
-  int edit_h_ = 0;
-  float output_scale_ = 0.5f;
-  float vertical_output_factor_ = 1.0f;
-  float edit_scale_ = 0.5f;
-  int cell_gap_ = 20;
   bool initialized_ = false;
   // Shared by the composition passes; its tables only ever grow.
   NV12Scaler scaler_;
@@ -528,68 +272,16 @@ class BufferLayoutHandler {
   float effect_filter_value_ = 0.0f;
 
   // Frame side.
-  RenderConfig config_;
+  LiveLayoutSettings live_{mutex_, user_, mirror_};
+  LayoutFrameContext frame_{clock_, live_};
+  DisplayModes modes_{frame_};
   bool duplicate_checked_ = false;
-  std::vector<rect> tracked_rects_;
-  std::vector<rect> untracked_rects_;
-  std::vector<rect> all_rects_;
   std::vector<rect> duplicate_check_;
   int64_t last_duplicate_check_ms_ = 0;
   std::deque<NameTagEntry> frame_name_tags_;
-  std::map<int, std::vector<std::string>> name_lines_;
-  std::map<int, std::vector<std::string>> company_title_;
-  render_set main_set_;
-  render_set logo_set_;
   render_set edit_set_;
-  mutable render_set preview_set_;
-  std::vector<roi_pair> edit_image_pairs_;
-  std::vector<roi_pair> display_image_pairs_;
-  std::vector<roi_pair> display_logo_pairs_;
-  std::vector<roi_pair> edit_border_pairs_;
-  std::vector<roi_pair> display_border_pairs_;
-  // Grid picture-in-picture: the rects in the small window, first one focused.
-  std::vector<rect> pip_focus_rects_;
-  // Grid picture-in-picture: the held rect's stable tolerance, and the id the small window took
-  // from the voice or the manual choice, kept while that person is present.
-  int pip_focus_tolerance_ = 0;
-  int pip_focus_id_ = -1;
-  void ResetPipFocusId();
-  // Grid mode: last plain grid frame's cells (shown source rect, stable tolerance), and the
-  // cell moves of the last animated frame.
-  std::vector<std::pair<rect, int>> prev_grid_cells_;
-  std::vector<grid_animation> grid_animations_;
-  // Grouped grid: last frame's groups in cell order with their stable tolerances.
-  std::vector<std::pair<roi_group, int>> prev_grid_groups_;
-  // Customize mode: held source rects per id, and the eight cells with the area they fill.
-  std::vector<std::pair<rect, int>> customize_prev_rects_;
-  std::vector<rect> customize_cells_;
-  rect customize_cells_area_{0, 0, 0, 0, -1};
-  // Working lists of these modes, kept so that warm frames reuse their storage.
-  std::vector<time_rect> speaker_candidates_;
-  std::vector<int> grid_ids_;
-  std::vector<int> grid_speaking_;
-  std::vector<rect> grid_rects_;
-  std::vector<rect> grid_cells_;
-  std::vector<rect> grid_destinations_;
-  std::vector<GridCellContent> grid_contents_;
-  std::vector<roi_group> grid_groups_;
-  std::vector<roi_group> grid_previous_;
-  std::vector<group_info> grid_infos_;
-  std::vector<preview_group_info> grid_preview_infos_;
-  std::vector<grid_animation> grid_next_animations_;
-  std::vector<std::pair<rect, int>> grid_records_;
-  std::vector<std::pair<roi_group, int>> grid_group_records_;
-  // The shared steps of the two grouped grid variants.
-  // Candidates of a grouped grid frame and last frame's groups; false when the frame is skipped.
-  bool GroupedGridCandidates(int& pinned_count);
-  void BuildGridCells(int count, bool nine_cell_geometry);
-
   // Published (under the mutex).
-  std::vector<roi_pair> pub_edit_image_pairs_;
-  std::vector<roi_pair> pub_display_image_pairs_;
-  std::vector<roi_pair> pub_display_logo_pairs_;
-  std::vector<roi_pair> pub_edit_border_pairs_;
-  std::vector<roi_pair> pub_display_border_pairs_;
+  PairLists published_;
   Ketrel_DisplayMode pub_display_mode_ = 0;
   int pub_focus_id_ = -1;
 
@@ -600,8 +292,8 @@ class BufferLayoutHandler {
 
   // Drawing: views of the loaded images and the composer with its scaler.
   OverlayImages overlay_images_;
-  LayoutDrawer drawer_{overlay_images_, name_lines_, company_title_, scaler_,
-                      [this](int src_h, int dst_w, int dst_h) { UpdateScalarBuffer(src_h, dst_w, dst_h); }};
+  LayoutDrawer drawer_{overlay_images_, frame_.name_lines, frame_.company_title, scaler_,
+                       [this](int src_h, int dst_w, int dst_h) { UpdateScalarBuffer(src_h, dst_w, dst_h); }};
 };
 
 // The process-wide handler shared by every layout and layout-setting object.

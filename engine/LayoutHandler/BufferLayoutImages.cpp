@@ -180,19 +180,20 @@ bool BufferLayoutHandler::LoadIconBySetter(const std::string& path, const char* 
 
 bool BufferLayoutHandler::SetVoiceIndicatorIcon(const std::string& path) {
   std::lock_guard frame_lock(frame_mutex_);
-  return LoadIconBySetter(path, "Voice Indicator Icon", __func__, ScaledSquare(kVoiceIconBase, edit_scale_),
-                          images_.voice_indicator);
+  return LoadIconBySetter(path, "Voice Indicator Icon", __func__,
+                          ScaledSquare(kVoiceIconBase, frame_.geometry.edit_scale), images_.voice_indicator);
 }
 
 bool BufferLayoutHandler::SetIgnoreIcon(const std::string& path) {
   std::lock_guard frame_lock(frame_mutex_);
-  return LoadIconBySetter(path, "Ignore Icon", __func__, ScaledSquare(kIgnoreIconBase, edit_scale_), images_.ignore);
+  return LoadIconBySetter(path, "Ignore Icon", __func__, ScaledSquare(kIgnoreIconBase, frame_.geometry.edit_scale),
+                          images_.ignore);
 }
 
 bool BufferLayoutHandler::SetAnchorPointSymbol(const std::string& path) {
   std::lock_guard frame_lock(frame_mutex_);
-  return LoadIconBySetter(path, "Anchor Point Symbol", __func__, ScaledSquare(kAnchorPointBase, edit_scale_),
-                          images_.anchor_point);
+  return LoadIconBySetter(path, "Anchor Point Symbol", __func__,
+                          ScaledSquare(kAnchorPointBase, frame_.geometry.edit_scale), images_.anchor_point);
 }
 
 bool BufferLayoutHandler::SetPinIcon(const std::string& path) {
@@ -201,8 +202,8 @@ bool BufferLayoutHandler::SetPinIcon(const std::string& path) {
     LogPathAs(__func__, __LINE__, "[Pin Icon] File does not exist: %s\n", path);
     return false;
   }
-  if (!SetInputIcon(path, ScaledSquare(kPinIconBase, output_scale_), images_.display_pin,
-                    ScaledSquare(kPinIconBase, edit_scale_), images_.edit_pin)) {
+  if (!SetInputIcon(path, ScaledSquare(kPinIconBase, frame_.geometry.output_scale), images_.display_pin,
+                    ScaledSquare(kPinIconBase, frame_.geometry.edit_scale), images_.edit_pin)) {
     LogAs(__func__, __LINE__, "[Pin Icon] Invalid input image.\n");
     return false;
   }
@@ -211,19 +212,20 @@ bool BufferLayoutHandler::SetPinIcon(const std::string& path) {
 }
 
 bool BufferLayoutHandler::SetBannerDragIcon(const std::string& path, int width, int height, int value) {
+  const PanoramaGeometry& g = frame_.geometry;
   std::lock_guard frame_lock(frame_mutex_);
   if (!FileExists(path)) {
     LogPathAs(__func__, __LINE__, "[Banner Drag Icon] File does not exist: %s\n", path);
     return false;
   }
-  if (width < 20 || width > 200 || height < 20 || height > 200 || width > src_w_ || height > src_w_ / 6 ||
-      height > src_h_) {
+  if (width < 20 || width > 200 || height < 20 || height > 200 || width > g.src_w || height > g.src_w / 6 ||
+      height > g.src_h) {
     LogAs(__func__, __LINE__, "[Banner Drag Icon] Invalid icon size.\n");
     return false;
   }
   banner_drag_given_size_ = {width, height};
   banner_drag_value_ = value;
-  const int2 size{Even(static_cast<float>(width) * edit_scale_), Even(static_cast<float>(height) * edit_scale_)};
+  const int2 size{Even(static_cast<float>(width) * g.edit_scale), Even(static_cast<float>(height) * g.edit_scale)};
   if (!SetBidirectionalInputIcon(path, size, images_.banner_drag, images_.banner_drag_mirrored)) {
     LogAs(__func__, __LINE__, "[Banner Drag Icon] Invalid input image.\n");
     return false;
@@ -238,7 +240,7 @@ bool BufferLayoutHandler::SetNameTagBackground(const std::string& path, Ketrel_R
     LogPathAs(__func__, __LINE__, "[Tag Background] File does not exist: %s\n", path);
     return false;
   }
-  const float e = edit_scale_, o = output_scale_;
+  const float e = frame_.geometry.edit_scale, o = frame_.geometry.output_scale;
   const int2 edit_tag{Even(static_cast<float>(kNameTagBase.x) * e), Even(static_cast<float>(kNameTagBase.y) * e)};
   const int2 display_tag{Even(2 * SaturatingInt(static_cast<float>(kNameTagBase.x) * o)),
                          Even(2 * SaturatingInt(static_cast<float>(kNameTagBase.y) * o))};

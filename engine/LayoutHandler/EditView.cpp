@@ -47,7 +47,7 @@ void BufferLayoutHandler::SetSrcToSubwindow_ROIPairs(int src_w, int src_h, int e
 void BufferLayoutHandler::SetSrcToSubwindow(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w,
                                             int dst_h, bool draw) {
   std::lock_guard frame_lock(frame_mutex_);
-  if (dst_w != edit_w_ || dst_h != edit_h_) {
+  if (dst_w != frame_.geometry.edit_w || dst_h != frame_.geometry.edit_h) {
     KETREL_LOG(INFO) << "[Layout] Editview resolution is different from init value.\n";
     return;
   }
@@ -67,15 +67,15 @@ void BufferLayoutHandler::SetSrcToSubwindow(const uint8_t* src, int src_w, int s
   edit_set_.rois.clear();
 
   roi_pair image;
-  image.src_rect = rect{is_360_ ? static_cast<float>(config_.base_x) : 0.0f, 0.0f, static_cast<float>(src_w),
-                        static_cast<float>(src_h), -1};
+  image.src_rect = rect{frame_.geometry.is_360 ? static_cast<float>(frame_.config.base_x) : 0.0f, 0.0f,
+                        static_cast<float>(src_w), static_cast<float>(src_h), -1};
   image.dst_rect = rect{0.0f, 0.0f, static_cast<float>(dst_w), static_cast<float>(dst_h), -1};
   image.scale = std::min(static_cast<float>(dst_h) / static_cast<float>(src_h),
                          static_cast<float>(dst_w) / static_cast<float>(src_w));
   edit_set_.rois.push_back(image);
-  PushToLayoutBuffer(edit_set_, 0, kOutputEditView);
+  frame_.fit.PushToLayoutBuffer(edit_set_, 0, kOutputEditView);
 
-  if (config_.subwindow_rect_display) SetBorderAndIconInSubwindow(src_w, src_h, nullptr, dst_w, dst_h);
+  if (frame_.config.subwindow_rect_display) SetBorderAndIconInSubwindow(src_w, src_h, nullptr, dst_w, dst_h);
   if (draw) {
     DrawLayout(kEditView, 1);
     DrawLayout(kEditView, 3);
@@ -83,6 +83,8 @@ void BufferLayoutHandler::SetSrcToSubwindow(const uint8_t* src, int src_w, int s
 }
 
 void BufferLayoutHandler::SetBorderAndIconInSubwindow(int src_w, int, uint8_t*, int edit_w, int edit_h) {
+  const PanoramaGeometry& g = frame_.geometry;
+  const RenderConfig& config = frame_.config;
   // Copies into lists kept between frames, so a warm frame reuses their memory.
   std::vector<rect>& tracked = edit_tracked_;
   std::vector<rect>& untracked = edit_untracked_;
@@ -94,50 +96,50 @@ void BufferLayoutHandler::SetBorderAndIconInSubwindow(int src_w, int, uint8_t*, 
     mode = user_.display_mode;
   }
   std::vector<rect>& ignore = edit_ignore_;
-  ignore.assign(config_.obstacle_rects.begin(), config_.obstacle_rects.end());
+  ignore.assign(config.obstacle_rects.begin(), config.obstacle_rects.end());
   const bool mirror = mirror_.load();
-  const float e = edit_scale_;
-  const unsigned M = config_.rect_visible_mask;
-  const unsigned I = config_.icon_visible_mask;
-  const bool show_tags = config_.name_tag && !(config_.display_mode == 1 && config_.focus_pattern == 1);
+  const float e = g.edit_scale;
+  const unsigned M = config.rect_visible_mask;
+  const unsigned I = config.icon_visible_mask;
+  const bool show_tags = config.name_tag && !(config.display_mode == 1 && config.focus_pattern == 1);
 
   for (std::vector<rect>* list : {&tracked, &untracked, &ignore}) {
-    if (mirror) MirrorRects(*list, src_w);
+    if (mirror) frame_.fit.MirrorRects(*list, src_w);
     std::erase_if(*list, [](const rect& r) { return r.width == 0.0f || r.height == 0.0f; });
     ConvertSrcRectToSubwindowRect(*list, src_w);
   }
-  auto color_of = [&](RectColorSlot slot) { return config_.Color(slot); };
+  auto color_of = [&](RectColorSlot slot) { return config.Color(slot); };
 
-  const rect& band = config_.banner_band;
-  const bool whole_band = band.x == 0.0f && band.y == 0.0f && band.width == static_cast<float>(src_w_) &&
-                          band.height == static_cast<float>(src_h_);
-  if (!is_360_ && !whole_band && (mode == 0 || mode == 5 || mode == 6)) {
+  const rect& band = config.banner_band;
+  const bool whole_band = band.x == 0.0f && band.y == 0.0f && band.width == static_cast<float>(g.src_w) &&
+                          band.height == static_cast<float>(g.src_h);
+  if (!g.is_360 && !whole_band && (mode == 0 || mode == 5 || mode == 6)) {
     rect dst = Scaled(band, e);
     dst.id = -1;
     PushToBorderLayoutBuffer_EditView(nullptr, edit_w, edit_h, dst, color_of(RectColorSlot::kBanner), true, kEdgeAll,
                                       kIconBannerDrag, kTypeBanner);
   }
   auto fixed_pair = [&](rect r, RectColorSlot slot, Ketrel_RectType type) {
-    if (mirror) MirrorRect(r, src_w);
+    if (mirror) frame_.fit.MirrorRect(r, src_w);
     rect dst = Scaled(r, e);
     PushToBorderLayoutBuffer_EditView(nullptr, edit_w, edit_h, dst, color_of(slot), false, kEdgeAll,
                                       kIconAnchorPoint, type);
   };
-  if (mode == 1 && (M & kShowFocusRect) && config_.focus_pattern == 1 && config_.has_focus_fixed_rect)
-    fixed_pair(config_.focus_fixed_rect, RectColorSlot::kFocus, kTypeFocus);
-  if ((M & kShowPipRect) && mode == 7 && config_.has_pip_fixed_rect)
-    fixed_pair(config_.pip_fixed_rect, RectColorSlot::kPip, kTypePip);
+  if (mode == 1 && (M & kShowFocusRect) && config.focus_pattern == 1 && config.has_focus_fixed_rect)
+    fixed_pair(config.focus_fixed_rect, RectColorSlot::kFocus, kTypeFocus);
+  if ((M & kShowPipRect) && mode == 7 && config.has_pip_fixed_rect)
+    fixed_pair(config.pip_fixed_rect, RectColorSlot::kPip, kTypePip);
 
-  const int dragging = config_.dragging_id;
+  const int dragging = config.dragging_id;
   auto dragged = [&](int id) { return dragging != -1 && id == dragging; };
   auto pinned = [&](int id) {
-    return id != -1 && std::find(config_.pin_ids.begin(), config_.pin_ids.end(), id) != config_.pin_ids.end();
+    return id != -1 && std::find(config.pin_ids.begin(), config.pin_ids.end(), id) != config.pin_ids.end();
   };
   auto person_pairs = [&](std::vector<rect>& rects, RectColorSlot slot, Ketrel_RectType type, uint32_t tag_bit) {
     for (rect& r : rects) {
-      const bool has_tag = show_tags && name_lines_.count(r.id) > 0;
+      const bool has_tag = show_tags && frame_.name_lines.count(r.id) > 0;
       uint32_t icons;
-      if (config_.beamforming && IsHighlightedSpeaker(r.id)) {
+      if (config.beamforming && frame_.speakers.IsHighlightedSpeaker(r.id)) {
         if (!(M & kShowSpeakers)) continue;
         icons = (dragged(r.id) ? kIconAnchorPoint : kIconVoiceIndicator) |
                 (has_tag ? 1u << (kIconNameTagOutsideShift + 2) : 0u) | (pinned(r.id) ? kIconPin : 0u);
@@ -187,32 +189,32 @@ void BufferLayoutHandler::PushToBorderLayoutBuffer_EditView(uint8_t*, int edit_w
                                                             const int3& color, bool dashed, uint32_t edge_flags,
                                                             uint32_t icon_flags, Ketrel_RectType type) {
   const rect whole{0.0f, 0.0f, static_cast<float>(edit_w), static_cast<float>(edit_h), -1};
-  edit_border_pairs_.push_back(BorderPair(whole, dst, color, dashed, edge_flags, icon_flags, dst.id, type));
+  frame_.working.edit_border.push_back(BorderPair(whole, dst, color, dashed, edge_flags, icon_flags, dst.id, type));
 }
 
 void BufferLayoutHandler::PushToBorderLayoutBuffer_DisplayView(uint8_t*, int, int, rect src, rect& dst,
                                                                const int3& color, bool dashed, uint32_t edge_flags,
                                                                uint32_t icon_flags, Ketrel_RectType type) {
   const int tag = src.id != -1 ? src.id : dst.id;
-  display_border_pairs_.push_back(BorderPair(src, dst, color, dashed, edge_flags, icon_flags, tag, type));
+  frame_.working.display_border.push_back(BorderPair(src, dst, color, dashed, edge_flags, icon_flags, tag, type));
 }
 
 void BufferLayoutHandler::ConvertSrcRectToSubwindowRect(rect& r, int width) const {
-  if (is_360_) {
-    r.x -= static_cast<float>(config_.base_x);
+  if (frame_.geometry.is_360) {
+    r.x -= static_cast<float>(frame_.config.base_x);
     if (SaturatingInt(r.x) < 0) r.x += static_cast<float>(width);
   }
-  r = Scaled(r, edit_scale_);
+  r = Scaled(r, frame_.geometry.edit_scale);
 }
 
 void BufferLayoutHandler::ConvertSrcRectToSubwindowRect(std::vector<rect>& rects, int width) const {
   for (rect& r : rects) ConvertSrcRectToSubwindowRect(r, width);
 }
 
-void BufferLayoutHandler::ConvertFixedRectToSubwindowRect(rect& r) const { r = Scaled(r, edit_scale_); }
+void BufferLayoutHandler::ConvertFixedRectToSubwindowRect(rect& r) const { r = Scaled(r, frame_.geometry.edit_scale); }
 
 void BufferLayoutHandler::ConvertFixedRectToDrawLayout(rect& r, int width) const {
-  if (!is_360_) return;
-  r.x += static_cast<float>(config_.base_x);
+  if (!frame_.geometry.is_360) return;
+  r.x += static_cast<float>(frame_.config.base_x);
   if (SaturatingInt(r.x) >= width) r.x -= static_cast<float>(width);
 }

@@ -10,6 +10,8 @@ TextCanvas View(const LayoutPlane& plane) { return {plane.data.get(), plane.size
 }  // namespace
 
 void BufferLayoutHandler::PrepareDrawing() {
+  const PanoramaGeometry& g = frame_.geometry;
+  const RenderConfig& config = frame_.config;
   OverlayImages& o = overlay_images_;
   const Images& i = images_;
   o.voice_indicator = View(i.voice_indicator);
@@ -29,13 +31,13 @@ void BufferLayoutHandler::PrepareDrawing() {
   o.edit_canvas = View(i.edit_text_canvas);
 
   LayoutDrawSettings settings;
-  settings.is_360 = is_360_;
-  settings.output_scale = output_scale_;
-  settings.edit_scale = edit_scale_;
-  settings.vertical_output_factor = vertical_output_factor_;
-  settings.show_scale_factor = config_.show_scale;
-  settings.hover_id = config_.hover_id;
-  settings.extra_tag = config_.extra_tag;
+  settings.is_360 = g.is_360;
+  settings.output_scale = g.output_scale;
+  settings.edit_scale = g.edit_scale;
+  settings.vertical_output_factor = g.vertical_output_factor;
+  settings.show_scale_factor = config.show_scale;
+  settings.hover_id = config.hover_id;
+  settings.extra_tag = config.extra_tag;
   drawer_.SetSettings(settings);
 }
 
@@ -43,19 +45,19 @@ void BufferLayoutHandler::DrawLayout(ViewType view, Ketrel_ROIPairType type) {
   std::lock_guard frame_lock(frame_mutex_);
   const std::vector<roi_pair>* pairs = nullptr;
   if (view == kDisplayView) {
-    if (type == 1) pairs = &display_image_pairs_;
-    if (type == 2) pairs = &display_logo_pairs_;
-    if (type == 3) pairs = &display_border_pairs_;
+    if (type == 1) pairs = &frame_.working.display_image;
+    if (type == 2) pairs = &frame_.working.display_logo;
+    if (type == 3) pairs = &frame_.working.display_border;
   } else if (view == kEditView) {
-    if (type == 1) pairs = &edit_image_pairs_;
-    if (type == 3) pairs = &edit_border_pairs_;
+    if (type == 1) pairs = &frame_.working.edit_image;
+    if (type == 3) pairs = &frame_.working.edit_border;
   }
   if (pairs == nullptr) return;
   PrepareDrawing();
-  drawer_.DrawLayout(view, type, *pairs, {main_set_, logo_set_, edit_set_});
+  drawer_.DrawLayout(view, type, *pairs, {frame_.main_set, frame_.logo_set, edit_set_});
 }
 
 void BufferLayoutHandler::DrawLayout(const std::vector<roi_pair>& pairs, Ketrel_ROIPairType type) {
-  const bool edit = &pairs == &edit_image_pairs_ || &pairs == &edit_border_pairs_;
+  const bool edit = &pairs == &frame_.working.edit_image || &pairs == &frame_.working.edit_border;
   DrawLayout(edit ? kEditView : kDisplayView, type);
 }

@@ -1,14 +1,16 @@
 // Region grouping: people standing close together share one region. The ring of a 360-degree
 // panorama is handled by the box arithmetic of roi_group.
 
+#include "LayoutHandler/RegionGrouping.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
 #include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/InlineVector.h"
+#include "LayoutHandler/SpeakerTracking.h"
 
 namespace {
 
@@ -49,30 +51,27 @@ FrameList<group_distance> GapsWidestFirst(const std::vector<roi_group>& g, bool 
 
 }  // namespace
 
-void BufferLayoutHandler::ResetGroupMergeSeamCut() {
+void RegionGrouping::ResetGroupMergeSeamCut() {
   seam_cut_left_ = 0;
   seam_cut_right_ = -1;
 }
 
-void BufferLayoutHandler::AddToGroup(roi_group& g, const rect& r) const {
-  rect copy = r;
-  if (is_360_) g.add_rect_360(copy, src_w_);
-  else g.add_rect(copy);
+void RegionGrouping::AddRectIntoGroup(roi_group& g, rect r) const { geometry_.AddToGroup(g, r); }
+
+rect RegionGrouping::EstimateGroupBBAddRect(roi_group& g, rect r) const {
+  const PanoramaGeometry& geometry = geometry_;
+  return geometry.is_360 ? g.estimated_bb_add_rect_360(r, geometry.src_w) : g.estimated_bb_add_rect(r);
 }
 
-void BufferLayoutHandler::AddRectIntoGroup(roi_group& g, rect r) const { AddToGroup(g, r); }
-
-rect BufferLayoutHandler::EstimateGroupBBAddRect(roi_group& g, rect r) const {
-  return is_360_ ? g.estimated_bb_add_rect_360(r, src_w_) : g.estimated_bb_add_rect(r);
-}
-
-void BufferLayoutHandler::GroupRects_TwoThreshold(std::vector<roi_group>& out, const std::vector<rect>& rects,
-                                                  const std::vector<roi_group>& previous) const {
+void RegionGrouping::GroupRects_TwoThreshold(std::vector<roi_group>& out, const std::vector<rect>& rects,
+                                             const std::vector<roi_group>& previous) const {
+  const PanoramaGeometry& geometry = geometry_;
+  const RenderConfig& config = config_;
   const FrameList<rect> sorted = ValidSortedByX(rects);
   if (sorted.empty()) return;
-  const int W = src_w_;
-  const int thr1 = config_.group_threshold_first;
-  const int thr2 = config_.group_threshold_second;
+  const int W = geometry.src_w;
+  const int thr1 = config.group_threshold_first;
+  const int thr2 = config.group_threshold_second;
 
   // Which of last frame's groups each rect was in (the first one holding its id, -1: none), and
   // the same for a member of a new group, which answers for the last copy of a repeated id.
@@ -102,7 +101,7 @@ void BufferLayoutHandler::GroupRects_TwoThreshold(std::vector<roi_group>& out, c
   FrameList<int> stamp(previous.size(), -1);
   int group_number = 0;
   auto add_member = [&](roi_group& group, const rect& r) {
-    AddToGroup(group, r);
+    geometry.AddToGroup(group, r);
     const int k = prev_of(r);
     if (k >= 0) stamp[static_cast<size_t>(k)] = group_number;
   };
@@ -124,7 +123,7 @@ void BufferLayoutHandler::GroupRects_TwoThreshold(std::vector<roi_group>& out, c
     }
   }
 
-  if (is_360_ && !out.empty()) {
+  if (geometry.is_360 && !out.empty()) {
     // Here two newcomers (both -1) count as having been together.
     FrameList<int> front_previous;
     for (const rect& a : out.front().rects) front_previous.push_back(prev_of(a));
@@ -142,37 +141,39 @@ void BufferLayoutHandler::GroupRects_TwoThreshold(std::vector<roi_group>& out, c
   SortByBoxX(out);
 }
 
-void BufferLayoutHandler::GroupRects(std::vector<roi_group>& out, const std::vector<rect>& rects) const {
+void RegionGrouping::GroupRects(std::vector<roi_group>& out, const std::vector<rect>& rects) const {
+  const PanoramaGeometry& geometry = geometry_;
   const FrameList<rect> sorted = ValidSortedByX(rects);
   if (sorted.empty()) return;
-  const int W = src_w_;
+  const int W = geometry.src_w;
   const int thr1 = config_.group_threshold_first;
   roi_group g;
-  AddToGroup(g, sorted[0]);
+  geometry.AddToGroup(g, sorted[0]);
   for (size_t i = 1; i < sorted.size(); ++i) {
     if (SaturatingInt(sorted[i].x - Right(g.bbox)) < thr1) {
-      AddToGroup(g, sorted[i]);
+      geometry.AddToGroup(g, sorted[i]);
     } else {
       out.push_back(std::move(g));
       g = roi_group();
-      AddToGroup(g, sorted[i]);
+      geometry.AddToGroup(g, sorted[i]);
     }
   }
-  if (is_360_ && !out.empty() && SaturatingInt(out.front().bbox.x) + W - SaturatingInt(Right(g.bbox)) < thr1)
+  if (geometry.is_360 && !out.empty() && SaturatingInt(out.front().bbox.x) + W - SaturatingInt(Right(g.bbox)) < thr1)
     out.front().merge(g, W, true);
   else
     out.push_back(std::move(g));
   SortByBoxX(out);
 }
 
-void BufferLayoutHandler::GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups) const {
+void RegionGrouping::GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups) const {
+  const PanoramaGeometry& geometry = geometry_;
   if (groups.size() < 3) return;
   SortByBoxX(groups);
   const std::vector<roi_group>& g = groups;
   const int n = static_cast<int>(g.size());
-  const int W = src_w_;
+  const int W = geometry.src_w;
   roi_group A, B;
-  if (is_360_) {
+  if (geometry.is_360) {
     const int h = GapsWidestFirst(g, true, W).front().index;
     const int o = h + 1 == n ? 0 : h + 1;
     A = g[h];
@@ -210,12 +211,13 @@ void BufferLayoutHandler::GreedyMergeIntoTwoGroup(std::vector<roi_group>& groups
   groups.push_back(std::move(B));
 }
 
-void BufferLayoutHandler::MergeGroupByDistance(std::vector<roi_group>& groups, int count) const {
+void RegionGrouping::MergeGroupByDistance(std::vector<roi_group>& groups, int count) const {
+  const PanoramaGeometry& geometry = geometry_;
   if (groups.size() < 2) return;
   SortByBoxX(groups);
-  const int W = src_w_;
-  const FrameList<group_distance> gaps = GapsWidestFirst(groups, is_360_, W);
-  const int keep = std::max(0, std::min(is_360_ ? count : count - 1, static_cast<int>(gaps.size())));
+  const int W = geometry.src_w;
+  const FrameList<group_distance> gaps = GapsWidestFirst(groups, geometry.is_360, W);
+  const int keep = std::max(0, std::min(geometry.is_360 ? count : count - 1, static_cast<int>(gaps.size())));
   FrameList<unsigned char> cut_after(groups.size(), 0);
   for (int k = 0; k < keep; ++k) cut_after[static_cast<size_t>(gaps[static_cast<size_t>(k)].index)] = true;
 
@@ -228,7 +230,7 @@ void BufferLayoutHandler::MergeGroupByDistance(std::vector<roi_group>& groups, i
     groups[run_start].merge(groups[i], W, false);
     groups[i] = roi_group();
   }
-  if (is_360_ && !cut_after.back() && run_start != 0) {
+  if (geometry.is_360 && !cut_after.back() && run_start != 0) {
     auto first = std::find_if(groups.begin(), groups.end(), [](const roi_group& g) { return !g.empty(); });
     if (first != groups.end() && static_cast<size_t>(first - groups.begin()) != run_start) {
       groups[run_start].merge(*first, W, true);
@@ -238,7 +240,7 @@ void BufferLayoutHandler::MergeGroupByDistance(std::vector<roi_group>& groups, i
   std::erase_if(groups, [](const roi_group& g) { return g.empty(); });
 }
 
-roi_group BufferLayoutHandler::MergeIntoOneGroup360(std::vector<rect>& rects) {
+roi_group RegionGrouping::MergeIntoOneGroup360(std::vector<rect>& rects) {
   InPlaceStableSort(rects.begin(), rects.end(), [](const rect& a, const rect& b) { return a.x < b.x; });
   const FrameList<rect> sorted = ValidSortedByX(rects);
   roi_group g;
@@ -246,7 +248,7 @@ roi_group BufferLayoutHandler::MergeIntoOneGroup360(std::vector<rect>& rects) {
     if (!sorted.empty()) g.add_rect(sorted[0]);
     return g;
   }
-  const int W = src_w_;
+  const int W = geometry_.src_w;
   const int centre = W > 0 ? (seam_cut_left_ + (seam_cut_right_ - seam_cut_left_ + 1) / 2) % W : 0;
   const bool has_cut = seam_cut_right_ >= seam_cut_left_;
 
@@ -313,7 +315,7 @@ roi_group BufferLayoutHandler::MergeIntoOneGroup360(std::vector<rect>& rects) {
   return right;
 }
 
-bool BufferLayoutHandler::GetNameTagIdAndTypeOfGroup(const roi_group& g, int& tag_id, Ketrel_IconType& type) const {
+bool RegionGrouping::GetNameTagIdAndTypeOfGroup(const roi_group& g, int& tag_id, Ketrel_IconType& type) const {
   if (name_lines_.empty()) return false;
   const size_t n = g.rects.size();
   struct MemberArea {
@@ -327,7 +329,7 @@ bool BufferLayoutHandler::GetNameTagIdAndTypeOfGroup(const roi_group& g, int& ta
     const rect& m = g.rects[e];
     areas.push_back({e, SaturatingInt(m.width * m.height)});
     dist[e] = SaturatingInt(std::abs(centre - (m.x + m.width * 0.5f)));
-    if (IsHighlightedSpeaker(m.id) && name_lines_.count(m.id)) {
+    if (speakers_.IsHighlightedSpeaker(m.id) && name_lines_.count(m.id)) {
       tag_id = m.id;
       type = kIconTypeSpeaking;
       return true;

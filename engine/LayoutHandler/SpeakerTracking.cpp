@@ -1,11 +1,12 @@
 // Speaker tracking: the talker's rect from the voice direction, the list of recent speakers and
 // the list of rects chosen by hand.
 
+#include "LayoutHandler/SpeakerTracking.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
 #include "SaturatingCast.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LogHelper/LogMessage.h"
@@ -49,36 +50,29 @@ const rect* FindRect(const std::vector<rect>& rects, int id) {
 
 }  // namespace
 
-void BufferLayoutHandler::ResetSpeakerTrackingState() {
+void SpeakerTracking::Reset(LayoutReset reason) {
+  if (reason == LayoutReset::kFocusPattern) return;
   speakers_.clear();
   last_speaker_id_ = -1;
+  if (reason == LayoutReset::kDisplayMode) manual_rects_.clear();
 }
 
-void BufferLayoutHandler::ResetManualRects() { manual_rects_.clear(); }
+rect SpeakerTracking::GetRectFromVoicePosition(int angle) const { return GetRectFromVoicePosition(angle, all_rects_); }
 
-bool BufferLayoutHandler::IsHighlightedSpeaker(int id) const {
-  for (const time_rect& e : speakers_)
-    if (e.rect.id == id) return e.highlight;
-  return false;
-}
-
-rect BufferLayoutHandler::GetRectFromVoicePosition(int angle) const {
-  return GetRectFromVoicePosition(angle, all_rects_);
-}
-
-rect BufferLayoutHandler::GetRectFromVoicePosition(int angle, const std::vector<rect>& rects) const {
+rect SpeakerTracking::GetRectFromVoicePosition(int angle, const std::vector<rect>& rects) const {
   // INT_MIN stands for no low-priority id: ids are -1 or real rect ids.
   return GetRectFromVoicePositionWithLowPriorityId(angle, rects, INT_MIN);
 }
 
-rect BufferLayoutHandler::GetRectFromVoicePositionWithLowPriorityId(int angle, const std::vector<rect>& rects,
-                                                                    int low_id) const {
-  const int W = src_w_;
+rect SpeakerTracking::GetRectFromVoicePositionWithLowPriorityId(int angle, const std::vector<rect>& rects,
+                                                                int low_id) const {
+  const PanoramaGeometry& geometry = geometry_;
+  const int W = geometry.src_w;
   const float width = static_cast<float>(W);
-  const float degrees = is_360_ ? 360.0f : 180.0f;
+  const float degrees = geometry.is_360 ? 360.0f : 180.0f;
   const float a = static_cast<float>(NormalizedAngle(angle));
-  const int x = is_360_ ? SaturatingInt((1.0f - (a + 180.0f) / 360.0f) * width)
-                        : SaturatingInt((1.0f - (a + 90.0f) / 180.0f) * width);
+  const int x = geometry.is_360 ? SaturatingInt((1.0f - (a + 180.0f) / 360.0f) * width)
+                                : SaturatingInt((1.0f - (a + 90.0f) / 180.0f) * width);
   const float per_degree = width / degrees;
   const int t = config_.angle_tolerance;
   const int outer = SaturatingInt(static_cast<float>(t) * per_degree);
@@ -90,16 +84,16 @@ rect BufferLayoutHandler::GetRectFromVoicePositionWithLowPriorityId(int angle, c
   const rect* low_priority = nullptr;
   int best_distance = INT_MAX;
   for (const rect& r : rects) {
-    if (!CheckVoiceAndRectIntersected(outer_window, r)) continue;
+    if (!geometry.CheckVoiceAndRectIntersected(outer_window, r)) continue;
     if (low_id != INT_MIN && r.id == low_id) {
       low_priority = &r;
       continue;
     }
-    if (CheckVoiceAndRectIntersected(inner_window, r) && r.id == last_speaker_id_) return r;
+    if (geometry.CheckVoiceAndRectIntersected(inner_window, r) && r.id == last_speaker_id_) return r;
     const int c = SaturatingInt(r.x + r.width * 0.5f);
     int d = std::abs(c - x);
     // Around the ring; a centre past the seam must not make the distance negative.
-    if (is_360_ && W > 0) {
+    if (geometry.is_360 && W > 0) {
       d %= W;
       d = std::min(d, W - d);
     }
@@ -111,8 +105,9 @@ rect BufferLayoutHandler::GetRectFromVoicePositionWithLowPriorityId(int angle, c
   if (best && best->id != -1) return *best;
   if (low_priority) return *low_priority;
 
-  rect window{static_cast<float>(x - outer), 0.0f, static_cast<float>(2 * outer), static_cast<float>(src_h_), -1};
-  if (is_360_) {
+  rect window{static_cast<float>(x - outer), 0.0f, static_cast<float>(2 * outer), static_cast<float>(geometry.src_h),
+              -1};
+  if (geometry.is_360) {
     if (SaturatingInt(window.x) < 0) window.x += width;
   } else {
     if (window.x < 0.0f) {
@@ -124,14 +119,15 @@ rect BufferLayoutHandler::GetRectFromVoicePositionWithLowPriorityId(int angle, c
   return window;
 }
 
-rect BufferLayoutHandler::UpdateSpeakers(bool update_highlight) { return UpdateSpeakers(update_highlight, all_rects_); }
+rect SpeakerTracking::UpdateSpeakers(bool update_highlight) { return UpdateSpeakers(update_highlight, all_rects_); }
 
-rect BufferLayoutHandler::UpdateSpeakers(bool update_highlight, const std::vector<rect>& rects) {
+rect SpeakerTracking::UpdateSpeakers(bool update_highlight, const std::vector<rect>& rects) {
+  const RenderConfig& config = config_;
   rect voice{0, 0, 0, 0, -1};
-  if (!config_.beamforming) return voice;
+  if (!config.beamforming) return voice;
 
-  if (config_.voice_angle != INT_MAX) {
-    const rect v = GetRectFromVoicePosition(config_.voice_angle, rects);
+  if (config.voice_angle != INT_MAX) {
+    const rect v = GetRectFromVoicePosition(config.voice_angle, rects);
     voice = rect{v.x, v.y, v.width, v.height, -1};
     if (v.id != -1) {
       voice.id = v.id;
@@ -159,16 +155,16 @@ rect BufferLayoutHandler::UpdateSpeakers(bool update_highlight, const std::vecto
   const int64_t now = clock_.NowMs();
   RefreshIdle(speakers_, now);
   SortByIdle(speakers_);
-  if (update_highlight) RefreshHighlight(speakers_, now, config_.highlight_limit_ms);
+  if (update_highlight) RefreshHighlight(speakers_, now, config.highlight_limit_ms);
   return voice;
 }
 
-void BufferLayoutHandler::RemoveIdleSpeaker(int clear_ms) {
+void SpeakerTracking::RemoveIdleSpeaker(int clear_ms) {
   RefreshIdle(speakers_, clock_.NowMs());
   std::erase_if(speakers_, [&](const time_rect& e) { return e.idle_ms > clear_ms; });
 }
 
-void BufferLayoutHandler::RemoveIdleSpeakerAndReduceIdleTimeOfOthers(int clear_ms, bool update_highlight) {
+void SpeakerTracking::RemoveIdleSpeakerAndReduceIdleTimeOfOthers(int clear_ms, bool update_highlight) {
   if (speakers_.empty()) return;
   const int64_t now = clock_.NowMs();
   RefreshIdle(speakers_, now);
@@ -180,7 +176,7 @@ void BufferLayoutHandler::RemoveIdleSpeakerAndReduceIdleTimeOfOthers(int clear_m
   if (update_highlight) RefreshHighlight(speakers_, now, config_.highlight_limit_ms);
 }
 
-rect BufferLayoutHandler::UpdateManualRects() {
+rect SpeakerTracking::UpdateManualRects() {
   rect chosen{0, 0, 0, 0, -1};
   const int m = config_.manual_id;
   const rect* present = m != -1 ? FindRect(all_rects_, m) : nullptr;
@@ -203,9 +199,9 @@ rect BufferLayoutHandler::UpdateManualRects() {
   return chosen;
 }
 
-void BufferLayoutHandler::UpdateManualRectsAndSpeakerRects(bool update_highlight, bool remove_idle,
-                                                           std::vector<time_rect>& out, time_rect* manual,
-                                                           time_rect* speaker) {
+void SpeakerTracking::UpdateManualRectsAndSpeakerRects(bool update_highlight, bool remove_idle,
+                                                       std::vector<time_rect>& out, time_rect* manual,
+                                                       time_rect* speaker) {
   const rect m = UpdateManualRects();
   const int64_t t1 = clock_.NowMs();
   const rect v = UpdateSpeakers(update_highlight, all_rects_);

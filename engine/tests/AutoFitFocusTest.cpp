@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "LayoutHandler/AutoFitFocus.h"
 #include "LayoutTestSupport.h"
 
 namespace {
@@ -125,9 +126,9 @@ TEST_F(AutoFitFocusTest, AudioFitKeepsARecentSpeakerBesideTheCurrentOne) {
     clock_.Advance(100);
     Frame(kAudioFit, people, kAtA);
   }
-  ASSERT_EQ(handler_.speakers().size(), 1u);
-  EXPECT_EQ(handler_.speakers()[0].rect.id, 1);
-  ASSERT_EQ(handler_.recent_speaker_ids().size(), 2u);
+  ASSERT_EQ(handler_.frame().speakers.speakers().size(), 1u);
+  EXPECT_EQ(handler_.frame().speakers.speakers()[0].rect.id, 1);
+  ASSERT_EQ(handler_.modes().focus.auto_fit().recent_speaker_ids().size(), 2u);
   // Widened members (350..1050) and (1550..2250), widened again when shown: 100..2500.
   const roi_pair p = Settle(kAudioFit, people, kAtA);
   EXPECT_FLOAT_EQ(p.src_rect.x, 100.0f);
@@ -188,19 +189,19 @@ TEST_F(AutoFitFocusTest, CameraSizedPanoramaFollowsThePeople) {
 class SensitiveAutoFitTest : public AutoFitFocusTest {
  protected:
   // A frame that lays out nothing, then the variant on its snapshot.
-  const std::vector<roi_pair>& Run(void (BufferLayoutHandler::*variant)(), const std::vector<rect>& people,
+  const std::vector<roi_pair>& Run(void (AutoFitFocus::*variant)(), const std::vector<rect>& people,
                                    int angle = kNoVoice) {
     handler_.SetDisplayMode(kModeWithoutLayout);
     handler_.SetRects(people, {});
     handler_.AddVoiceAngle(angle != kNoVoice, angle);
     handler_.DoBufferLayout_ROIPairs();
-    (handler_.*variant)();
+    (handler_.modes().focus.auto_fit().*variant)();
     return handler_.working_display_image_pairs();
   }
 };
 
 TEST_F(SensitiveAutoFitTest, BodyFitVariantHoldsWithinTheStableToleranceAndBlendsBeyond) {
-  const auto body = &BufferLayoutHandler::FocusAutoFitLayout_BodyFit_Sensitive;
+  const auto body = &AutoFitFocus::FocusAutoFitLayout_BodyFit_Sensitive;
   auto pairs = Run(body, {});
   ASSERT_EQ(pairs.size(), 1u);  // nobody on the first frame: the centred panorama
   ExpectRect(pairs[0].dst_rect, 0, 380, 1920, 320, -1);
@@ -220,7 +221,7 @@ TEST_F(SensitiveAutoFitTest, BodyFitVariantHoldsWithinTheStableToleranceAndBlend
 
 TEST_F(SensitiveAutoFitTest, AudioFitVariantShowsTheSpeakersWidenedOnce) {
   handler_.EnableBeamforming(true);
-  const auto audio = &BufferLayoutHandler::FocusAutoFitLayout_AudioFit_Sensitive;
+  const auto audio = &AutoFitFocus::FocusAutoFitLayout_AudioFit_Sensitive;
   auto pairs = Run(audio, {});
   ASSERT_EQ(pairs.size(), 1u);
   ExpectRect(pairs[0].dst_rect, 0, 380, 1920, 320, -1);
@@ -234,10 +235,10 @@ TEST_F(SensitiveAutoFitTest, AudioFitVariantShowsTheSpeakersWidenedOnce) {
   EXPECT_NEAR(pairs[0].src_rect.width, 1920.0f / 2.7f, 1e-2);
   EXPECT_NEAR(pairs[0].src_rect.x + pairs[0].src_rect.width * 0.5f, 1900.0f, 2.0f);
 
-  EXPECT_FLOAT_EQ(handler_.GetPanoramaRect().width, 3840.0f);
+  EXPECT_FLOAT_EQ(handler_.modes().focus.auto_fit().GetPanoramaRect().width, 3840.0f);
   handler_.SetBasePositionSrcXOffset(1000);
   Run(audio, {});
-  EXPECT_FLOAT_EQ(handler_.GetPanoramaRect().x, 1000.0f);
+  EXPECT_FLOAT_EQ(handler_.modes().focus.auto_fit().GetPanoramaRect().x, 1000.0f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "LayoutHandler/ComposeMode.h"
 #include "LayoutTestSupport.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_F(ComposeModeTest, CellGeometryForEveryCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     std::vector<rect> cells;
-    BufferLayoutHandler::GetDisplayRects_Full(cells, c.count, 10, area);
+    ComposeMode::GetDisplayRects_Full(cells, c.count, 10, area);
     ASSERT_EQ(cells.size(), static_cast<size_t>(c.count));
     const size_t top_count = c.two_rows ? (c.count == 5 ? 2u : c.count == 7 ? 3u : cells.size() / 2) : cells.size();
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -79,8 +80,8 @@ TEST_F(ComposeModeTest, CellGeometryForEveryCount) {
     }
   }
   std::vector<rect> untouched{{1, 2, 3, 4, 5}};
-  BufferLayoutHandler::GetDisplayRects_Full(untouched, 0, 10, area);
-  BufferLayoutHandler::GetDisplayRects_Full(untouched, 9, 10, area);
+  ComposeMode::GetDisplayRects_Full(untouched, 0, 10, area);
+  ComposeMode::GetDisplayRects_Full(untouched, 9, 10, area);
   ASSERT_EQ(untouched.size(), 1u);
   EXPECT_EQ(untouched[0].id, 5);
 }

@@ -150,7 +150,7 @@ TEST_F(FocusModeTest, CentrePositionCropsTheManualPanWindow) {
     SCOPED_TRACE(c.centre);
     handler_.SetManualPanCenter(c.centre);
     Frame(kModeWithoutLayout);
-    handler_.FocusModeLayout_CenterPosition();
+    handler_.modes().focus.FocusModeLayout_CenterPosition();
     const auto& pairs = handler_.working_display_image_pairs();
     ASSERT_EQ(pairs.size(), 1u);
     ExpectRect(pairs[0].src_rect, c.src_x, 0, 1920, 640, -1);
@@ -160,34 +160,34 @@ TEST_F(FocusModeTest, CentrePositionCropsTheManualPanWindow) {
 
 TEST_F(FocusModeTest, FocusCentreFollowsTheVoiceSmoothly) {
   Frame(kModeWithoutLayout);
-  EXPECT_EQ(handler_.GetFocusCenterX(1920), 1920);  // beamforming off: the manual pan centre
+  EXPECT_EQ(handler_.modes().focus.GetFocusCenterX(1920), 1920);  // beamforming off: the manual pan centre
 
   handler_.EnableBeamforming(true);
   handler_.SetRects({{900, 100, 200, 400, 1}}, {});
   handler_.AddVoiceAngle(true, 86);  // x 1002, on the person centred at 1000
   Frame(kModeWithoutLayout);
-  EXPECT_EQ(handler_.GetFocusCenterX(1920), int(0.8f * 1920 + 0.2f * 1000));  // 1736
+  EXPECT_EQ(handler_.modes().focus.GetFocusCenterX(1920), int(0.8f * 1920 + 0.2f * 1000));  // 1736
 
   Frame(0);  // a mode change forgets the smoothed centre
   Frame(kModeWithoutLayout);
-  EXPECT_EQ(handler_.GetFocusCenterX(1920), 1000);
+  EXPECT_EQ(handler_.modes().focus.GetFocusCenterX(1920), 1000);
 
   handler_.SetRects({{1900, 100, 200, 400, 1}}, {});
   handler_.AddVoiceAngle(true, -8);  // x 2005
   Frame(kModeWithoutLayout);
-  EXPECT_EQ(handler_.GetFocusCenterX(1920), 1200);
+  EXPECT_EQ(handler_.modes().focus.GetFocusCenterX(1920), 1200);
 
   // Silence: the last voice centre still pulls.
   handler_.AddVoiceAngle(false, 0);
   Frame(kModeWithoutLayout);
-  EXPECT_EQ(handler_.GetFocusCenterX(1920), 1360);
+  EXPECT_EQ(handler_.modes().focus.GetFocusCenterX(1920), 1360);
 
   // Switching beamforming forgets the voice centre but not the smoothed one.
   handler_.EnableBeamforming(false);
   Frame(kModeWithoutLayout);
   handler_.EnableBeamforming(true);
   Frame(kModeWithoutLayout);
-  EXPECT_EQ(handler_.GetFocusCenterX(1920), 1472);  // the manual pan centre 1920 against 1360
+  EXPECT_EQ(handler_.modes().focus.GetFocusCenterX(1920), 1472);  // the manual pan centre 1920 against 1360
 }
 
 TEST_F(FocusModeTest, FocusCentreSmoothsAcrossTheSeam) {
@@ -195,11 +195,11 @@ TEST_F(FocusModeTest, FocusCentreSmoothsAcrossTheSeam) {
   handler_.SetRects({{3700, 100, 200, 400, 1}}, {});  // centre 3800
   handler_.AddVoiceAngle(true, -176);                 // x 3797
   Frame(kModeWithoutLayout);
-  EXPECT_EQ(handler_.GetFocusCenterX(1920), 3800);
+  EXPECT_EQ(handler_.modes().focus.GetFocusCenterX(1920), 3800);
   handler_.SetRects({{0, 100, 200, 400, 1}}, {});  // centre 100, 140 px further round the ring
   handler_.AddVoiceAngle(true, 175);               // x 53
   Frame(kModeWithoutLayout);
-  EXPECT_EQ(handler_.GetFocusCenterX(1920), 3828);  // 3800 + 0.2 x 140, not back across the room
+  EXPECT_EQ(handler_.modes().focus.GetFocusCenterX(1920), 3828);  // 3800 + 0.2 x 140, not back across the room
 }
 
 }  // namespace

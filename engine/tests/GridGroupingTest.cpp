@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "LayoutHandler/GridMode.h"
 #include "LayoutTestSupport.h"
 
 namespace {
@@ -22,7 +23,7 @@ class GridGroupingTest : public LayoutHandlerTest {
   // The member ids of each cell's group, in cell order.
   std::vector<std::vector<int>> CellMembers() const {
     std::vector<std::vector<int>> cells;
-    for (const auto& [group, tolerance] : handler_.prev_grid_groups())
+    for (const auto& [group, tolerance] : handler_.modes().grid.prev_grid_groups())
       cells.emplace_back(group.ids.begin(), group.ids.end());
     return cells;
   }
@@ -55,7 +56,7 @@ TEST_F(GridGroupingTest, FirstFrameComparesNewcomersWithTheWideThreshold) {
   Frame({});
   handler_.SetDisplayMode(3);
   Frame(Pair(150));
-  ExpectRect(handler_.prev_grid_groups()[0].first.bbox, 1000, 100, 550, 400, -1);
+  ExpectRect(handler_.modes().grid.prev_grid_groups()[0].first.bbox, 1000, 100, 550, 400, -1);
 }
 
 TEST_F(GridGroupingTest, AGroupSplitsOnlyOnAWideGapAndANewcomerJoinsOnlyOnANarrowOne) {
@@ -82,7 +83,7 @@ TEST_F(GridGroupingTest, PeopleOnBothSidesOfTheSeamShareOneCell) {
   Frame({At(1, 3700, 100), At(2, 30, 100)});  // 70 px apart across the seam
   ASSERT_EQ(CellMembers(), (Cells{{1, 2}}));
   // The box starts at the right-hand person and runs past the panorama width.
-  ExpectRect(handler_.prev_grid_groups()[0].first.bbox, 3700, 100, 270, 400, -1);
+  ExpectRect(handler_.modes().grid.prev_grid_groups()[0].first.bbox, 3700, 100, 270, 400, -1);
 
   // A 180-degree camera has no seam.
   handler_.Init(false, 3840, 640, 1920, 1080, 1920, 320, false);
@@ -138,24 +139,24 @@ TEST_F(GridGroupingTest, WithTwoCellsTheBestCandidatesAreShown) {
 
 TEST_F(GridGroupingTest, HeldBoxesAndTheirStoredTolerances) {
   Frame(Pair(150));
-  EXPECT_EQ(handler_.prev_grid_groups()[0].second, 20);  // no previous group at its cell
+  EXPECT_EQ(handler_.modes().grid.prev_grid_groups()[0].second, 20);  // no previous group at its cell
   Frame({At(1, 1010), At(2, 1360)});                     // within 20: exactly last frame's box
-  ExpectRect(handler_.prev_grid_groups()[0].first.bbox, 1000, 100, 550, 400, -1);
-  EXPECT_EQ(handler_.prev_grid_groups()[0].second, 21);
+  ExpectRect(handler_.modes().grid.prev_grid_groups()[0].first.bbox, 1000, 100, 550, 400, -1);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_groups()[0].second, 21);
 
   // Different people in that cell share no id with last frame: held against their own box and
   // stored with the maximum.
   Frame({At(7, 2000)});
-  ExpectRect(handler_.prev_grid_groups()[0].first.bbox, 2000, 100, 200, 400, 7);
-  EXPECT_EQ(handler_.prev_grid_groups()[0].second, 50);
+  ExpectRect(handler_.modes().grid.prev_grid_groups()[0].first.bbox, 2000, 100, 200, 400, 7);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_groups()[0].second, 50);
   // ... but a cell beyond last frame's count stores the minimum.
   Frame({At(7, 2000), At(8, 3000)});
-  EXPECT_EQ(handler_.prev_grid_groups()[1].second, 20);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_groups()[1].second, 20);
 
   // Beyond the tolerance the box glides 20 % of the way.
   Frame({At(7, 2100), At(8, 3000)});
-  EXPECT_FLOAT_EQ(handler_.prev_grid_groups()[0].first.bbox.x, 2020.0f);
-  EXPECT_EQ(handler_.prev_grid_groups()[0].second, 20);
+  EXPECT_FLOAT_EQ(handler_.modes().grid.prev_grid_groups()[0].first.bbox.x, 2020.0f);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_groups()[0].second, 20);
 }
 
 TEST_F(GridGroupingTest, ASpeakingGroupShowsItsTaggedSpeaker) {
@@ -176,7 +177,7 @@ TEST_F(GridGroupingTest, NobodyGivesTheLogoAndForgetsTheGroups) {
   Frame(Pair(150));
   ASSERT_TRUE(handler_.SetDefaultLogo(CORVALLE_DATA_DIR "/fixtures/astronaut.png"));
   EXPECT_TRUE(Frame({}).empty());
-  EXPECT_TRUE(handler_.prev_grid_groups().empty());
+  EXPECT_TRUE(handler_.modes().grid.prev_grid_groups().empty());
   const auto logo = DisplayPairs(2);
   ASSERT_EQ(logo.size(), 1u);
   EXPECT_FLOAT_EQ(logo[0].dst_rect.height, 1080.0f);
@@ -193,13 +194,13 @@ TEST_F(GridGroupingTest, APersonTooSmallToGroupGetsNoCell) {
 
 TEST(GridGroupingUnitTest, LargestMemberIdOfAGroup) {
   roi_group g;
-  EXPECT_EQ(BufferLayoutHandler::GetLargeRectIdOfGroup(g), -1);
+  EXPECT_EQ(GridMode::GetLargeRectIdOfGroup(g), -1);
   g.add_rect({0, 0, 10, 10, 3});
   g.add_rect({20, 0, 20, 5, 4});  // same area: the first one wins
   g.add_rect({50, 0, 5, 5, 5});
-  EXPECT_EQ(BufferLayoutHandler::GetLargeRectIdOfGroup(g), 3);
+  EXPECT_EQ(GridMode::GetLargeRectIdOfGroup(g), 3);
   g.add_rect({60, 0, 11, 10, 6});
-  EXPECT_EQ(BufferLayoutHandler::GetLargeRectIdOfGroup(g), 6);
+  EXPECT_EQ(GridMode::GetLargeRectIdOfGroup(g), 6);
 }
 
 }  // namespace

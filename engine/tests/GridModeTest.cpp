@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "LayoutHandler/CellGeometry.h"
 #include "LayoutTestSupport.h"
 
 namespace {
@@ -56,8 +57,8 @@ TEST(GridGeometryTest, RowsAreFilledLeftToRightAndShortRowsCentred) {
   for (const GeometryCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.nine_cell ? "nine-cell " : "same-size ") << c.count);
     std::vector<rect> cells{{1, 1, 1, 1, 7}};
-    if (c.nine_cell) BufferLayoutHandler::GetDisplayRects_9grid_SameSize(cells, c.count, 8, area);
-    else BufferLayoutHandler::GetDisplayRects_SameSize(cells, c.count, 8, area);
+    if (c.nine_cell) GetDisplayRects_9grid_SameSize(cells, c.count, 8, area);
+    else GetDisplayRects_SameSize(cells, c.count, 8, area);
     ASSERT_EQ(cells.size(), static_cast<size_t>(c.count));
     size_t i = 0;
     for (size_t row = 0; row < c.rows.size(); ++row) {
@@ -75,7 +76,7 @@ TEST(GridGeometryTest, RowsAreFilledLeftToRightAndShortRowsCentred) {
   }
   // The worked three-cell example.
   std::vector<rect> three;
-  BufferLayoutHandler::GetDisplayRects_SameSize(three, 3, 8, area);
+  GetDisplayRects_SameSize(three, 3, 8, area);
   EXPECT_NEAR(three[1].x, 642.667f, 1e-3);
   EXPECT_NEAR(three[2].x, 1285.333f, 1e-3);
   EXPECT_FLOAT_EQ(three[0].y, 108.0f);
@@ -84,11 +85,11 @@ TEST(GridGeometryTest, RowsAreFilledLeftToRightAndShortRowsCentred) {
   // Counts outside a variant's range leave the list as it was.
   for (int count : {0, 10}) {
     std::vector<rect> cells{{1, 1, 1, 1, 7}};
-    BufferLayoutHandler::GetDisplayRects_9grid_SameSize(cells, count, 8, area);
+    GetDisplayRects_9grid_SameSize(cells, count, 8, area);
     EXPECT_EQ(cells.size(), 1u);
   }
   std::vector<rect> cells{{1, 1, 1, 1, 7}};
-  BufferLayoutHandler::GetDisplayRects_SameSize(cells, 9, 8, area);
+  GetDisplayRects_SameSize(cells, 9, 8, area);
   EXPECT_EQ(cells.size(), 1u);
 }
 
@@ -203,27 +204,27 @@ TEST_F(GridModeTest, PeopleKeepTheirCellsAndNewcomersTakeFreeOnes) {
 TEST_F(GridModeTest, AStillPersonKeepsHisCropAndItsToleranceRises) {
   const rect start{1000, 100, 200, 400, 5};
   Frame({start});
-  ASSERT_EQ(handler_.prev_grid_cells().size(), 1u);
-  EXPECT_EQ(handler_.prev_grid_cells()[0].second, 20);
+  ASSERT_EQ(handler_.modes().grid.prev_grid_cells().size(), 1u);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_cells()[0].second, 20);
 
   // Moves of less than the tolerance keep last frame's crop exactly.
   for (int frame = 1; frame <= 3; ++frame) {
     Frame({{start.x + 15, start.y + 15, start.width, start.height, 5}});
-    ExpectRect(handler_.prev_grid_cells()[0].first, 1000, 100, 200, 400, 5);
-    EXPECT_EQ(handler_.prev_grid_cells()[0].second, 20 + frame);
+    ExpectRect(handler_.modes().grid.prev_grid_cells()[0].first, 1000, 100, 200, 400, 5);
+    EXPECT_EQ(handler_.modes().grid.prev_grid_cells()[0].second, 20 + frame);
   }
   // 22 px is beyond 20 but within the 23 reached: still held.
   Frame({{start.x + 22, start.y, start.width, start.height, 5}});
-  EXPECT_FLOAT_EQ(handler_.prev_grid_cells()[0].first.x, 1000.0f);
+  EXPECT_FLOAT_EQ(handler_.modes().grid.prev_grid_cells()[0].first.x, 1000.0f);
 
   // A move beyond the tolerance glides 20 % of the way and the tolerance falls back.
   Frame({{start.x + 100, start.y, start.width, start.height, 5}});
-  EXPECT_FLOAT_EQ(handler_.prev_grid_cells()[0].first.x, 1020.0f);
-  EXPECT_EQ(handler_.prev_grid_cells()[0].second, 20);
+  EXPECT_FLOAT_EQ(handler_.modes().grid.prev_grid_cells()[0].first.x, 1020.0f);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_cells()[0].second, 20);
 
   // The tolerance stops at the maximum.
   for (int frame = 0; frame < 40; ++frame) Frame({{1020, 100, 200, 400, 5}});
-  EXPECT_EQ(handler_.prev_grid_cells()[0].second, 50);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_cells()[0].second, 50);
 
   // A glide across the seam takes the short way round.
   handler_.SetDisplayMode(0);
@@ -231,7 +232,7 @@ TEST_F(GridModeTest, AStillPersonKeepsHisCropAndItsToleranceRises) {
   handler_.SetDisplayMode(3);
   Frame({{3800, 100, 30, 400, 5}});
   Frame({{10, 100, 30, 400, 5}});
-  EXPECT_NEAR(handler_.prev_grid_cells()[0].first.x, 3810.0f, 0.01f);
+  EXPECT_NEAR(handler_.modes().grid.prev_grid_cells()[0].first.x, 3810.0f, 0.01f);
 }
 
 TEST_F(GridModeTest, SpeakerBordersAndNameTagBits) {
@@ -265,39 +266,39 @@ TEST_F(GridModeTest, CellsMoveToTheirNewPlaceWhenSomeoneEnters) {
   handler_.SetGridModeAnimationSpeed(30);
   // The first cell grows out of its centre.
   Frame({Person(5, 1000)});
-  ASSERT_EQ(handler_.grid_animations().size(), 1u);
-  ExpectRect(handler_.grid_animations()[0].from, 960, 540, 2, 2, -1);
-  EXPECT_EQ(handler_.grid_animations()[0].frame, 0);
+  ASSERT_EQ(handler_.modes().grid.grid_animations().size(), 1u);
+  ExpectRect(handler_.modes().grid.grid_animations()[0].from, 960, 540, 2, 2, -1);
+  EXPECT_EQ(handler_.modes().grid.grid_animations()[0].frame, 0);
   for (int i = 0; i < 40; ++i) Frame({Person(5, 1000)});
-  EXPECT_EQ(handler_.grid_animations()[0].frame, 30);
+  EXPECT_EQ(handler_.modes().grid.grid_animations()[0].frame, 30);
   ExpectRect(Frame({Person(5, 1000)})[0].dst_rect, 0, 0, 1920, 1080, -1);
 
   // Someone enters: the existing cell starts from where it is towards the left half; the new
   // one grows from the centre of the right half.
   Frame({Person(5, 1000), Person(6, 3000, 100)});
-  ASSERT_EQ(handler_.grid_animations().size(), 2u);
-  const grid_animation& moved = handler_.grid_animations()[0];
+  ASSERT_EQ(handler_.modes().grid.grid_animations().size(), 2u);
+  const grid_animation& moved = handler_.modes().grid.grid_animations()[0];
   ExpectRect(moved.from, 0, 0, 1920, 1080, -1);
   ExpectRect(moved.to, 0, 0, 955, 1080, -1);
   EXPECT_EQ(moved.frame, 0);
-  ExpectRect(handler_.grid_animations()[1].from, 965 + 955 / 2.0f, 540, 2, 2, -1);
+  ExpectRect(handler_.modes().grid.grid_animations()[1].from, 965 + 955 / 2.0f, 540, 2, 2, -1);
 
   // One frame later: ease-out progress of 1/30.
   Frame({Person(5, 1000), Person(6, 3000, 100)});
   const float t = 1.0f / 30.0f;
-  EXPECT_NEAR(handler_.grid_animations()[0].current_rect().width, 1920 + t * (2 - t) * (955 - 1920), 1e-2);
+  EXPECT_NEAR(handler_.modes().grid.grid_animations()[0].current_rect().width, 1920 + t * (2 - t) * (955 - 1920), 1e-2);
 }
 
 TEST_F(GridModeTest, ALengthChangeKeepsTheShareOfTheMoveDone) {
   handler_.EnableGridModeAnimation(true);
   handler_.SetGridModeAnimationSpeed(30);
   for (int i = 0; i <= 20; ++i) Frame({Person(5, 1000)});
-  EXPECT_EQ(handler_.grid_animations()[0].frame, 20);
+  EXPECT_EQ(handler_.modes().grid.grid_animations()[0].frame, 20);
   handler_.SetGridModeAnimationSpeed(15);
   Frame({Person(5, 1000)});
   // 20 of 30 is 10 of 15, then one more frame.
-  EXPECT_EQ(handler_.grid_animations()[0].frame, 11);
-  EXPECT_EQ(handler_.grid_animations()[0].frame_count, 15);
+  EXPECT_EQ(handler_.modes().grid.grid_animations()[0].frame, 11);
+  EXPECT_EQ(handler_.modes().grid.grid_animations()[0].frame_count, 15);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ TEST_F(LayoutCompositionTest, PairsOfTheFrameAreScaledAndDecoratedFromItsPicture
   EXPECT_EQ(output_.U(640, 360), 128);
 
   // A pair across the seam at scale 1, with the pin icon and a display-view name tag.
-  handler_.LayoutRect({2400, 0, 320, 640, 5}, {0, 0, 320, 640, -1}, 0, false, 1.0f,
-                      kIconPin | (1u << kIconNameTagInsideShift), 5, 0);
+  handler_.frame().fit.LayoutRect({2400, 0, 320, 640, 5}, {0, 0, 320, 640, -1}, 0, false, 1.0f,
+                                  kIconPin | (1u << kIconNameTagInsideShift), 5, 0);
   handler_.DrawLayout(kDisplayView, 1);
 
   for (int y = 100; y < 560; ++y)
@@ -72,7 +72,7 @@ TEST_F(LayoutCompositionTest, PairsOfTheFrameAreScaledAndDecoratedFromItsPicture
 TEST_F(LayoutCompositionTest, ListsWithoutAPictureDrawNothing) {
   handler_.SetDisplayMode(99);
   handler_.DoBufferLayout(nullptr, output_.data(), true);  // no input frame, no default logo
-  handler_.LayoutRect({0, 0, 320, 640, 1}, {0, 0, 320, 640, -1}, 0, true, 1.0f, 0, -1, 0);
+  handler_.frame().fit.LayoutRect({0, 0, 320, 640, 1}, {0, 0, 320, 640, -1}, 0, true, 1.0f, 0, -1, 0);
   handler_.DrawLayout(kDisplayView, 1);
   handler_.DrawLayout(kDisplayView, 2);
   handler_.DrawLayout(kEditView, 1);

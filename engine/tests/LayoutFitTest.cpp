@@ -42,7 +42,7 @@ TEST_P(FitChainTest, FittedPair) {
   handler_.SetEnlargeScaleLimit(1.5f);
   handler_.DoBufferLayout_ROIPairs();  // snapshot of the limit
   const render_set in = Set(3840, 640, 1920, 1080, {c.in});
-  const render_set out = handler_.PreviewLayout(in, c.flags);
+  const render_set out = handler_.frame().fit.PreviewLayout(in, c.flags);
   ASSERT_EQ(out.rois.size(), 1u);
   ExpectRect(out.rois[0].src_rect, c.src.x, c.src.y, c.src.width, c.src.height, c.src.id);
   ExpectRect(out.rois[0].dst_rect, c.dst.x, c.dst.y, c.dst.width, c.dst.height, -1);
@@ -90,14 +90,14 @@ TEST_F(LayoutHandlerTest, FillWithReduceHeightGivesEverySetTheSmallestFillableHe
                        {Staged({100, 100, 300, 300, 1}, {0, 0, 900, 900, -1}, 1.0f),
                         Staged({2000, 100, 300, 300, 2}, {960, 0, 600, 600, -1}, 2.0f)});
   render_set without = set;
-  handler_.FillUpDstRect(set, true);
+  handler_.frame().fit.FillUpDstRect(set, true);
   // The first can grow to the panorama's 640 rows only; every destination takes that height.
   ExpectRect(set.rois[0].src_rect, 0, 0, 900, 640, 1);
   EXPECT_FLOAT_EQ(set.rois[0].dst_rect.height, 640.0f);
   EXPECT_FLOAT_EQ(set.rois[1].dst_rect.height, 640.0f);
   EXPECT_FLOAT_EQ(set.rois[1].src_rect.y, 90.0f);
   EXPECT_FLOAT_EQ(set.rois[1].src_rect.height, 320.0f);
-  handler_.FillUpDstRect(without, false);
+  handler_.frame().fit.FillUpDstRect(without, false);
   EXPECT_FLOAT_EQ(without.rois[0].dst_rect.height, 900.0f);
   EXPECT_FLOAT_EQ(without.rois[1].dst_rect.height, 600.0f);
 }
@@ -118,12 +118,12 @@ TEST_F(LayoutHandlerTest, DegeneratePairsSurviveTheWholeChain) {
   for (bool is_360 : {true, false}) {
     handler_.Init(is_360, 3840, 640, 1920, 1080, 1920, 320, false);
     for (int flags : {0, 3, 5, 16, 20, 21}) {
-      const render_set out = handler_.PreviewLayout(Set(3840, 640, 1920, 1080, pairs), flags);
+      const render_set out = handler_.frame().fit.PreviewLayout(Set(3840, 640, 1920, 1080, pairs), flags);
       EXPECT_EQ(out.rois.size(), pairs.size());
     }
   }
   rect huge{3e12f, 0, 3e12f, 10, 1};
-  handler_.EnlargeRectWidth(huge, 1 << 30);
+  handler_.frame().fit.EnlargeRectWidth(huge, 1 << 30);
   EXPECT_TRUE(sink_.Contains("Skip roi due to invalid"));
 }
 
@@ -131,11 +131,11 @@ TEST_F(LayoutHandlerTest, InvalidPairsAreLoggedKeptAndStillAppended) {
   InitPanorama360();
   handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.DoBufferLayout_ROIPairs();
-  handler_.LayoutRect({100, 0, 100, 100, 3}, {1920, 0, 100, 100, -1}, 0, false, 1.0f, 0, -1, 0);
+  handler_.frame().fit.LayoutRect({100, 0, 100, 100, 3}, {1920, 0, 100, 100, -1}, 0, false, 1.0f, 0, -1, 0);
   EXPECT_TRUE(sink_.Contains("Skip roi due to invalid src/dst rect.\n"));
   EXPECT_TRUE(sink_.Contains("id = 3\tsrc_rect(100.000000, 0.000000, 0.000000, 100.000000)\tdst_rect(1920.000000, "
                              "0.000000, 0.000000, 100.000000)\n"));
-  handler_.LayoutRect({100, 0, 0.5f, 100, 4}, {0, 0, 100, 100, -1}, 0, false, 1.0f, 0, -1, 0);
+  handler_.frame().fit.LayoutRect({100, 0, 0.5f, 100, 4}, {0, 0, 100, 100, -1}, 0, false, 1.0f, 0, -1, 0);
   EXPECT_TRUE(sink_.Contains("Skip roi due to invalid src rect.\n"));
   EXPECT_TRUE(sink_.Contains("src crop range(0.500000, 100.000000)\tid = 4"));
   const auto& pairs = handler_.working_display_image_pairs();
@@ -148,9 +148,9 @@ TEST_F(LayoutHandlerTest, LayoutRectTagIdPrecedenceColorAndBorder) {
   handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.SetRectColor(2, {1, 2, 3});
   handler_.DoBufferLayout_ROIPairs();
-  handler_.LayoutRect({0, 0, 100, 100, 5}, {0, 0, 100, 100, 9}, 0, true, 1.0f, 4, -1, 1);
-  handler_.LayoutRect({0, 0, 100, 100, -1}, {0, 0, 100, 100, 9}, 0, false, 1.0f, 0, -1, 0);
-  handler_.LayoutRect({0, 0, 100, 100, 5}, {0, 0, 100, 100, 9}, 0, false, 1.0f, 0, 3, 0);
+  handler_.frame().fit.LayoutRect({0, 0, 100, 100, 5}, {0, 0, 100, 100, 9}, 0, true, 1.0f, 4, -1, 1);
+  handler_.frame().fit.LayoutRect({0, 0, 100, 100, -1}, {0, 0, 100, 100, 9}, 0, false, 1.0f, 0, -1, 0);
+  handler_.frame().fit.LayoutRect({0, 0, 100, 100, 5}, {0, 0, 100, 100, 9}, 0, false, 1.0f, 0, 3, 0);
   const auto& pairs = handler_.working_display_image_pairs();
   ASSERT_EQ(pairs.size(), 3u);
   EXPECT_EQ(pairs[0].tag_id, 5);
@@ -169,15 +169,15 @@ TEST_F(LayoutHandlerTest, LayoutRectMirrorsTheSourceX) {
   handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.DoBufferLayout_ROIPairs();
   handler_.EnableMirror(true);
-  handler_.LayoutRect({100, 0, 200, 100, 1}, {0, 0, 200, 100, -1}, 0, false, 1.0f, 0, -1, 0);
-  handler_.LayoutRect({3800, 0, 100, 100, 2}, {0, 0, 100, 100, -1}, 0, false, 1.0f, 0, -1, 0);
+  handler_.frame().fit.LayoutRect({100, 0, 200, 100, 1}, {0, 0, 200, 100, -1}, 0, false, 1.0f, 0, -1, 0);
+  handler_.frame().fit.LayoutRect({3800, 0, 100, 100, 2}, {0, 0, 100, 100, -1}, 0, false, 1.0f, 0, -1, 0);
   const auto& pairs = handler_.working_display_image_pairs();
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_FLOAT_EQ(pairs[0].src_rect.x, 3540.0f);
   EXPECT_FLOAT_EQ(pairs[1].src_rect.x, 3780.0f);
 
   rect r{3800, 0, 100, 10, 1};
-  handler_.MirrorRect(r, 3840);
+  handler_.frame().fit.MirrorRect(r, 3840);
   EXPECT_FLOAT_EQ(r.x, 3780.0f);
 }
 
@@ -185,7 +185,7 @@ TEST_F(LayoutHandlerTest, PreviewRectLayoutUsesTheDefaultScaleAndEmitsNothing) {
   InitPanorama360();
   handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.DoBufferLayout_ROIPairs();
-  const roi_pair p = handler_.PreviewRectLayout({1000, 100, 960, 540, 7}, {0, 0, 1920, 1080, 2}, 5, true);
+  const roi_pair p = handler_.frame().fit.PreviewRectLayout({1000, 100, 960, 540, 7}, {0, 0, 1920, 1080, 2}, 5, true);
   ExpectRect(p.src_rect, 1000, 100, 960, 540, 7);
   EXPECT_FLOAT_EQ(p.scale, 2.0f);
   EXPECT_EQ(p.tag_id, 7);
@@ -201,12 +201,14 @@ TEST_F(LayoutHandlerTest, PreviewRectLayoutMinHeightGrowsShortSources) {
   handler_.SetMinSrcHeightScale(0.5f);  // m = 320
   handler_.DoBufferLayout_ROIPairs();
   // A 100-row source is grown to 320 rows about its centre.
-  const roi_pair p = handler_.PreviewRectLayout_MinHeight({1000, 200, 200, 100, 3}, {0, 0, 640, 640, -1}, 0, true);
+  const roi_pair p =
+      handler_.frame().fit.PreviewRectLayout_MinHeight({1000, 200, 200, 100, 3}, {0, 0, 640, 640, -1}, 0, true);
   EXPECT_EQ(p.edge_flags, 0u);  // the border argument is ignored
   EXPECT_FLOAT_EQ(p.src_rect.y, 90.0f);
   EXPECT_FLOAT_EQ(p.src_rect.height, 320.0f);
   // A tall enough source comes back as the plain preview.
-  const roi_pair q = handler_.PreviewRectLayout_MinHeight({1000, 0, 400, 400, 3}, {0, 0, 800, 800, -1}, 0, false);
+  const roi_pair q =
+      handler_.frame().fit.PreviewRectLayout_MinHeight({1000, 0, 400, 400, 3}, {0, 0, 800, 800, -1}, 0, false);
   EXPECT_FLOAT_EQ(q.src_rect.height, 400.0f);
   EXPECT_FLOAT_EQ(q.scale, 2.0f);
 }
@@ -227,7 +229,7 @@ TEST_F(LayoutHandlerTest, EnlargeAndScaleRectWidth) {
   for (const Case& c : cases) {
     handler_.Init(c.is_360, 1920, 640, 1920, 1080, 1920, 320, false);
     rect r = c.in;
-    handler_.EnlargeRectWidth(r, c.extend);
+    handler_.frame().fit.EnlargeRectWidth(r, c.extend);
     EXPECT_FLOAT_EQ(r.x, c.x);
     EXPECT_FLOAT_EQ(r.width, c.w);
     EXPECT_FLOAT_EQ(r.y, 5.0f);
@@ -236,7 +238,7 @@ TEST_F(LayoutHandlerTest, EnlargeAndScaleRectWidth) {
 
   handler_.Init(false, 1920, 640, 1920, 1080, 1920, 320, false);
   std::vector<rect> rects{{100, 0, 400, 10, 1}, {1800, 0, 100, 10, 2}};
-  handler_.ScaleRectWidth(rects, 2.0f);
+  handler_.frame().fit.ScaleRectWidth(rects, 2.0f);
   EXPECT_FLOAT_EQ(rects[0].x, 0.0f);
   EXPECT_FLOAT_EQ(rects[0].width, 700.0f);
   EXPECT_FLOAT_EQ(rects[1].x, 1750.0f);

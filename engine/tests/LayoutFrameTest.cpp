@@ -199,8 +199,8 @@ TEST_P(LayoutQueryTest, ErrorsAndCapacity) {
   handler_.SetDisplayMode(kModeWithoutLayout);
   // Two published image pairs.
   handler_.DoBufferLayout_ROIPairs();
-  handler_.LayoutRect({0, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 0, false, 1.0f, 0, -1, 0);
-  handler_.LayoutRect({200, 0, 100, 100, 2}, {200, 0, 200, 200, -1}, 0, false, 1.0f, 0, -1, 0);
+  handler_.frame().fit.LayoutRect({0, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 0, false, 1.0f, 0, -1, 0);
+  handler_.frame().fit.LayoutRect({200, 0, 100, 100, 2}, {200, 0, 200, 200, -1}, 0, false, 1.0f, 0, -1, 0);
   handler_.UpdateUserQueryData();
   roi_pair buffer[4];
   buffer[2].tag_id = 1234;
@@ -258,7 +258,7 @@ TEST_F(LayoutHandlerTest, EachFrameStartsFromEmptyWorkingLists) {
   InitPanorama360();
   handler_.SetDisplayMode(kModeWithoutLayout);
   handler_.DoBufferLayout_ROIPairs();
-  handler_.LayoutRect({0, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 0, false, 1.0f, 0, -1, 0);
+  handler_.frame().fit.LayoutRect({0, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 0, false, 1.0f, 0, -1, 0);
   ASSERT_EQ(handler_.working_display_image_pairs().size(), 1u);
   handler_.DoBufferLayout_ROIPairs();
   EXPECT_TRUE(DisplayPairs(1).empty());

@@ -70,13 +70,14 @@ TEST_F(LayoutHandlerTest, OverlapAndDistanceKnowTheSeam) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a.x);
     handler_.Init(c.is_360, 3840, 640, 1920, 1080, 1920, 320, false);
-    EXPECT_EQ(handler_.RectIntersected1D(c.a, c.b), c.hit1d);
-    EXPECT_EQ(handler_.RectIntersected2D(c.a, c.b), c.hit2d);
-    EXPECT_EQ(handler_.RectDistance1D(c.a, c.b), c.distance);
-    EXPECT_EQ(handler_.RectDistance1D(c.b, c.a), c.distance);
+    EXPECT_EQ(handler_.frame().geometry.RectIntersected1D(c.a, c.b), c.hit1d);
+    EXPECT_EQ(handler_.frame().geometry.RectIntersected2D(c.a, c.b), c.hit2d);
+    EXPECT_EQ(handler_.frame().geometry.RectDistance1D(c.a, c.b), c.distance);
+    EXPECT_EQ(handler_.frame().geometry.RectDistance1D(c.b, c.a), c.distance);
   }
   handler_.Init(false, 3840, 640, 1920, 1080, 1920, 320, false);
-  EXPECT_EQ(handler_.RectDistance1D({-3e9f, 0, 1, 1, 1}, {3e9f, 0, 1, 1, 2}), INT_MAX);  // saturated, not wrapped
+  EXPECT_EQ(handler_.frame().geometry.RectDistance1D({-3e9f, 0, 1, 1, 1}, {3e9f, 0, 1, 1, 2}),
+            INT_MAX);  // saturated, not wrapped
 }
 
 TEST_F(LayoutHandlerTest, VoiceRangeMeetsRectsAcrossTheSeam) {
@@ -100,20 +101,20 @@ TEST_F(LayoutHandlerTest, VoiceRangeMeetsRectsAcrossTheSeam) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.range.x << ".." << c.range.y << " vs " << c.r.x);
     handler_.Init(c.is_360, 3840, 640, 1920, 1080, 1920, 320, false);
-    EXPECT_EQ(handler_.CheckVoiceAndRectIntersected(c.range, c.r), c.hit);
+    EXPECT_EQ(handler_.frame().geometry.CheckVoiceAndRectIntersected(c.range, c.r), c.hit);
   }
 }
 
 TEST_F(LayoutHandlerTest, VoiceAnglesToPanoramaX) {
   InitPanorama360();
-  EXPECT_EQ(handler_.AnglePosToX(0), 1920);
-  EXPECT_EQ(handler_.AnglePosToX(90), 960);
-  EXPECT_EQ(handler_.AnglePosToX(-15), 2079);  // single precision, as the layout computes it
-  EXPECT_EQ(handler_.AngleRangeToX(15), 160);
+  EXPECT_EQ(handler_.frame().geometry.AnglePosToX(0), 1920);
+  EXPECT_EQ(handler_.frame().geometry.AnglePosToX(90), 960);
+  EXPECT_EQ(handler_.frame().geometry.AnglePosToX(-15), 2079);  // single precision, as the layout computes it
+  EXPECT_EQ(handler_.frame().geometry.AngleRangeToX(15), 160);
   handler_.Init(false, 3840, 640, 1920, 1080, 1920, 320, false);
-  EXPECT_EQ(handler_.AnglePosToX(90), 0);
-  EXPECT_EQ(handler_.AnglePosToX(0), 1920);
-  EXPECT_EQ(handler_.AngleRangeToX(15), 320);
+  EXPECT_EQ(handler_.frame().geometry.AnglePosToX(90), 0);
+  EXPECT_EQ(handler_.frame().geometry.AnglePosToX(0), 1920);
+  EXPECT_EQ(handler_.frame().geometry.AngleRangeToX(15), 320);
 }
 
 TEST(LayoutGeometry, GridCellCentres) {

@@ -54,7 +54,7 @@ TEST(LayoutThreads, SettersAndQueriesRaceFramesSafely) {
   for (int frame = 0; frame < 2000; ++frame) {
     clock.Advance(33);
     handler.DoBufferLayout_ROIPairs();
-    handler.LayoutRect({100, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 21, true, 2.0f, 0, -1, 0);
+    handler.frame().fit.LayoutRect({100, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 21, true, 2.0f, 0, -1, 0);
     handler.UpdateUserQueryData();
   }
   stop = true;
@@ -63,7 +63,7 @@ TEST(LayoutThreads, SettersAndQueriesRaceFramesSafely) {
   // The last mode set is random; one more frame in a mode that lays out nothing by itself.
   handler.SetDisplayMode(10);
   handler.DoBufferLayout_ROIPairs();
-  handler.LayoutRect({100, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 21, true, 2.0f, 0, -1, 0);
+  handler.frame().fit.LayoutRect({100, 0, 100, 100, 1}, {0, 0, 200, 200, -1}, 21, true, 2.0f, 0, -1, 0);
   handler.UpdateUserQueryData();
   int count = -1;
   ASSERT_TRUE(handler.GetDisplayViewROIPairCount(1, &count));

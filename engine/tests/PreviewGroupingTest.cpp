@@ -42,13 +42,13 @@ TEST_F(PreviewGroupingTest, APersonJoinsTheGroupWhoseCropAlreadyShowsMostOfHim) 
   std::vector<roi_group> groups;
   std::vector<preview_group_info> infos;
   int pinned = 0;
-  handler_.GroupRectsByPreview(groups, infos, rects, {0, 1, 2}, {}, pinned, area_, 5);
+  handler_.frame().preview_grouping.GroupRectsByPreview(groups, infos, rects, {0, 1, 2}, {}, pinned, area_, 5);
   EXPECT_EQ(Members(groups, infos), (GroupList{{1, 2}, {3}}));
   EXPECT_GT(infos[0].preview_rect.x + infos[0].preview_rect.width, 1450.0f);  // recomputed from the new box
 
   // A pinned rect stands alone with an empty preview, and others never join it.
   pinned = 1;
-  handler_.GroupRectsByPreview(groups, infos, rects, {1, 0, 2}, {0}, pinned, area_, 5);
+  handler_.frame().preview_grouping.GroupRectsByPreview(groups, infos, rects, {1, 0, 2}, {0}, pinned, area_, 5);
   EXPECT_EQ(Members(groups, infos), (GroupList{{2}, {1}, {3}}));
   EXPECT_EQ(pinned, 1);
   ExpectRect(infos[0].preview_rect, 0, 0, 0, 0, -1);
@@ -57,7 +57,7 @@ TEST_F(PreviewGroupingTest, APersonJoinsTheGroupWhoseCropAlreadyShowsMostOfHim) 
   // A pinned rect too small to group gives no group.
   pinned = 1;
   const std::vector<rect> tiny{{1000, 100, 1, 400, 7}, At(3, 1500)};
-  handler_.GroupRectsByPreview(groups, infos, tiny, {0, 1}, {}, pinned, area_, 5);
+  handler_.frame().preview_grouping.GroupRectsByPreview(groups, infos, tiny, {0, 1}, {}, pinned, area_, 5);
   EXPECT_EQ(Members(groups, infos), (GroupList{{3}}));
   EXPECT_EQ(pinned, 0);
 }
@@ -70,7 +70,7 @@ TEST_F(PreviewGroupingTest, TheOrderTakesPinsFirstAndTheRestByIndex) {
   std::vector<roi_group> groups;
   std::vector<preview_group_info> infos;
   int pinned = -1;
-  handler_.GroupRectsByPreview(groups, infos, pinned, rects, area_, 5);
+  handler_.frame().preview_grouping.GroupRectsByPreview(groups, infos, pinned, rects, area_, 5);
   EXPECT_EQ(pinned, 1);
   EXPECT_EQ(Members(groups, infos), (GroupList{{3}, {1}, {2}}));
   EXPECT_EQ(CountLines("Pinned rect is not found. pin_id=42"), 1);
@@ -78,17 +78,17 @@ TEST_F(PreviewGroupingTest, TheOrderTakesPinsFirstAndTheRestByIndex) {
 
 TEST_F(PreviewGroupingTest, GridByPreviewLaysOutGroupsAndHoldsThemByPosition) {
   Intake({At(1, 1000), At(2, 1250), At(3, 3000)});
-  handler_.GridModeLayout_GroupByPreview();
+  handler_.modes().grid.GridModeLayout_GroupByPreview();
   const auto& pairs = handler_.working_display_image_pairs();
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_FLOAT_EQ(pairs[0].dst_rect.width, 954.0f);
-  ASSERT_EQ(handler_.prev_grid_groups().size(), 2u);
-  EXPECT_EQ(handler_.prev_grid_groups()[0].second, 20);
+  ASSERT_EQ(handler_.modes().grid.prev_grid_groups().size(), 2u);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_groups()[0].second, 20);
 
   Intake({At(1, 1005), At(2, 1255), At(3, 3000)});
-  handler_.GridModeLayout_GroupByPreview();
-  ExpectRect(handler_.prev_grid_groups()[0].first.bbox, 1000, 100, 450, 400, -1);
-  EXPECT_EQ(handler_.prev_grid_groups()[0].second, 21);
+  handler_.modes().grid.GridModeLayout_GroupByPreview();
+  ExpectRect(handler_.modes().grid.prev_grid_groups()[0].first.bbox, 1000, 100, 450, 400, -1);
+  EXPECT_EQ(handler_.modes().grid.prev_grid_groups()[0].second, 21);
 }
 
 TEST_F(PreviewGroupingTest, ComposeByPreviewOrdersGroupsAroundTheRing) {
@@ -96,7 +96,7 @@ TEST_F(PreviewGroupingTest, ComposeByPreviewOrdersGroupsAroundTheRing) {
   handler_.SetPinIds(1, &pin);
   Intake({At(1, 2000), At(2, 500), At(3, 3000)});
   const rect area{0, 330, 1920, 750, -1};
-  handler_.ComposeModeLayout_Bottom_Group(area);
+  handler_.modes().compose.ComposeModeLayout_Bottom_Group(area);
   const auto& pairs = handler_.working_display_image_pairs();
   ASSERT_EQ(pairs.size(), 3u);
   EXPECT_EQ(pairs[0].tag_id, 3);

@@ -70,21 +70,21 @@ TEST_F(LayoutHandlerTest, TwoThresholdsKeepFormerNeighboursTogether) {
   handler_.Init(false, 1920, 640, 1280, 720, 960, 320, false);
   const std::vector<rect> rects{{300, 0, 100, 100, 3}, {0, 0, 100, 100, 1}, {140, 0, 100, 100, 2}};
   std::vector<roi_group> out;
-  handler_.GroupRects_TwoThreshold(out, rects, {});
+  handler_.frame().grouping.GroupRects_TwoThreshold(out, rects, {});
   EXPECT_EQ(GroupIds(out), (std::vector<std::vector<int>>{{1, 2}, {3}}));  // gaps 40 and 60
 
   const std::vector<roi_group> previous{GroupOf({{0, 0, 100, 100, 1}}), GroupOf({{140, 0, 100, 100, 2},
                                                                                  {300, 0, 100, 100, 3}})};
   out.clear();
-  handler_.GroupRects_TwoThreshold(out, rects, previous);
+  handler_.frame().grouping.GroupRects_TwoThreshold(out, rects, previous);
   EXPECT_EQ(GroupIds(out), (std::vector<std::vector<int>>{{1, 2, 3}}));
 
   // Invalid rects join no group and make no empty one.
   out.clear();
-  handler_.GroupRects_TwoThreshold(out, {{0, 0, 0.5f, 100, 9}, {900, 0, 100, 100, 4}}, {});
+  handler_.frame().grouping.GroupRects_TwoThreshold(out, {{0, 0, 0.5f, 100, 9}, {900, 0, 100, 100, 4}}, {});
   EXPECT_EQ(GroupIds(out), (std::vector<std::vector<int>>{{4}}));
   out.clear();
-  handler_.GroupRects_TwoThreshold(out, {}, {});
+  handler_.frame().grouping.GroupRects_TwoThreshold(out, {}, {});
   EXPECT_TRUE(out.empty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(LayoutHandlerTest, FastTwoThresholdGroupingMatchesTheStepByStepOne) {
       for (rect& r : moved) r.x += 30.0f;
       const std::vector<roi_group> previous = ReferenceTwoThreshold(moved, {}, is_360, 3840, 40, 90);
       std::vector<roi_group> fast;
-      handler_.GroupRects_TwoThreshold(fast, rects, previous);
+      handler_.frame().grouping.GroupRects_TwoThreshold(fast, rects, previous);
       const std::vector<roi_group> expected = ReferenceTwoThreshold(rects, previous, is_360, 3840, 40, 90);
       ASSERT_EQ(fast.size(), expected.size());
       for (size_t g = 0; g < fast.size(); ++g) {
@@ -172,46 +172,46 @@ TEST_F(LayoutHandlerTest, GroupsJoinAcrossTheSeam) {
   InitPanorama360();
   const std::vector<rect> rects{{10, 0, 100, 100, 1}, {1500, 0, 100, 100, 2}, {3700, 0, 120, 100, 3}};
   std::vector<roi_group> out;
-  handler_.GroupRects_TwoThreshold(out, rects, {});
+  handler_.frame().grouping.GroupRects_TwoThreshold(out, rects, {});
   // The wrap of 30 px joins the last group to the first; the joined box starts at 3700.
   ASSERT_EQ(GroupIds(out), (std::vector<std::vector<int>>{{2}, {1, 3}}));
   ExpectRect(out[1].bbox, 3700, 0, 250, 100, -1);
 
   // Newcomers at the seam use the wide threshold: 150 px still joins...
   out.clear();
-  handler_.GroupRects_TwoThreshold(out, {{50, 0, 100, 100, 1}, {3640, 0, 100, 100, 3}}, {});
+  handler_.frame().grouping.GroupRects_TwoThreshold(out, {{50, 0, 100, 100, 1}, {3640, 0, 100, 100, 3}}, {});
   EXPECT_EQ(out.size(), 1u);
   // ...but two people who were in different groups need the narrow one.
   const std::vector<roi_group> apart{GroupOf({{50, 0, 100, 100, 1}}), GroupOf({{3640, 0, 100, 100, 3}})};
   out.clear();
-  handler_.GroupRects_TwoThreshold(out, {{50, 0, 100, 100, 1}, {3640, 0, 100, 100, 3}}, apart);
+  handler_.frame().grouping.GroupRects_TwoThreshold(out, {{50, 0, 100, 100, 1}, {3640, 0, 100, 100, 3}}, apart);
   EXPECT_EQ(out.size(), 2u);
 
   // The single-threshold form joins at the seam only within the narrow threshold.
   out.clear();
-  handler_.GroupRects(out, {{50, 0, 100, 100, 1}, {3640, 0, 100, 100, 3}});
+  handler_.frame().grouping.GroupRects(out, {{50, 0, 100, 100, 1}, {3640, 0, 100, 100, 3}});
   EXPECT_EQ(out.size(), 2u);
   out.clear();
-  handler_.GroupRects(out, {{10, 0, 100, 100, 1}, {3750, 0, 60, 100, 3}});  // wrap 40
+  handler_.frame().grouping.GroupRects(out, {{10, 0, 100, 100, 1}, {3750, 0, 60, 100, 3}});  // wrap 40
   EXPECT_EQ(GroupIds(out), (std::vector<std::vector<int>>{{1, 3}}));
 }
 
 TEST_F(LayoutHandlerTest, GreedyMergeGivesEachGroupToTheNarrowerSide) {
   handler_.Init(false, 1920, 640, 1280, 720, 960, 320, false);
   std::vector<roi_group> two{GroupOf({{0, 0, 100, 50, 1}}), GroupOf({{500, 0, 100, 50, 2}})};
-  handler_.GreedyMergeIntoTwoGroup(two);
+  handler_.frame().grouping.GreedyMergeIntoTwoGroup(two);
   EXPECT_EQ(GroupIds(two), (std::vector<std::vector<int>>{{1}, {2}}));
 
   std::vector<roi_group> five;
   for (int i = 0; i < 4; ++i) five.push_back(GroupOf({{200.0f * i, 0, 100, 50, i + 1}}));
   five.push_back(GroupOf({{1500, 0, 100, 50, 5}}));
-  handler_.GreedyMergeIntoTwoGroup(five);
+  handler_.frame().grouping.GreedyMergeIntoTwoGroup(five);
   EXPECT_EQ(GroupIds(five), (std::vector<std::vector<int>>{{1, 2, 3, 4}, {5}}));
 
   // Equal widths go to the right-hand side.
   std::vector<roi_group> tie{GroupOf({{0, 0, 100, 50, 1}}), GroupOf({{400, 0, 100, 50, 2}}),
                              GroupOf({{800, 0, 100, 50, 3}})};
-  handler_.GreedyMergeIntoTwoGroup(tie);
+  handler_.frame().grouping.GreedyMergeIntoTwoGroup(tie);
   EXPECT_EQ(GroupIds(tie), (std::vector<std::vector<int>>{{1}, {2, 3}}));
 }
 
@@ -219,7 +219,7 @@ TEST_F(LayoutHandlerTest, GreedyMergeOnTheRingSplitsAtTheWidestGap) {
   InitPanorama360();
   std::vector<roi_group> four;
   for (int i = 0; i < 4; ++i) four.push_back(GroupOf({{1000.0f * i, 0, 100, 50, i + 1}}));
-  handler_.GreedyMergeIntoTwoGroup(four);
+  handler_.frame().grouping.GreedyMergeIntoTwoGroup(four);
   // Widest gap after group 0; A grows leftwards across the seam, B rightwards.
   ASSERT_EQ(GroupIds(four), (std::vector<std::vector<int>>{{1, 4}, {2, 3}}));
   ExpectRect(four[0].bbox, 3000, 0, 940, 50, -1);
@@ -230,13 +230,13 @@ TEST_F(LayoutHandlerTest, MergeGroupByDistanceCutsAtTheWidestGaps) {
   handler_.Init(false, 1920, 640, 1280, 720, 960, 320, false);
   std::vector<roi_group> groups{GroupOf({{0, 0, 100, 50, 1}}), GroupOf({{150, 0, 100, 50, 2}}),
                                 GroupOf({{800, 0, 100, 50, 3}}), GroupOf({{1000, 0, 100, 50, 4}})};
-  handler_.MergeGroupByDistance(groups, 2);
+  handler_.frame().grouping.MergeGroupByDistance(groups, 2);
   EXPECT_EQ(GroupIds(groups), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
 
   InitPanorama360();
   std::vector<roi_group> ring{GroupOf({{0, 0, 100, 50, 1}}), GroupOf({{1500, 0, 100, 50, 2}}),
                               GroupOf({{3700, 0, 100, 50, 3}})};
-  handler_.MergeGroupByDistance(ring, 2);  // cuts after 0 and 1; the last run wraps onto the first
+  handler_.frame().grouping.MergeGroupByDistance(ring, 2);  // cuts after 0 and 1; the last run wraps onto the first
   EXPECT_EQ(GroupIds(ring), (std::vector<std::vector<int>>{{2}, {1, 3}}));
 }
 
@@ -244,33 +244,33 @@ TEST_F(LayoutHandlerTest, OneGroupOnTheRingKeepsItsCutNearThePreviousOne) {
   InitPanorama360();
   // Establish a cut at 3000-3099.
   std::vector<rect> first{{10, 0, 2990, 50, 1}, {3100, 0, 730, 50, 2}};
-  handler_.MergeIntoOneGroup360(first);
-  EXPECT_EQ(handler_.group_merge_seam_cut().x, 3000);
-  EXPECT_EQ(handler_.group_merge_seam_cut().y, 3099);
+  handler_.frame().grouping.MergeIntoOneGroup360(first);
+  EXPECT_EQ(handler_.frame().grouping.group_merge_seam_cut().x, 3000);
+  EXPECT_EQ(handler_.frame().grouping.group_merge_seam_cut().y, 3099);
 
   // Widest gap 400 at 1000, a 350 gap at 3000: 400 < 350 + max(70, 192), the cut stays.
   std::vector<rect> rects{{3350, 0, 450, 50, 3}, {100, 0, 900, 50, 1}, {1400, 0, 1600, 50, 2}};
-  const roi_group g = handler_.MergeIntoOneGroup360(rects);
+  const roi_group g = handler_.frame().grouping.MergeIntoOneGroup360(rects);
   ExpectRect(g.bbox, 3350, 0, 3490, 50, -1);
   EXPECT_EQ(Ids(g), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(handler_.group_merge_seam_cut().x, 3000);
-  EXPECT_EQ(handler_.group_merge_seam_cut().y, 3349);
+  EXPECT_EQ(handler_.frame().grouping.group_merge_seam_cut().x, 3000);
+  EXPECT_EQ(handler_.frame().grouping.group_merge_seam_cut().y, 3349);
   EXPECT_FLOAT_EQ(rects[0].x, 100.0f);  // the caller's list is sorted
 
   // Without a previous cut the widest gap wins.
   BufferLayoutHandler fresh(clock_);
   fresh.Init(true, 3840, 640, 1920, 1080, 1920, 320, false);
-  ExpectRect(fresh.MergeIntoOneGroup360(rects).bbox, 1400, 0, 3440, 50, -1);
+  ExpectRect(fresh.frame().grouping.MergeIntoOneGroup360(rects).bbox, 1400, 0, 3440, 50, -1);
 
   // Overlapping people form one run: returned as it is, the cut untouched.
   std::vector<rect> overlapping{{100, 0, 300, 50, 1}, {300, 0, 300, 50, 2}};
-  ExpectRect(handler_.MergeIntoOneGroup360(overlapping).bbox, 100, 0, 500, 50, -1);
-  EXPECT_EQ(handler_.group_merge_seam_cut().x, 3000);
+  ExpectRect(handler_.frame().grouping.MergeIntoOneGroup360(overlapping).bbox, 100, 0, 500, 50, -1);
+  EXPECT_EQ(handler_.frame().grouping.group_merge_seam_cut().x, 3000);
 
   // A display-mode change forgets the cut.
   handler_.SetDisplayMode(3);
   handler_.DoBufferLayout_ROIPairs();
-  EXPECT_LT(handler_.group_merge_seam_cut().y, handler_.group_merge_seam_cut().x);
+  EXPECT_LT(handler_.frame().grouping.group_merge_seam_cut().y, handler_.frame().grouping.group_merge_seam_cut().x);
 }
 
 TEST_F(LayoutHandlerTest, GroupNameTagPrefersTheSpeakerThenTheLargestTaggedMember) {
@@ -281,18 +281,18 @@ TEST_F(LayoutHandlerTest, GroupNameTagPrefersTheSpeakerThenTheLargestTaggedMembe
   Ketrel_IconType type = 0;
   handler_.SetRects({big}, {small});
   handler_.DoBufferLayout_ROIPairs();
-  EXPECT_FALSE(handler_.GetNameTagIdAndTypeOfGroup(g, tag, type));  // no tags at all
+  EXPECT_FALSE(handler_.frame().grouping.GetNameTagIdAndTypeOfGroup(g, tag, type));  // no tags at all
 
   handler_.AddNameTag(1, "Ann", "", "");
   handler_.AddNameTag(2, "Bob", "", "");
   handler_.DoBufferLayout_ROIPairs();
-  ASSERT_TRUE(handler_.GetNameTagIdAndTypeOfGroup(g, tag, type));
+  ASSERT_TRUE(handler_.frame().grouping.GetNameTagIdAndTypeOfGroup(g, tag, type));
   EXPECT_EQ(tag, 1);
   EXPECT_EQ(type, kIconTypeTracked);
 
   handler_.RemoveNameTag(1);
   handler_.DoBufferLayout_ROIPairs();
-  ASSERT_TRUE(handler_.GetNameTagIdAndTypeOfGroup(g, tag, type));
+  ASSERT_TRUE(handler_.frame().grouping.GetNameTagIdAndTypeOfGroup(g, tag, type));
   EXPECT_EQ(tag, 2);
   EXPECT_EQ(type, kIconTypeNormal);
 
@@ -300,13 +300,13 @@ TEST_F(LayoutHandlerTest, GroupNameTagPrefersTheSpeakerThenTheLargestTaggedMembe
   handler_.AddNameTag(1, "Ann", "", "");
   handler_.DoBufferLayout_ROIPairs();
   const roi_group even = GroupOf({{0, 0, 100, 100, 1}, {150, 0, 100, 100, 2}, {400, 0, 100, 100, 3}});
-  ASSERT_TRUE(handler_.GetNameTagIdAndTypeOfGroup(even, tag, type));
+  ASSERT_TRUE(handler_.frame().grouping.GetNameTagIdAndTypeOfGroup(even, tag, type));
   EXPECT_EQ(tag, 2);
 
   handler_.EnableBeamforming(true);
   handler_.AddVoiceAngle(true, -7);  // x 2000: the small one
   handler_.DoBufferLayout_ROIPairs();
-  ASSERT_TRUE(handler_.GetNameTagIdAndTypeOfGroup(g, tag, type));
+  ASSERT_TRUE(handler_.frame().grouping.GetNameTagIdAndTypeOfGroup(g, tag, type));
   EXPECT_EQ(tag, 2);
   EXPECT_EQ(type, kIconTypeSpeaking);
 }

@@ -28,7 +28,7 @@ class SpeakerModeTest : public LayoutHandlerTest {
     handler_.DoBufferLayout_ROIPairs();
     return DisplayPairs(1);
   }
-  int ShownId() const { return handler_.speaker_shown_view().id; }
+  int ShownId() const { return handler_.modes().speaker.speaker_shown_view().id; }
   // Back to nothing shown.
   void RestartMode() {
     const int mode = handler_.GetDisplayMode();
@@ -197,11 +197,11 @@ TEST_F(SpeakerModeTest, SmallMovesAreHeldWithAGrowingToleranceLargerOnesGlide) {
   clock_.Advance(400);  // past the minimum view time, which follows the person as he is
   for (int i = 0; i < 6; ++i) Frame(a_at(900));  // held: tolerance 20 -> 26
   const roi_pair held = Frame(a_at(925))[0];     // 25 < 26
-  EXPECT_FLOAT_EQ(handler_.speaker_shown_view().x, 900.0f);
+  EXPECT_FLOAT_EQ(handler_.modes().speaker.speaker_shown_view().x, 900.0f);
   EXPECT_FLOAT_EQ(held.src_rect.x, 430.0f);
   const auto glide = Frame(a_at(955));  // 55: one fifth of the way
   ASSERT_EQ(glide.size(), 1u);
-  EXPECT_FLOAT_EQ(handler_.speaker_shown_view().x, 911.0f);
+  EXPECT_FLOAT_EQ(handler_.modes().speaker.speaker_shown_view().x, 911.0f);
   EXPECT_EQ(ShownId(), 3);
 }
 
@@ -288,7 +288,7 @@ TEST_F(SpeakerModeTest, OverlappingViewsGlideUnlessEveryChangeSlides) {
   auto pairs = Frame(everybody, kAtA, 7);  // C's view overlaps A's: a glide toward C
   ASSERT_EQ(pairs.size(), 1u);
   EXPECT_EQ(ShownId(), 7);
-  EXPECT_FLOAT_EQ(handler_.speaker_shown_view().x, 0.2f * 1300 + 0.8f * 900);
+  EXPECT_FLOAT_EQ(handler_.modes().speaker.speaker_shown_view().x, 0.2f * 1300 + 0.8f * 900);
 
   handler_.AlwaysApplyTransitionAnimationForSpeakerMode(true);
   RestartMode();

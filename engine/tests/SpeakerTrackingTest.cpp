@@ -22,7 +22,7 @@ class SpeakerTrackingTest : public LayoutHandlerTest {
   }
   std::vector<int> SpeakerIds() const {
     std::vector<int> ids;
-    for (const time_rect& e : handler_.speakers()) ids.push_back(e.rect.id);
+    for (const time_rect& e : handler_.frame().speakers.speakers()) ids.push_back(e.rect.id);
     return ids;
   }
 };
@@ -41,7 +41,7 @@ TEST_P(VoiceWindowTest, NobodyInTheWindowGivesTheSyntheticRect) {
   const VoiceWindowCase& c = GetParam();
   handler_.Init(c.is_360, c.width, 640, 1920, 1080, 1920, 320, false);
   handler_.DoBufferLayout_ROIPairs();
-  const rect r = handler_.GetRectFromVoicePosition(c.angle, {});
+  const rect r = handler_.frame().speakers.GetRectFromVoicePosition(c.angle, {});
   ExpectRect(r, c.expected.x, c.expected.y, c.expected.width, c.expected.height, -1);
 }
 
@@ -64,20 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SpeakerTrackingTest, DirectionBeyondHalfTurnPicksThePersonActuallyThere) {
   // -200 degrees is 160: x 213. The person centred at 220 is 7 px away, the one at 20 is 193.
   const std::vector<rect> people{{0, 0, 40, 300, 1}, {200, 0, 40, 300, 2}};
-  EXPECT_EQ(handler_.GetRectFromVoicePosition(-200, people).id, 2);
-  EXPECT_EQ(handler_.GetRectFromVoicePosition(160, people).id, 2);
+  EXPECT_EQ(handler_.frame().speakers.GetRectFromVoicePosition(-200, people).id, 2);
+  EXPECT_EQ(handler_.frame().speakers.GetRectFromVoicePosition(160, people).id, 2);
 }
 
 TEST_F(SpeakerTrackingTest, PreviousSpeakerKeepsTheVoiceWithinFiveDegrees) {
   // A centred at 1900, B at 1980. Angle -5 points at x 1973, angle 0 at x 1920.
   const std::vector<rect> people{{1880, 0, 40, 300, 1}, {1960, 0, 40, 300, 2}};
   Frame(people, true, 0);
-  EXPECT_EQ(handler_.last_speaker_id(), 1);  // closer centre, nobody spoke before
+  EXPECT_EQ(handler_.frame().speakers.last_speaker_id(), 1);  // closer centre, nobody spoke before
 
   Frame(people, true, -5);
-  EXPECT_EQ(handler_.last_speaker_id(), 2);
+  EXPECT_EQ(handler_.frame().speakers.last_speaker_id(), 2);
   Frame(people, true, 0);
-  EXPECT_EQ(handler_.last_speaker_id(), 2);  // A is closer, but B sits in the inner window
+  EXPECT_EQ(handler_.frame().speakers.last_speaker_id(), 2);  // A is closer, but B sits in the inner window
 
   // Equal distances keep the earlier rect of the list.
   const std::vector<rect> even{{1880, 0, 40, 300, 7}, {1920, 0, 40, 300, 8}};
@@ -85,18 +85,18 @@ TEST_F(SpeakerTrackingTest, PreviousSpeakerKeepsTheVoiceWithinFiveDegrees) {
   Frame(even, false);
   handler_.EnableBeamforming(true);
   Frame(even, true, 0);
-  EXPECT_EQ(handler_.last_speaker_id(), 7);
+  EXPECT_EQ(handler_.frame().speakers.last_speaker_id(), 7);
 }
 
 TEST_F(SpeakerTrackingTest, HighlightLastsUnderTheLimitAndEntriesClearAfterTheClearTime) {
   const std::vector<rect> people{{1880, 0, 80, 300, 1}, {100, 0, 80, 300, 2}};
   Frame(people, true, 0);
   ASSERT_EQ(SpeakerIds(), std::vector<int>{1});
-  EXPECT_TRUE(handler_.speakers()[0].highlight);
+  EXPECT_TRUE(handler_.frame().speakers.speakers()[0].highlight);
 
   clock_.Advance(999);
   Frame(people, false);
-  EXPECT_TRUE(handler_.speakers()[0].highlight);
+  EXPECT_TRUE(handler_.frame().speakers.speakers()[0].highlight);
   // The speaker's cell is framed; the other person's cell is not.
   auto pairs = DisplayPairs(1);
   ASSERT_EQ(pairs.size(), 3u);
@@ -107,15 +107,15 @@ TEST_F(SpeakerTrackingTest, HighlightLastsUnderTheLimitAndEntriesClearAfterTheCl
 
   clock_.Advance(1);
   Frame(people, false);
-  EXPECT_FALSE(handler_.speakers()[0].highlight);
+  EXPECT_FALSE(handler_.frame().speakers.speakers()[0].highlight);
   EXPECT_EQ(DisplayPairs(1)[2].edge_flags, 0u);
 
   clock_.Advance(500);  // idle exactly 1500 ms
-  handler_.RemoveIdleSpeaker(1500);
+  handler_.frame().speakers.RemoveIdleSpeaker(1500);
   EXPECT_EQ(SpeakerIds(), std::vector<int>{1});
   clock_.Advance(1);
-  handler_.RemoveIdleSpeaker(1500);
-  EXPECT_TRUE(handler_.speakers().empty());
+  handler_.frame().speakers.RemoveIdleSpeaker(1500);
+  EXPECT_TRUE(handler_.frame().speakers.speakers().empty());
 }
 
 TEST_F(SpeakerTrackingTest, ListFollowsThePeoplePresentAndBeamformingResetsIt) {
@@ -128,16 +128,16 @@ TEST_F(SpeakerTrackingTest, ListFollowsThePeoplePresentAndBeamformingResetsIt) {
   rect moved = b;
   moved.x = 1010;
   Frame({a, moved}, false);
-  EXPECT_FLOAT_EQ(handler_.speakers()[0].rect.x, 1010.0f);  // entries take the new rect
+  EXPECT_FLOAT_EQ(handler_.frame().speakers.speakers()[0].rect.x, 1010.0f);  // entries take the new rect
 
   Frame({moved}, false);  // a walked out
   EXPECT_EQ(SpeakerIds(), std::vector<int>{2});
 
   handler_.EnableBeamforming(false);
   Frame({moved}, true, 90);
-  EXPECT_TRUE(handler_.speakers().empty());
-  EXPECT_EQ(handler_.last_speaker_id(), -1);
-  EXPECT_EQ(handler_.UpdateSpeakers(true).id, -1);
+  EXPECT_TRUE(handler_.frame().speakers.speakers().empty());
+  EXPECT_EQ(handler_.frame().speakers.last_speaker_id(), -1);
+  EXPECT_EQ(handler_.frame().speakers.UpdateSpeakers(true).id, -1);
 }
 
 TEST_F(SpeakerTrackingTest, MostIdleEntryDropsAndTheOthersBecomeRecent) {
@@ -150,14 +150,14 @@ TEST_F(SpeakerTrackingTest, MostIdleEntryDropsAndTheOthersBecomeRecent) {
   ASSERT_EQ(SpeakerIds(), (std::vector<int>{3, 2, 1}));
 
   clock_.Advance(1500);  // 1 is idle 1700 ms
-  handler_.RemoveIdleSpeakerAndReduceIdleTimeOfOthers(1500, true);
+  handler_.frame().speakers.RemoveIdleSpeakerAndReduceIdleTimeOfOthers(1500, true);
   ASSERT_EQ(SpeakerIds(), (std::vector<int>{3, 2}));
   const int64_t now = clock_.NowMs();
-  EXPECT_EQ(handler_.speakers()[0].last_active, now);
-  EXPECT_EQ(handler_.speakers()[1].last_active, now - 1);
-  EXPECT_FALSE(handler_.speakers()[0].highlight);
+  EXPECT_EQ(handler_.frame().speakers.speakers()[0].last_active, now);
+  EXPECT_EQ(handler_.frame().speakers.speakers()[1].last_active, now - 1);
+  EXPECT_FALSE(handler_.frame().speakers.speakers()[0].highlight);
 
-  handler_.RemoveIdleSpeakerAndReduceIdleTimeOfOthers(1500, false);  // nobody idle too long now
+  handler_.frame().speakers.RemoveIdleSpeakerAndReduceIdleTimeOfOthers(1500, false);  // nobody idle too long now
   EXPECT_EQ(SpeakerIds(), (std::vector<int>{3, 2}));
 }
 
@@ -167,7 +167,7 @@ TEST_F(SpeakerTrackingTest, ManualAndSpeakerListsMergeByIdleTime) {
   clock_.Advance(100);
   handler_.SetManualRect(3);
   Frame(people, true, 0);  // speaker 1 and manual 3 at t + 100
-  EXPECT_EQ(handler_.UpdateManualRects().id, 3);
+  EXPECT_EQ(handler_.frame().speakers.UpdateManualRects().id, 3);
   clock_.Advance(100);
   Frame(people, true, 90);  // speaker 2 at t + 200
   clock_.Advance(100);
@@ -175,7 +175,7 @@ TEST_F(SpeakerTrackingTest, ManualAndSpeakerListsMergeByIdleTime) {
 
   std::vector<time_rect> merged;
   time_rect manual, speaker;
-  handler_.UpdateManualRectsAndSpeakerRects(true, false, merged, &manual, &speaker);
+  handler_.frame().speakers.UpdateManualRectsAndSpeakerRects(true, false, merged, &manual, &speaker);
   ASSERT_EQ(merged.size(), 3u);
   EXPECT_EQ(merged[0].rect.id, 2);  // idle 100
   EXPECT_EQ(merged[1].rect.id, 1);  // idle 200: a tie goes to the speaker
@@ -186,19 +186,19 @@ TEST_F(SpeakerTrackingTest, ManualAndSpeakerListsMergeByIdleTime) {
   // Choosing the same rect again refreshes it and says so; a chosen rect that leaves is dropped.
   handler_.SetManualRect(3);
   Frame(people, false);
-  EXPECT_EQ(handler_.UpdateManualRects().id, 3);
+  EXPECT_EQ(handler_.frame().speakers.UpdateManualRects().id, 3);
   EXPECT_TRUE(sink_.Contains("[Manual Rect] Manual rect is not a new rect.\n"));
-  EXPECT_EQ(handler_.manual_rects()[0].idle_ms, 0);
+  EXPECT_EQ(handler_.frame().speakers.manual_rects()[0].idle_ms, 0);
   Frame({people[0]}, false);
-  handler_.UpdateManualRects();
-  EXPECT_TRUE(handler_.manual_rects().empty());
+  handler_.frame().speakers.UpdateManualRects();
+  EXPECT_TRUE(handler_.frame().speakers.manual_rects().empty());
 
   // A person both chosen and heard appears once, highlighted.
   handler_.SetManualRect(1);
   Frame({people[0]}, true, 0);
-  handler_.UpdateManualRects();
+  handler_.frame().speakers.UpdateManualRects();
   merged.clear();
-  handler_.UpdateManualRectsAndSpeakerRects(true, true, merged, nullptr, nullptr);
+  handler_.frame().speakers.UpdateManualRectsAndSpeakerRects(true, true, merged, nullptr, nullptr);
   ASSERT_EQ(merged.size(), 1u);
   EXPECT_TRUE(merged[0].highlight);
 }
@@ -206,9 +206,9 @@ TEST_F(SpeakerTrackingTest, ManualAndSpeakerListsMergeByIdleTime) {
 TEST_F(SpeakerTrackingTest, LowPriorityIdIsChosenOnlyWhenNobodyElseIs) {
   Frame({}, false);
   const std::vector<rect> people{{1880, 0, 80, 300, 1}, {1990, 0, 80, 300, 2}};
-  EXPECT_EQ(handler_.GetRectFromVoicePositionWithLowPriorityId(0, people, 1).id, 2);
-  EXPECT_EQ(handler_.GetRectFromVoicePositionWithLowPriorityId(0, {people[0]}, 1).id, 1);
-  EXPECT_EQ(handler_.GetRectFromVoicePositionWithLowPriorityId(90, {people[0]}, 1).id, -1);
+  EXPECT_EQ(handler_.frame().speakers.GetRectFromVoicePositionWithLowPriorityId(0, people, 1).id, 2);
+  EXPECT_EQ(handler_.frame().speakers.GetRectFromVoicePositionWithLowPriorityId(0, {people[0]}, 1).id, 1);
+  EXPECT_EQ(handler_.frame().speakers.GetRectFromVoicePositionWithLowPriorityId(90, {people[0]}, 1).id, -1);
 }
 
 }  // namespace

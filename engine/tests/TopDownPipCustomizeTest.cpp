@@ -139,9 +139,9 @@ TEST_F(ModeFrameTest, PictureInPictureHoldsTheWindowAndGlidesTheShortWayAcrossTh
   handler_.SetDisplayMode(7);
   Frame({{1000, 100, 200, 400, 4}});
   Frame({{1010, 110, 200, 400, 4}});
-  ExpectRect(handler_.pip_focus_rects().at(0), 1000, 100, 200, 400, 4);
+  ExpectRect(handler_.modes().grid_pip.pip_focus_rects().at(0), 1000, 100, 200, 400, 4);
   Frame({{1100, 100, 200, 400, 4}});
-  EXPECT_FLOAT_EQ(handler_.pip_focus_rects().at(0).x, 1020.0f);
+  EXPECT_FLOAT_EQ(handler_.modes().grid_pip.pip_focus_rects().at(0).x, 1020.0f);
 
   // From x 3800 to x 10 across the seam: 20 % of the 50 px step, not most of the room.
   handler_.SetDisplayMode(0);
@@ -149,7 +149,7 @@ TEST_F(ModeFrameTest, PictureInPictureHoldsTheWindowAndGlidesTheShortWayAcrossTh
   handler_.SetDisplayMode(7);
   Frame({{3800, 100, 30, 400, 4}});
   Frame({{10, 100, 30, 400, 4}});
-  EXPECT_NEAR(handler_.pip_focus_rects().at(0).x, 3810.0f, 0.01f);
+  EXPECT_NEAR(handler_.modes().grid_pip.pip_focus_rects().at(0).x, 3810.0f, 0.01f);
   EXPECT_EQ(FocusedId(), 4);
 }
 
@@ -176,9 +176,9 @@ TEST_F(ModeFrameTest, CustomizeShowsPeopleByIdAndTheLogoInEmptyCells) {
   EXPECT_EQ(pairs[2].tag_id, 5);
   EXPECT_EQ(pairs[3].tag_id, 9);
   // Eight cells of (1920 - 30) / 4 x (750 - 10) / 2 under the banner.
-  ASSERT_EQ(handler_.customize_cells().size(), 8u);
-  ExpectRect(handler_.customize_cells()[0], 0, 330, 472.5f, 370, -1);
-  ExpectRect(handler_.customize_cells()[7], 3 * 482.5f, 710, 472.5f, 370, -1);
+  ASSERT_EQ(handler_.modes().customize.customize_cells().size(), 8u);
+  ExpectRect(handler_.modes().customize.customize_cells()[0], 0, 330, 472.5f, 370, -1);
+  ExpectRect(handler_.modes().customize.customize_cells()[7], 3 * 482.5f, 710, 472.5f, 370, -1);
   EXPECT_EQ(DisplayPairs(2).size(), 5u);
 
   // More than eight people: the eight lowest ids.
@@ -193,14 +193,14 @@ TEST_F(ModeFrameTest, CustomizeShowsPeopleByIdAndTheLogoInEmptyCells) {
 TEST_F(ModeFrameTest, CustomizeCellsFollowAnOutputSizeChange) {
   handler_.SetDisplayMode(4);
   Frame({Person(1, 1000)});
-  ASSERT_EQ(handler_.customize_cells().size(), 8u);
-  EXPECT_FLOAT_EQ(handler_.customize_cells()[0].width, 472.5f);
+  ASSERT_EQ(handler_.modes().customize.customize_cells().size(), 8u);
+  EXPECT_FLOAT_EQ(handler_.modes().customize.customize_cells()[0].width, 472.5f);
 
   handler_.ReInit(true, 3840, 640, 1280, 720, 1280, 213, false);
   const auto pairs = Frame({Person(1, 1000)});
   const float gap = static_cast<float>(handler_.cell_gap());
   const float banner = 640 * (1280.0f / 3840.0f);
-  ExpectRect(handler_.customize_cells()[0], 0, banner + gap, (1280 - 3 * gap) * 0.25f,
+  ExpectRect(handler_.modes().customize.customize_cells()[0], 0, banner + gap, (1280 - 3 * gap) * 0.25f,
              (720 - banner - gap - gap) * 0.5f, -1);
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_LE(pairs[1].dst_rect.x + pairs[1].dst_rect.width, 1280.0f / 4);
@@ -210,12 +210,12 @@ TEST_F(ModeFrameTest, CustomizeHoldsEachPersonsCrop) {
   handler_.SetDisplayMode(4);
   Frame({Person(1, 1000)});
   Frame({{1010, 110, 200, 400, 1}});
-  ASSERT_EQ(handler_.customize_previous_rects().size(), 1u);
-  ExpectRect(handler_.customize_previous_rects()[0].first, 1000, 100, 200, 400, 1);
-  EXPECT_EQ(handler_.customize_previous_rects()[0].second, 21);
+  ASSERT_EQ(handler_.modes().customize.customize_previous_rects().size(), 1u);
+  ExpectRect(handler_.modes().customize.customize_previous_rects()[0].first, 1000, 100, 200, 400, 1);
+  EXPECT_EQ(handler_.modes().customize.customize_previous_rects()[0].second, 21);
   Frame({{1100, 100, 200, 400, 1}});
-  EXPECT_FLOAT_EQ(handler_.customize_previous_rects()[0].first.x, 1020.0f);
-  EXPECT_EQ(handler_.customize_previous_rects()[0].second, 20);
+  EXPECT_FLOAT_EQ(handler_.modes().customize.customize_previous_rects()[0].first.x, 1020.0f);
+  EXPECT_EQ(handler_.modes().customize.customize_previous_rects()[0].second, 20);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "LayoutHandler/TwoGroupMode.h"
 #include "LayoutTestSupport.h"
 
 namespace {
@@ -50,12 +51,12 @@ TEST(OccupyFactorsTest, SharesAddUpToOneWithATenPercentFloor) {
     std::vector<roi_group> groups;
     for (float w : c.widths) groups.push_back(box(w));
     std::vector<float> factors{0.3f};  // emptied first
-    BufferLayoutHandler::GetOccupyFactors(factors, groups, 1920.0f);
+    TwoGroupMode::GetOccupyFactors(factors, groups, 1920.0f);
     ASSERT_EQ(factors.size(), c.factors.size());
     for (size_t i = 0; i < factors.size(); ++i) EXPECT_NEAR(factors[i], c.factors[i], 1e-6) << i;
   }
   std::vector<float> floor_case;
-  BufferLayoutHandler::GetOccupyFactors(floor_case, {box(100), box(1000)}, 1920.0f);
+  TwoGroupMode::GetOccupyFactors(floor_case, {box(100), box(1000)}, 1920.0f);
   EXPECT_NEAR(floor_case[0], 0.161f, 1e-3);
 }
 

@@ -49,6 +49,12 @@ std::vector<std::string> FakeV4l2StreamIo::requests() const {
   return requests_;
 }
 
+std::pair<std::uint32_t, std::uint32_t> FakeV4l2StreamIo::frameInterval(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto node = nodes_.find(path);
+  return node == nodes_.end() ? std::pair<std::uint32_t, std::uint32_t>{0, 0} : node->second.interval;
+}
+
 int FakeV4l2StreamIo::open(const std::string& path, int) {
   std::lock_guard lock(mutex_);
   auto node = nodes_.find(path);
@@ -113,6 +119,30 @@ int FakeV4l2StreamIo::handle(Descriptor& d, NodeState& state, int fd, unsigned l
       size->type = V4L2_FRMSIZE_TYPE_DISCRETE;
       size->discrete.width = static_cast<std::uint32_t>(format->second[size->index].first);
       size->discrete.height = static_cast<std::uint32_t>(format->second[size->index].second);
+      return 0;
+    }
+    case VIDIOC_ENUM_FRAMEINTERVALS: {
+      record("ENUM_FRAMEINTERVALS");
+      auto* interval = static_cast<v4l2_frmivalenum*>(arg);
+      auto sizes = node.sizes.find(interval->pixel_format);
+      const bool known = sizes != node.sizes.end() &&
+                         std::any_of(sizes->second.begin(), sizes->second.end(), [&](const std::pair<int, int>& s) {
+                           return s.first == static_cast<int>(interval->width) &&
+                                  s.second == static_cast<int>(interval->height);
+                         });
+      if (!known || interval->index >= node.intervals.size()) return fail(EINVAL);
+      interval->type = V4L2_FRMIVAL_TYPE_DISCRETE;
+      interval->discrete.numerator = node.intervals[interval->index].first;
+      interval->discrete.denominator = node.intervals[interval->index].second;
+      return 0;
+    }
+    case VIDIOC_S_PARM: {
+      record("S_PARM");
+      auto* parm = static_cast<v4l2_streamparm*>(arg);
+      if (node.intervals.empty() || parm->type != V4L2_BUF_TYPE_VIDEO_CAPTURE) return fail(EINVAL);
+      parm->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+      const v4l2_fract asked = parm->parm.capture.timeperframe;
+      state.interval = {asked.numerator, asked.denominator};
       return 0;
     }
     case VIDIOC_S_FMT: {

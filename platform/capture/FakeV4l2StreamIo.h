@@ -20,6 +20,9 @@ class FakeV4l2StreamIo final : public V4l2StreamIo {
     std::string card = "Fake Camera";
     std::uint32_t deviceCaps = 0;  // 0: video capture and streaming
     std::map<std::uint32_t, std::vector<std::pair<int, int>>> sizes;  // fourcc -> discrete sizes
+    // Frame intervals (numerator, denominator seconds) every size of every format offers, in
+    // listing order; none: the driver lists no intervals and refuses a frame rate.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> intervals;
     int openError = 0;
   };
 
@@ -32,6 +35,8 @@ class FakeV4l2StreamIo final : public V4l2StreamIo {
   int mappedBuffers() const;
   // Requests seen, in order (the VIDIOC_ name without the prefix, e.g. "S_FMT").
   std::vector<std::string> requests() const;
+  // The frame interval the last S_PARM on the node set (0/0 before any).
+  std::pair<std::uint32_t, std::uint32_t> frameInterval(const std::string& path) const;
 
   int open(const std::string& path, int flags) override;
   int close(int fd) override;
@@ -47,6 +52,7 @@ class FakeV4l2StreamIo final : public V4l2StreamIo {
     Node node;
     bool vanished = false;
     int bufferOwner = -1;
+    std::pair<std::uint32_t, std::uint32_t> interval{0, 0};
     std::deque<std::vector<std::uint8_t>> pending;
   };
   struct Descriptor {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -52,6 +53,7 @@ bool V4l2CaptureSession::open(const CaptureDevice& device, const CaptureFormat& 
     errno = EINVAL;
     return fail("set format");
   }
+  frameInterval_ = requestFastestFrameRate(format.fourcc);
   v4l2_requestbuffers request{};
   request.count = kBufferCount;
   request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -83,6 +85,38 @@ bool V4l2CaptureSession::open(const CaptureDevice& device, const CaptureFormat& 
     }
   }
   return true;
+}
+
+std::pair<std::uint32_t, std::uint32_t> V4l2CaptureSession::requestFastestFrameRate(std::uint32_t fourcc) {
+  // The shortest interval listed for this format and size: discrete ones one by one, a stepwise
+  // or continuous range by its minimum.
+  std::optional<v4l2_fract> fastest;
+  const auto shorter = [](const v4l2_fract& a, const v4l2_fract& b) {
+    return static_cast<std::uint64_t>(a.numerator) * b.denominator <
+           static_cast<std::uint64_t>(b.numerator) * a.denominator;
+  };
+  for (std::uint32_t index = 0;; ++index) {
+    v4l2_frmivalenum interval{};
+    interval.index = index;
+    interval.pixel_format = fourcc;
+    interval.width = static_cast<std::uint32_t>(width_);
+    interval.height = static_cast<std::uint32_t>(height_);
+    if (io_->ioctl(fd_, VIDIOC_ENUM_FRAMEINTERVALS, &interval) != 0) break;
+    const v4l2_fract candidate =
+        interval.type == V4L2_FRMIVAL_TYPE_DISCRETE ? interval.discrete : interval.stepwise.min;
+    if (candidate.numerator != 0 && candidate.denominator != 0 && (!fastest || shorter(candidate, *fastest))) {
+      fastest = candidate;
+    }
+    if (interval.type != V4L2_FRMIVAL_TYPE_DISCRETE) break;
+  }
+  if (!fastest) return {0, 0};
+  v4l2_streamparm parm{};
+  parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  parm.parm.capture.timeperframe = *fastest;
+  // A driver that refuses keeps streaming at its own rate; the format is what matters.
+  if (io_->ioctl(fd_, VIDIOC_S_PARM, &parm) != 0) return {0, 0};
+  const v4l2_fract taken = parm.parm.capture.timeperframe;
+  return {taken.numerator, taken.denominator};
 }
 
 void V4l2CaptureSession::close() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CaptureSession.h"
@@ -32,6 +33,10 @@ class V4l2CaptureSession final : public CaptureSession {
 
   static constexpr int kBufferCount = 4;
 
+  // The frame interval (numerator, denominator seconds) the driver took for the opened mode: the
+  // shortest it lists for it; (0, 0) when it lists none or refuses to set one (it keeps its own).
+  std::pair<std::uint32_t, std::uint32_t> frameInterval() const { return frameInterval_; }
+
  private:
   struct MappedBuffer {
     void* address = nullptr;
@@ -47,6 +52,8 @@ class V4l2CaptureSession final : public CaptureSession {
   };
 
   void close();
+  // Asks for the fastest rate the driver lists for the format set; answers what it took.
+  std::pair<std::uint32_t, std::uint32_t> requestFastestFrameRate(std::uint32_t fourcc);
   void captureLoop();
   void decodeLoop();
   void deliverLoop();
@@ -57,6 +64,7 @@ class V4l2CaptureSession final : public CaptureSession {
   int fd_ = -1;
   int width_ = 0;
   int height_ = 0;
+  std::pair<std::uint32_t, std::uint32_t> frameInterval_{0, 0};
   std::vector<MappedBuffer> buffers_;
   std::unique_ptr<PixelBufferPool> pool_;
 

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <limits>
+#include "ipc/RelayOutputSize.h"
 
 FrameDescriptor FrameDescriptor::Of(const PixelBuffer& buffer) {
   FrameDescriptor d;
@@ -16,19 +16,20 @@ FrameDescriptor FrameDescriptor::Of(const PixelBuffer& buffer) {
 }
 
 std::size_t FrameDescriptor::blockSize() const {
-  constexpr auto kIntMax = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
-  if (width > kIntMax || height > kIntMax) return 0;
-  if (stride > std::numeric_limits<std::size_t>::max()) return 0;
-  return PixelBuffer::BlockSize(format, static_cast<int>(width), static_cast<int>(height),
-                                static_cast<std::size_t>(stride));
+  if (width > static_cast<std::uint32_t>(kMaxRelayOutputWidth) ||
+      height > static_cast<std::uint32_t>(kMaxRelayOutputHeight))
+    return 0;
+  const int w = static_cast<int>(width);
+  if (stride > PixelBuffer::StrideFor(format, w)) return 0;
+  return PixelBuffer::BlockSize(format, w, static_cast<int>(height), static_cast<std::size_t>(stride));
 }
 
 bool FrameDescriptor::fits(int memfd) const {
   const std::size_t needed = blockSize();
   if (needed == 0 || memfd < 0) return false;
   const int seals = fcntl(memfd, F_GET_SEALS);
-  constexpr int kSizeSeals = F_SEAL_SHRINK | F_SEAL_GROW;
-  if (seals < 0 || (seals & kSizeSeals) != kSizeSeals) return false;
+  constexpr int kSentSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL;
+  if (seals < 0 || (seals & kSentSeals) != kSentSeals) return false;
   struct stat st {};
   if (fstat(memfd, &st) != 0 || st.st_size < 0) return false;
   return static_cast<std::size_t>(st.st_size) >= needed;

@@ -14,9 +14,12 @@ struct FrameDescriptor {
   std::uint64_t sequence = 0;
 
   static FrameDescriptor Of(const PixelBuffer& buffer);
-  // Bytes the described planes need; 0 when the description is not a valid picture.
+  // Bytes the described planes need; 0 when the description is not a picture a relay passes:
+  // not a valid picture, larger than the largest output size (3840 x 2160), or with rows
+  // wider than the pixel row rounded up as PixelBuffer aligns it.
   std::size_t blockSize() const;
-  // Whether `memfd` is a memfd with its size sealed, large enough for the described planes.
-  // Reads only the descriptor's metadata, never the pixels.
+  // Whether `memfd` is a frame as a studio sends it: a memfd sealed against resizing, writing
+  // and further seals (so no receiver can change or freeze it), large enough for the described
+  // planes. Reads only the descriptor's metadata, never the pixels.
   bool fits(int memfd) const;
 };

@@ -16,6 +16,7 @@ constexpr int kActivatedFd = 3;  // SD_LISTEN_FDS_START
 constexpr int kBacklog = 64;
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
+  // An empty path would bind or reach an abstract address: never meant here.
   address = {};
   address.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof address.sun_path) return false;
@@ -97,4 +98,22 @@ std::pair<UniqueFd, UniqueFd> MakeEndpointPair() {
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) return {};
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+bool IsAnonymousEndpoint(int fd) {
+  if (fd < 0) return false;
+  int value = 0;
+  socklen_t length = sizeof value;
+  if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &value, &length) != 0 || value != AF_UNIX) return false;
+  length = sizeof value;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &value, &length) != 0 || value != SOCK_SEQPACKET) return false;
+  length = sizeof value;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &value, &length) != 0 || value != 0) return false;
+  // An unnamed socket's address is the family alone; getpeername fails unless connected.
+  constexpr socklen_t kUnnamed = sizeof(sa_family_t);
+  sockaddr_un address{};
+  length = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || length != kUnnamed) return false;
+  length = sizeof address;
+  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && length == kUnnamed;
 }

@@ -27,3 +27,8 @@ SocketResult ConnectToRelay(const std::string& path);
 
 // A connected pair: `first` stays with the caller, `second` travels as an endpoint.
 std::pair<UniqueFd, UniqueFd> MakeEndpointPair();
+
+// Whether `fd` can be taken as an endpoint: a connected, non-listening AF_UNIX SOCK_SEQPACKET
+// socket without a name whose peer has none either, as one end of MakeEndpointPair() is. A
+// connection to a named socket (the relay's own path among them) or any other descriptor is not.
+bool IsAnonymousEndpoint(int fd);

@@ -12,12 +12,13 @@
 
 RelaySocketLocation RelaySocketLocationFor(const char* xdgRuntimeDir, uid_t uid) {
   RelaySocketLocation location;
-  if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/') {
-    location.folder = xdgRuntimeDir;
-    while (location.folder.size() > 1 && location.folder.back() == '/') location.folder.pop_back();
-  } else {
-    location.folder = "/tmp/corvalle-" + std::to_string(uid);
+  if (xdgRuntimeDir == nullptr || xdgRuntimeDir[0] != '/') {
+    location.error = "XDG_RUNTIME_DIR is not set to an absolute folder: set XDG_RUNTIME_DIR to your private runtime "
+                     "folder (usually /run/user/" + std::to_string(uid) + ") or give the socket path with --socket";
+    return location;
   }
+  location.folder = xdgRuntimeDir;
+  while (location.folder.size() > 1 && location.folder.back() == '/') location.folder.pop_back();
   location.path = location.folder + (location.folder == "/" ? "" : "/") + kRelayServiceName;
   return location;
 }
@@ -26,9 +27,7 @@ RelaySocketLocation DefaultRelaySocketLocation() {
   return RelaySocketLocationFor(std::getenv("XDG_RUNTIME_DIR"), geteuid());
 }
 
-std::string SecureSocketFolder(const std::string& folder, uid_t owner) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return "cannot create " + folder + ": " + std::strerror(errno);
+std::string CheckSocketFolder(const std::string& folder, uid_t owner) {
   // O_NOFOLLOW refuses a link at the last step; the checks below run on what was opened.
   UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!dir) {
@@ -39,7 +38,5 @@ std::string SecureSocketFolder(const std::string& folder, uid_t owner) {
   if (::fstat(dir.get(), &st) != 0) return "cannot inspect " + folder + ": " + std::strerror(errno);
   if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
   if (st.st_uid != owner) return folder + " belongs to another user";
-  if ((st.st_mode & 077) != 0 && ::fchmod(dir.get(), 0700) != 0)
-    return "cannot make " + folder + " private: " + std::strerror(errno);
   return {};
 }

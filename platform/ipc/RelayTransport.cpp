@@ -56,6 +56,7 @@ SendStatus SendRelayMessage(int socket, const RelayMessage& message, std::chrono
       }
       return SendStatus::WouldBlock;
     }
+    if (errno == ETOOMANYREFS) return SendStatus::TooManyInFlight;
     if (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN) return SendStatus::Closed;
     return SendStatus::Failed;
   }

@@ -10,6 +10,9 @@
 enum class SendStatus {
   Sent,
   WouldBlock,  // the peer's queue is full: nothing was sent
+  // The kernel holds as many descriptors in flight for this user as the sender may open
+  // (ETOOMANYREFS): nothing was sent; the connection stays.
+  TooManyInFlight,
   Closed,      // the peer has gone
   Failed,      // any other error (bad socket, encoding)
 };

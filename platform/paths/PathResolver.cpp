@@ -12,14 +12,31 @@ ResolvedPath Under(ResolvedPath root, std::string_view folder, std::initializer_
   return {path, {}};
 }
 
-}  // namespace
-
-ResolvedPath PathResolver::InstalledSettingsDir(std::string_view folder) const {
-  return Under(SystemConfigRoot(), folder, {});
+// The place under the first system root where it exists, else under the first root.
+ResolvedPath FirstExisting(const PathResolver& paths, std::string_view folder,
+                           std::initializer_list<const char*> rest) {
+  ResolvedPath first = Under(paths.SystemConfigRoot(), folder, rest);
+  if (!first) return first;
+  for (const auto& root : paths.SystemConfigRoots()) {
+    ResolvedPath candidate = Under({root, {}}, folder, rest);
+    std::error_code error;
+    if (candidate && std::filesystem::exists(candidate.path, error)) return candidate;
+  }
+  return first;
 }
 
+}  // namespace
+
+std::vector<std::filesystem::path> PathResolver::SystemConfigRoots() const {
+  ResolvedPath root = SystemConfigRoot();
+  if (!root) return {};
+  return {root.path};
+}
+
+ResolvedPath PathResolver::InstalledSettingsDir(std::string_view folder) const { return FirstExisting(*this, folder, {}); }
+
 ResolvedPath PathResolver::StagingSwitchFile() const {
-  return Under(SystemConfigRoot(), "Studio", {"config", "TarrowSetting.json"});
+  return FirstExisting(*this, "Studio", {"config", "TarrowSetting.json"});
 }
 
 ResolvedPath PathResolver::UserSettingsDir(std::string_view folder) const {

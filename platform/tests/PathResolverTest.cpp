@@ -2,16 +2,20 @@
 
 #include <map>
 
+#include "TempFolder.h"
+
 #include "paths/FixedPathResolver.h"
 #include "paths/XdgPathResolver.h"
 
 namespace {
 
-XdgPathResolver WithEnvironment(std::map<std::string, std::string> values) {
-  return XdgPathResolver([values](const char* name) -> std::optional<std::string> {
-    if (auto it = values.find(name); it != values.end()) return it->second;
-    return std::nullopt;
-  });
+XdgPathResolver WithEnvironment(std::map<std::string, std::string> values, std::filesystem::path installRoot = {}) {
+  return XdgPathResolver(
+      [values](const char* name) -> std::optional<std::string> {
+        if (auto it = values.find(name); it != values.end()) return it->second;
+        return std::nullopt;
+      },
+      std::move(installRoot));
 }
 
 struct PathCase {
@@ -43,6 +47,29 @@ TEST(XdgPathResolver, PlacesFollowTheVariablesOrTheirDefaults) {
     EXPECT_EQ(resolver.UserSettingsDir("Corvalle").path, c.settings);
     EXPECT_EQ(resolver.LogDir("Corvalle").path, c.log);
   }
+}
+
+// An install under /usr/local puts its settings in /usr/local/etc/xdg, which XDG_CONFIG_DIRS
+// does not name: every listed folder is searched, then the install's own.
+TEST(XdgPathResolver, InstalledPlacesComeFromTheFirstRootThatHasThemTheInstallsOwnLast) {
+  TempFolder folder;
+  const auto a = folder.path() / "a", b = folder.path() / "b", install = folder.path() / "usr/local/etc/xdg";
+  std::filesystem::create_directories(a);
+  folder.Write("b/Corvalle/config/Custom config.json", "{}");
+  folder.Write("usr/local/etc/xdg/Studio/config/TarrowSetting.json", "{}");
+  folder.Write("usr/local/etc/xdg/Corvalle/config/Custom config.json", "{}");
+  auto resolver = WithEnvironment({{"XDG_CONFIG_DIRS", a.string() + ":" + b.string()}}, install);
+  EXPECT_EQ(resolver.SystemConfigRoots(), (std::vector<std::filesystem::path>{a, b, install}));
+  EXPECT_EQ(resolver.SystemConfigRoot().path, a);
+  EXPECT_EQ(resolver.InstalledSettingsDir("Corvalle").path, b / "Corvalle") << "the listed folder before the install's";
+  EXPECT_EQ(resolver.StagingSwitchFile().path, install / "Studio/config/TarrowSetting.json");
+  EXPECT_EQ(resolver.InstalledSettingsDir("Other").path, a / "Other") << "none has it: the first root's, for the error";
+  // Without the variable: /etc/xdg, then the install's.
+  auto plain = WithEnvironment({}, install);
+  EXPECT_EQ(plain.SystemConfigRoots(), (std::vector<std::filesystem::path>{"/etc/xdg", install}));
+  EXPECT_EQ(plain.InstalledSettingsDir("Corvalle").path, install / "Corvalle");
+  // An install folder the variable already lists is searched once.
+  EXPECT_EQ(WithEnvironment({{"XDG_CONFIG_DIRS", install.string()}}, install).SystemConfigRoots().size(), 1u);
 }
 
 TEST(XdgPathResolver, UserPlacesFailClearlyWithoutHome) {

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
+#include "OpenDescriptors.h"
+#include "video/FreshBufferSource.h"
 #include "video/PixelBuffer.h"
 #include "video/PixelBufferPool.h"
 
@@ -103,4 +106,94 @@ TEST(PixelBufferPool, ThreadsNeverShareABuffer) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(clashes.load(), 0);
   EXPECT_LE(pool.allocatedCount(), 4);
+}
+
+// Once sealed, a buffer's pixels can change through nobody's new access: not through another
+// open of the memfd, a writable mapping, a write call or a hole punched into it, and no
+// further seal can freeze it. The buffer itself stops handing out writable planes.
+TEST(PixelBuffer, SealedBufferRefusesEveryNewWayToWriteOrFreezeIt) {
+  auto frame = PixelBuffer::Create(PixelFormat::BGRA, 64, 64, PixelBacking::Memfd);
+  ASSERT_NE(frame, nullptr);
+  frame->mutablePlane(0)[0] = 9;
+  ASSERT_TRUE(frame->seal());
+  EXPECT_TRUE(frame->isSealed());
+  EXPECT_TRUE(frame->seal()) << "sealing again is no error";
+  EXPECT_TRUE(frame->mutablePlane(0).empty());
+  EXPECT_EQ(frame->plane(0)[0], 9);
+
+  const int fd = frame->memfd();
+  const std::size_t size = frame->bytes().size();
+  const std::uint8_t byte = 1;
+  EXPECT_EQ(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0), MAP_FAILED);
+  EXPECT_EQ(pwrite(fd, &byte, 1, 0), -1);
+  const std::string reopened = "/proc/self/fd/" + std::to_string(fd);
+  const int again = open(reopened.c_str(), O_RDWR);
+  if (again >= 0) {
+    EXPECT_EQ(pwrite(again, &byte, 1, 0), -1);
+    EXPECT_EQ(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, again, 0), MAP_FAILED);
+    close(again);
+  }
+  void* readable = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(readable, MAP_FAILED);
+  EXPECT_NE(mprotect(readable, size, PROT_READ | PROT_WRITE), 0);
+  munmap(readable, size);
+  EXPECT_NE(fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096), 0);
+  EXPECT_NE(fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE), 0);
+  EXPECT_EQ(frame->plane(0)[0], 9);
+
+  auto heap = PixelBuffer::Create(PixelFormat::BGRA, 8, 8);
+  EXPECT_FALSE(heap->seal()) << "a heap buffer cannot be sealed";
+  EXPECT_FALSE(heap->isSealed());
+}
+
+// A buffer that went out sealed may still be read by another process: the pool never hands it
+// out to be drawn into again, and makes a new one instead.
+TEST(PixelBufferPool, NeverHandsOutASealedBufferAgain) {
+  PixelBufferPool pool(PixelFormat::BGRA, 16, 16, PixelBacking::Memfd);
+  auto sent = pool.Obtain();
+  ASSERT_NE(sent, nullptr);
+  ASSERT_TRUE(sent->seal());
+  struct stat before {}, after {};
+  fstat(sent->memfd(), &before);
+  sent.reset();
+  auto next = pool.Obtain();
+  ASSERT_NE(next, nullptr);
+  fstat(next->memfd(), &after);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_FALSE(next->mutablePlane(0).empty());
+  EXPECT_EQ(pool.allocatedCount(), 1) << "the sealed buffer left the pool";
+}
+
+// Every buffer taken is one nobody held before: blank, writable, its own memfd. Buffers may
+// outlive the source, and every one is freed in the end.
+TEST(FreshBufferSource, EveryBufferIsNewAndNoneIsLeftBehind) {
+  const std::size_t before = OpenDescriptors();
+  std::shared_ptr<PixelBuffer> kept;
+  {
+    FreshBufferSource source(PixelFormat::BGRA, 64, 32);
+    std::vector<std::shared_ptr<PixelBuffer>> taken;
+    std::set<ino_t> inodes;
+    for (int i = 0; i < 3 * static_cast<int>(FreshBufferSource::kReady); ++i) {
+      auto buffer = source.take();
+      ASSERT_NE(buffer, nullptr);
+      EXPECT_EQ(buffer->width(), 64);
+      EXPECT_EQ(buffer->format(), PixelFormat::BGRA);
+      auto pixels = buffer->mutablePlane(0);
+      ASSERT_FALSE(pixels.empty());
+      EXPECT_EQ(pixels[0], 0) << "never a picture drawn before";
+      pixels[0] = static_cast<std::uint8_t>(i + 1);
+      ASSERT_TRUE(buffer->seal());
+      struct stat st {};
+      fstat(buffer->memfd(), &st);
+      inodes.insert(st.st_ino);
+      taken.push_back(std::move(buffer));
+    }
+    EXPECT_EQ(inodes.size(), taken.size());
+    taken.resize(2);  // the others are let go while the source runs
+    kept = source.take();
+  }
+  ASSERT_NE(kept, nullptr);
+  kept->mutablePlane(0)[0] = 7;  // still valid after the source (ASan checks)
+  kept.reset();
+  EXPECT_EQ(OpenDescriptors(), before);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "OpenDescriptors.h"
+#include "RawRecords.h"
 #include "ipc/FrameDescriptor.h"
 #include "ipc/PeerCredentials.h"
 #include "ipc/RelayConnection.h"
@@ -39,39 +40,39 @@ ino_t Inode(int fd) {
   return ::fstat(fd, &st) == 0 ? st.st_ino : 0;
 }
 
-TEST(RelaySocketPath, UsesTheRuntimeFolderOrAPrivateOneOfTheUser) {
+TEST(RelaySocketPath, UsesTheRuntimeFolderAndOtherwiseSaysWhatToDo) {
   EXPECT_EQ(RelaySocketLocationFor("/run/user/1000", 1000).path, "/run/user/1000/com.tarrowin.Studio.assistant");
   EXPECT_EQ(RelaySocketLocationFor("/run/user/1000/", 1000).path, "/run/user/1000/com.tarrowin.Studio.assistant");
-  EXPECT_EQ(RelaySocketLocationFor(nullptr, 1000).path, "/tmp/corvalle-1000/com.tarrowin.Studio.assistant");
-  EXPECT_EQ(RelaySocketLocationFor("", 7).folder, "/tmp/corvalle-7");
-  EXPECT_EQ(RelaySocketLocationFor("relative/dir", 7).folder, "/tmp/corvalle-7") << "a relative folder is ignored";
+  EXPECT_TRUE(RelaySocketLocationFor("/run/user/1000", 1000).error.empty());
+  // Any predictable name under /tmp can be taken first by another user: no such fallback.
+  for (const char* unset : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+    const auto location = RelaySocketLocationFor(unset, 7);
+    EXPECT_TRUE(location.path.empty()) << (unset ? unset : "(unset)");
+    EXPECT_NE(location.error.find("set XDG_RUNTIME_DIR"), std::string::npos) << location.error;
+  }
 }
 
-TEST(RelaySocketPath, FolderIsMadePrivateAndForeignOrLinkedFoldersAreRefused) {
+TEST(RelaySocketPath, FolderIsCheckedButNeverMadeOrChanged) {
   TempDir temp;
-  const std::string fresh = temp.path + "/fresh";
-  EXPECT_EQ(SecureSocketFolder(fresh, ::geteuid()), "");
-  struct stat st {};
-  ASSERT_EQ(::lstat(fresh.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-
   const std::string loose = temp.path + "/loose";
   ASSERT_EQ(::mkdir(loose.c_str(), 0777), 0);
   ASSERT_EQ(::chmod(loose.c_str(), 0777), 0);
-  EXPECT_EQ(SecureSocketFolder(loose, ::geteuid()), "");
+  EXPECT_EQ(CheckSocketFolder(loose, ::geteuid()), "");
+  struct stat st {};
   ASSERT_EQ(::lstat(loose.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder open to others is narrowed";
+  EXPECT_EQ(st.st_mode & 0777, 0777u) << "a folder the caller named is left as it is";
+
+  const std::string missing = temp.path + "/missing";
+  EXPECT_NE(CheckSocketFolder(missing, ::geteuid()), "");
+  EXPECT_FALSE(std::filesystem::exists(missing));
 
   const std::string link = temp.path + "/link";
-  ASSERT_EQ(::symlink(fresh.c_str(), link.c_str()), 0);
-  EXPECT_NE(SecureSocketFolder(link, ::geteuid()), "");
-
+  ASSERT_EQ(::symlink(loose.c_str(), link.c_str()), 0);
+  EXPECT_NE(CheckSocketFolder(link, ::geteuid()), "");
   const std::string file = temp.path + "/file";
   ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
-  EXPECT_NE(SecureSocketFolder(file, ::geteuid()), "");
-
-  EXPECT_NE(SecureSocketFolder(fresh, ::geteuid() + 1).find("another user"), std::string::npos);
-  ASSERT_EQ(::chmod(fresh.c_str(), 0700), 0);
+  EXPECT_NE(CheckSocketFolder(file, ::geteuid()), "");
+  EXPECT_NE(CheckSocketFolder(loose, ::geteuid() + 1).find("another user"), std::string::npos);
 }
 
 TEST(RelaySocket, ListeningRefusesALiveRelayAndReplacesAStaleSocket) {
@@ -150,7 +151,7 @@ TEST(PeerCredentials, NamesTheUserAtTheOtherEnd) {
 TEST(RelayTransport, FramePassesAsTheSameMemfdAndStrayDescriptorsAreClosed) {
   auto [a, b] = MakeEndpointPair();
   auto frame = PixelBuffer::Create(PixelFormat::BGRA, 64, 32, PixelBacking::Memfd);
-  ASSERT_TRUE(frame);
+  ASSERT_TRUE(frame && frame->seal());
   RelayMessage m;
   m.type = RelayMessageType::PublishNewFrame;
   m.frame = FrameDescriptor::Of(*frame);
@@ -169,20 +170,8 @@ TEST(RelayTransport, FramePassesAsTheSameMemfdAndStrayDescriptorsAreClosed) {
   // A descriptor where none belongs: the record is refused and the descriptor not kept.
   std::uint8_t bytes[relay_wire::kMaxMessageSize];
   const std::size_t size = relay_wire::Encode(subscribe, bytes);
-  iovec iov{bytes, size};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 2)] = {};
-  msghdr msg{};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  cmsghdr* c = CMSG_FIRSTHDR(&msg);
-  c->cmsg_level = SOL_SOCKET;
-  c->cmsg_type = SCM_RIGHTS;
-  c->cmsg_len = CMSG_LEN(sizeof(int) * 2);
   const int fds[2] = {frame->memfd(), frame->memfd()};
-  std::memcpy(CMSG_DATA(c), fds, sizeof fds);
-  ASSERT_EQ(::sendmsg(a.get(), &msg, 0), static_cast<ssize_t>(size));
+  ASSERT_TRUE(SendWithDescriptors(a.get(), {bytes, size}, fds));
   r = ReceiveRelayMessage(b.get(), 1000ms);
   EXPECT_EQ(r.status, ReceiveStatus::Malformed);
   EXPECT_EQ(r.error, WireError::TooManyDescriptors);
@@ -205,9 +194,11 @@ TEST(RelayTransport, SendToAFullQueueNeverBlocks) {
   EXPECT_EQ(SendRelayMessage(a.get(), m), SendStatus::Closed) << "no SIGPIPE, a clear answer";
 }
 
-TEST(FrameDescriptor, FitsOnlyASealedMemfdLargeEnough) {
+TEST(FrameDescriptor, FitsOnlyAMemfdSealedAsSentAndLargeEnough) {
   auto frame = PixelBuffer::Create(PixelFormat::NV12FullRange, 64, 32, PixelBacking::Memfd);
   const FrameDescriptor d = FrameDescriptor::Of(*frame);
+  EXPECT_FALSE(d.fits(frame->memfd())) << "a receiver could still write into an unsealed frame";
+  ASSERT_TRUE(frame->seal());
   EXPECT_TRUE(d.fits(frame->memfd()));
   FrameDescriptor taller = d;
   taller.height = 34;
@@ -219,6 +210,75 @@ TEST(FrameDescriptor, FitsOnlyASealedMemfdLargeEnough) {
   ASSERT_EQ(::ftruncate(plain.get(), 1 << 16), 0);
   EXPECT_FALSE(d.fits(plain.get())) << "an unsealed memfd can shrink under the receiver";
   EXPECT_FALSE(d.fits(-1));
+}
+
+// Frames are output pictures: none beyond the largest output size, and rows no wider than
+// a producer's aligned row (a receiver maps stride x height).
+TEST(FrameDescriptor, DescribesNothingBeyondTheLargestOutputOrTheAlignedRow) {
+  struct Case {
+    const char* name;
+    PixelFormat format;
+    std::uint32_t width, height;
+    std::uint64_t stride;
+    bool valid;
+  };
+  const std::size_t uhdRow = PixelBuffer::StrideFor(PixelFormat::BGRA, 3840);
+  const Case cases[] = {
+      {"largest output", PixelFormat::BGRA, 3840, 2160, uhdRow, true},
+      {"wider", PixelFormat::BGRA, 3842, 2160, PixelBuffer::StrideFor(PixelFormat::BGRA, 3842), false},
+      {"taller", PixelFormat::NV12FullRange, 3840, 2162, 3840, false},
+      {"huge NV12", PixelFormat::NV12FullRange, 16384, 16384, 16384, false},
+      {"exact row", PixelFormat::BGRA, 100, 100, 400, true},
+      {"aligned row", PixelFormat::BGRA, 100, 100, 448, true},
+      {"beyond the aligned row", PixelFormat::BGRA, 100, 100, 512, false},
+      {"stride of a GiB", PixelFormat::NV12FullRange, 64, 64, std::uint64_t{1} << 30, false},
+      {"below the row", PixelFormat::BGRA, 100, 100, 396, false},
+  };
+  for (const Case& c : cases) {
+    const FrameDescriptor d{c.width, c.height, c.format, c.stride, 0};
+    EXPECT_EQ(d.blockSize() != 0, c.valid) << c.name;
+  }
+}
+
+// An endpoint is one end of a socket pair. Anything else could keep the relay's own
+// descriptors alive (a peer's own connection) or reach some other listener.
+TEST(RelayEndpoint, OnlyAConnectedUnnamedSeqpacketPairEndServes) {
+  TempDir temp;
+  const std::string path = temp.path + "/relay.sock";
+  auto listening = ListenOnRelayPath(path);
+  ASSERT_TRUE(listening.fd) << listening.error;
+  auto client = ConnectToRelay(path);
+  ASSERT_TRUE(client.fd) << client.error;
+  UniqueFd accepted(::accept4(listening.fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  ASSERT_TRUE(accepted);
+  auto [kept, sent] = MakeEndpointPair();
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  UniqueFd stream(fds[0]), streamOther(fds[1]);
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, fds), 0);
+  UniqueFd datagram(fds[0]), datagramOther(fds[1]);
+  UniqueFd unconnected(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  UniqueFd pipeRead(fds[0]), pipeWrite(fds[1]);
+  UniqueFd memfd(::memfd_create("endpoint", MFD_CLOEXEC));
+
+  const struct {
+    const char* name;
+    int fd;
+    bool serves;
+  } cases[] = {
+      {"socket pair end", sent.get(), true},
+      {"a connection to the relay's path", client.fd.get(), false},
+      {"the relay's accepted end", accepted.get(), false},
+      {"the listening socket", listening.fd.get(), false},
+      {"stream pair", stream.get(), false},
+      {"datagram pair", datagram.get(), false},
+      {"unconnected", unconnected.get(), false},
+      {"pipe", pipeRead.get(), false},
+      {"memfd", memfd.get(), false},
+      {"no descriptor", -1, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsAnonymousEndpoint(c.fd), c.serves) << c.name;
 }
 
 TEST(RelayConnection, RefusesAPathWithoutRelay) {

@@ -2,6 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+
 #include "TempFolder.h"
 #include "defaults/JsonUserDefaults.h"
 
@@ -50,19 +53,70 @@ TEST(JsonUserDefaults, ASecondProcessSeesWhatTheFirstWrote) {
   EXPECT_EQ(parent.String("FwVersion"), "7");  // the same object reads the other process's write
 }
 
-TEST(JsonUserDefaults, DamagedFileReadsEmptyAndUnwritableFolderReports) {
+// The defaults file may be private or a link into the user's own dotfiles: a change keeps both.
+TEST(JsonUserDefaults, AChangeKeepsTheFileModeAndTheLink) {
   TempFolder folder;
-  auto file = folder.Write("defaults.json", "{\"CurrentVersion\": \"1\"");  // truncated
-  JsonUserDefaults defaults(file);
-  EXPECT_EQ(defaults.String("CurrentVersion"), std::nullopt);
+  auto target = folder.Write("dotfiles/defaults.json", R"({"CurrentVersion":"1"})");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_directories(folder.path() / "Corvalle");
+  const auto link = folder.path() / "Corvalle" / "defaults.json";
+  std::filesystem::create_symlink(target, link);
+  JsonUserDefaults defaults(link);
   defaults.SetString("CurrentVersion", "2");
-  EXPECT_EQ(JsonUserDefaults(file).String("CurrentVersion"), "2");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(JsonUserDefaults(target).String("CurrentVersion"), "2");
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
 
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  defaults.SetString("CurrentVersion", "3");
-  EXPECT_FALSE(defaults.LastError().empty());
-  EXPECT_EQ(defaults.String("CurrentVersion"), "2");
+// The file is read again when a stat says it changed, not on every access.
+TEST(JsonUserDefaults, ReadsTheFileAgainOnlyWhenItChanged) {
+  TempFolder folder;
+  auto file = folder.Write("defaults.json", R"({"Preset":"A"})");
+  const auto written = std::filesystem::last_write_time(file);
+  JsonUserDefaults defaults(file);
+  EXPECT_EQ(defaults.String("Preset"), "A");
+
+  // Same inode, size and time: taken as unchanged, so the cached value answers.
+  {
+    std::fstream in_place(file, std::ios::in | std::ios::out | std::ios::binary);
+    in_place << R"({"Preset":"B"})";
+  }
+  std::filesystem::last_write_time(file, written);
+  EXPECT_EQ(defaults.String("Preset"), "A");
+  std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+  EXPECT_EQ(defaults.String("Preset"), "B");
+}
+
+// Damaged files and the ones beyond the size bound are in the settings' damaged-file table; here
+// a change that cannot be stored is reported, as a user without write access meets it.
+TEST(JsonUserDefaults, AChangeThatCannotBeStoredIsReported) {
+  TempFolder folder;
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                  std::filesystem::perms::others_exec);
+  auto file = folder.Write("defaults.json", R"({"CurrentVersion":"2"})");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Root is not held back by permissions: it steps down to a user who may not write there.
+    if (::geteuid() == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    } else {
+      std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    }
+    std::vector<std::string> reports;
+    JsonUserDefaults defaults(file, [&](std::string_view line) { reports.emplace_back(line); });
+    defaults.SetString("CurrentVersion", "3");
+    const bool reported = reports.size() == 1 && reports[0].find(file.string()) != std::string::npos &&
+                          !defaults.LastError().empty();
+    ::_exit(reported && defaults.String("CurrentVersion") == std::optional<std::string>("2") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot step down to the user nobody here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed change must be reported and keep the stored value";
 }
 
 }  // namespace

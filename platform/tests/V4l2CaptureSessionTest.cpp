@@ -201,3 +201,30 @@ TEST_F(V4l2CaptureSessionTest, OnlyMjpegModesOpen) {
   EXPECT_EQ(error, "unsupported pixel format YUYV");
   EXPECT_EQ(io->openDescriptors(), 0);
 }
+
+// The session asks for a frame rate as well as a format: the shortest interval the driver lists
+// for the chosen mode, set with S_PARM; a driver that lists none is left at its own rate.
+TEST_F(V4l2CaptureSessionTest, AsksTheDriverForTheFastestRateItListsForTheMode) {
+  struct Case {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> listed;
+    std::pair<std::uint32_t, std::uint32_t> taken;
+  } cases[] = {
+      {{{1, 15}, {1, 30}, {1, 24}}, {1, 30}},
+      {{{2, 60}, {1, 25}}, {2, 60}},  // 1/30 s in other terms: still the shortest
+      {{}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    auto fake = std::make_shared<FakeV4l2StreamIo>();
+    FakeV4l2StreamIo::Node camera;
+    camera.sizes[V4L2_PIX_FMT_MJPEG] = {{640, 320}, {320, 160}};
+    camera.intervals = c.listed;
+    fake->addNode(kNode, camera);
+    V4l2CaptureSession session(fake);
+    std::string error;
+    ASSERT_TRUE(session.open(device, format, error)) << error;
+    EXPECT_EQ(session.frameInterval(), c.taken);
+    EXPECT_EQ(fake->frameInterval(kNode), c.taken);
+    const auto requests = fake->requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "S_PARM"), c.listed.empty() ? 0 : 1);
+  }
+}

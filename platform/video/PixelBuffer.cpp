@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kRowAlignment = 64;
 constexpr std::size_t kMaxBlock = std::size_t{1} << 30;
 constexpr unsigned kSizeSeals = F_SEAL_SHRINK | F_SEAL_GROW;
+// F_SEAL_FUTURE_WRITE leaves this process's own mapping as it is and stops every new write path;
+// F_SEAL_SEAL stops a receiver from adding seals of its own (F_SEAL_WRITE would freeze us).
+constexpr unsigned kSentSeals = F_SEAL_FUTURE_WRITE | F_SEAL_SEAL;
 
 bool ValidSize(PixelFormat format, int width, int height) {
   if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return false;
@@ -86,6 +89,23 @@ std::shared_ptr<PixelBuffer> PixelBuffer::MapReceived(int memfd, PixelFormat for
   return buffer;
 }
 
+bool PixelBuffer::seal() {
+  if (memfd_ < 0) return false;
+  if (sealed_.load(std::memory_order_acquire)) return true;
+  const int seals = fcntl(memfd_, F_GET_SEALS);
+  if (seals < 0) return false;
+  if ((static_cast<unsigned>(seals) & kSentSeals) != kSentSeals &&
+      fcntl(memfd_, F_ADD_SEALS, kSentSeals & ~static_cast<unsigned>(seals)) != 0)
+    return false;
+  sealed_.store(true, std::memory_order_release);
+  return true;
+}
+
+bool PixelBuffer::prefault() {
+  if (memfd_ < 0 || isReadOnly() || data_ == nullptr) return false;
+  return madvise(data_, size_, MADV_POPULATE_WRITE) == 0;
+}
+
 PixelBuffer::~PixelBuffer() {
   if (memfd_ >= 0) {
     if (data_ != nullptr) munmap(data_, size_);
@@ -109,7 +129,7 @@ std::span<const std::uint8_t> PixelBuffer::plane(int plane) const {
 }
 
 std::span<std::uint8_t> PixelBuffer::mutablePlane(int plane) {
-  if (read_only_) return {};
+  if (isReadOnly()) return {};
   const auto view = static_cast<const PixelBuffer*>(this)->plane(plane);
   return {const_cast<std::uint8_t*>(view.data()), view.size()};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,7 +12,10 @@
 // std::shared_ptr; the last holder frees it (or hands it back to its pool).
 //
 // Backing: heap memory, or a memfd whose size is sealed so a receiver can map it safely. A
-// buffer made from a received memfd maps it read-only and refuses writable access.
+// buffer made from a received memfd maps it read-only and refuses writable access. A memfd
+// buffer about to leave the process is sealed against writing: from then on nobody (receivers
+// included) can change its pixels through a new access, and the buffer itself refuses writable
+// planes, so a picture once sent is never drawn into again.
 //
 // Thread safety: the pixels are the caller's to guard; Lock/Unlock mark a span of CPU access as
 // the capture and render code expect, and count nothing else.
@@ -42,9 +46,19 @@ class PixelBuffer {
   // Rows in plane 0 (height) and plane 1 (height / 2); 0 for a plane that does not exist.
   int planeHeight(int plane) const;
   std::span<const std::uint8_t> plane(int plane) const;
-  // Empty for a read-only (received) buffer.
+  // Empty for a read-only (received or sealed) buffer.
   std::span<std::uint8_t> mutablePlane(int plane);
-  bool isReadOnly() const { return read_only_; }
+  bool isReadOnly() const { return read_only_ || sealed_.load(std::memory_order_acquire); }
+
+  // Seals a memfd buffer against writes, writable mappings and further seals, and makes it
+  // read-only here too. True when the memfd carries those seals (also when it already did);
+  // false for a heap buffer or when the kernel refuses.
+  bool seal();
+  bool isSealed() const { return sealed_.load(std::memory_order_acquire); }
+
+  // Makes the kernel allocate and map every page of a writable memfd buffer now, so later writes
+  // do not fault. False (nothing changed) when it cannot.
+  bool prefault();
 
   // The whole block (all planes), as sent to another process.
   std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
@@ -74,5 +88,6 @@ class PixelBuffer {
   std::size_t size_ = 0;
   int memfd_ = -1;
   bool read_only_ = false;
+  std::atomic<bool> sealed_{false};
   std::uint64_t sequence_ = 0;
 };

@@ -18,8 +18,16 @@ PixelBufferPool::~PixelBufferPool() = default;
 
 std::shared_ptr<PixelBuffer> PixelBufferPool::Obtain() {
   std::lock_guard lock(shelf_->mutex);
-  for (const auto& buffer : shelf_->buffers) {
-    if (buffer.use_count() == 1) return buffer;
+  auto& buffers = shelf_->buffers;
+  for (auto it = buffers.begin(); it != buffers.end();) {
+    if (it->use_count() != 1) {
+      ++it;
+    } else if ((*it)->isSealed()) {
+      // Sent to another process, which may still read it: it is never drawn into again.
+      it = buffers.erase(it);
+    } else {
+      return *it;
+    }
   }
   auto buffer = PixelBuffer::Create(format_, width_, height_, backing_);
   if (buffer) shelf_->buffers.push_back(buffer);

@@ -6,7 +6,8 @@
 
 // Buffers of one format and size, reused: a buffer obtained from the pool is free again once its
 // last outside holder lets go; buffers still held when the pool goes are freed by their last
-// holder. Thread-safe; Obtain allocates nothing once the pool has enough buffers.
+// holder. A buffer that was sealed (sent to another process) leaves the pool instead of coming
+// back. Thread-safe; Obtain allocates nothing once the pool has enough buffers.
 class PixelBufferPool {
  public:
   PixelBufferPool(PixelFormat format, int width, int height, PixelBacking backing = PixelBacking::Heap);

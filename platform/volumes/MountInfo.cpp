@@ -1,6 +1,5 @@
 #include "volumes/MountInfo.h"
 
-#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -61,15 +60,4 @@ std::optional<std::vector<MountEntry>> ReadMountInfo(const std::string& path) {
   std::ostringstream text;
   text << file.rdbuf();
   return ParseMountInfo(text.str());
-}
-
-bool IsPseudoFileSystem(std::string_view type) {
-  static constexpr std::array<std::string_view, 21> kPseudo{
-      "proc",     "sysfs",   "devtmpfs", "devpts",     "cgroup",    "cgroup2",  "securityfs", "debugfs",
-      "tracefs",  "pstore",  "bpf",      "mqueue",     "hugetlbfs", "configfs", "fusectl",    "autofs",
-      "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs"};
-  for (std::string_view pseudo : kPseudo) {
-    if (type == pseudo) return true;
-  }
-  return false;
 }

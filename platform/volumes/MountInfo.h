@@ -16,5 +16,3 @@ struct MountEntry {
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
 // Empty when the file cannot be read.
 std::optional<std::vector<MountEntry>> ReadMountInfo(const std::string& path = "/proc/self/mountinfo");
-// Kernel and virtual file systems, which never hold a device's volume.
-bool IsPseudoFileSystem(std::string_view type);

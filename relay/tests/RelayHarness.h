@@ -18,7 +18,6 @@
 
 #include "RelayCameraClient.h"
 #include "TempFolder.h"
-#include "log/SystemLogSink.h"
 #include "RelayServer.h"
 #include "log/SystemLogSink.h"
 #include "ipc/RelayConnection.h"
@@ -69,12 +68,13 @@ class CapturedRelayLog : public SystemLogSink {
 
 class RunningRelay {
  public:
-  // An empty path: a socket in a fresh private temporary folder.
-  explicit RunningRelay(uid_t allowedUid = ::geteuid(), std::string socketPath = {})
+  // An empty path: a socket in a fresh private temporary folder. `clock` (null: steady time)
+  // times stalled peers.
+  explicit RunningRelay(uid_t allowedUid = ::geteuid(), std::string socketPath = {}, const Clock* clock = nullptr)
       : path_(socketPath.empty() ? (folder_.path() / "relay.sock").string() : std::move(socketPath)) {
     SocketResult listening = ListenOnRelayPath(path_);
     error_ = listening.error;
-    server_ = std::make_unique<RelayServer>(std::move(listening.fd), log_, allowedUid);
+    server_ = std::make_unique<RelayServer>(std::move(listening.fd), log_, allowedUid, clock);
     thread_ = std::thread([this] { server_->run(); });
   }
   ~RunningRelay() { stop(); }
@@ -127,7 +127,9 @@ class TestStudio {
   }
   bool ok() const { return connection_ && connection_->callbackSocket() >= 0; }
 
-  SendStatus send(const PixelBuffer& frame) {
+  // Seals the frame as a studio must before it goes out.
+  SendStatus send(PixelBuffer& frame) {
+    frame.seal();
     RelayMessage message;
     message.type = RelayMessageType::UpdateNewFrame;
     message.frame = FrameDescriptor::Of(frame);

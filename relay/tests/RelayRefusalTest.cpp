@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "OpenDescriptors.h"
+#include "RawRecords.h"
 #include "RelayHarness.h"
 
 namespace {
@@ -15,23 +17,8 @@ namespace {
 using Kind = RelayCameraClient::Event::Kind;
 using namespace std::chrono_literals;
 
-// Sends raw bytes with the given descriptors, bypassing the codec.
 bool SendRaw(int socket, const std::vector<std::uint8_t>& bytes, const std::vector<int>& fds) {
-  iovec iov{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
-  msghdr msg{};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  std::vector<char> control(CMSG_SPACE(sizeof(int) * std::max<std::size_t>(fds.size(), 1)));
-  if (!fds.empty()) {
-    msg.msg_control = control.data();
-    msg.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
-    std::memcpy(CMSG_DATA(c), fds.data(), sizeof(int) * fds.size());
-  }
-  return ::sendmsg(socket, &msg, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  return SendWithDescriptors(socket, bytes, fds);
 }
 
 std::vector<std::uint8_t> Encoded(RelayMessageType type) {
@@ -84,6 +71,7 @@ TEST_F(RelayRefusal, FramesFromAPeerThatIsNotAStudioAreDropped) {
   auto forger = RelayConnection::Open(relay.path(), error);
   forger->registerAs(RelayConnection::Role::Camera);
   auto frame = MarkedFrame(64, 64, 1);
+  ASSERT_TRUE(frame->seal());
   for (int i = 0; i < 3; ++i) {
     RelayMessage m;
     m.type = RelayMessageType::UpdateNewFrame;
@@ -104,6 +92,52 @@ TEST_F(RelayRefusal, OneConnectionKeepsTheRoleItRegisteredIn) {
   ExpectStillServing();
 }
 
+TEST_F(RelayRefusal, OnlyARegisteredCameraMayAskForASize) {
+  std::string error;
+  auto unregistered = RelayConnection::Open(relay.path(), error);
+  ASSERT_TRUE(unregistered);
+  RelayMessage request;
+  request.type = RelayMessageType::ChangeResolution;
+  request.width = 640;
+  request.height = 360;
+  ASSERT_EQ(unregistered->send(request), SendStatus::Sent);
+  request.width = 800;
+  request.height = 600;
+  ASSERT_EQ(studio->connection().send(request), SendStatus::Sent);
+  ASSERT_TRUE(relay.idle());
+  camera->changeResolution(1920, 1080);
+  const Received r = studio->next();
+  ASSERT_EQ(r.status, ReceiveStatus::Message);
+  EXPECT_EQ(r.message.width, 1920) << "only the camera's request reached the studio";
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(studio->quiet());
+  EXPECT_EQ(relay.log().count("is not a registered camera"), 2u);
+}
+
+// A peer that gives its own connection as its endpoint would hold itself open through the
+// relay: neither of its two descriptors there would ever close.
+TEST_F(RelayRefusal, APeersOwnConnectionIsNoEndpointAndLeavesNothingBehind) {
+  const std::size_t before = OpenDescriptors();
+  constexpr int kPeers = 600;
+  for (int i = 0; i < kPeers; ++i) {
+    std::string error;
+    auto peer = RelayConnection::Open(relay.path(), error);
+    ASSERT_TRUE(peer) << error;
+    RelayMessage registration;
+    registration.type = i % 2 == 0 ? RelayMessageType::RegisterAsCamera : RelayMessageType::RegisterAsStudio;
+    registration.fd = UniqueFd(::dup(peer->relaySocket()));
+    ASSERT_EQ(peer->send(registration), SendStatus::Sent);
+    if (i % 100 == 0) {
+      ASSERT_TRUE(relay.idle());
+    }
+  }
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(relay.log().count("gave an endpoint that is not one end of an unnamed socket pair"),
+            static_cast<std::size_t>(kPeers));
+  ExpectStillServing();
+}
+
 TEST_F(RelayRefusal, OutputSizesOutsideTheLimitsAreNotPassedOn) {
   const std::array<std::array<std::int32_t, 2>, 7> sizes{{
       {0, 720}, {1280, 0}, {-1280, 720}, {1281, 720}, {1280, 721}, {3842, 2160}, {3840, 2162}}};
@@ -118,6 +152,8 @@ TEST_F(RelayRefusal, OutputSizesOutsideTheLimitsAreNotPassedOn) {
 
 TEST_F(RelayRefusal, FrameWhoseDescriptorDoesNotFitItsBufferIsDropped) {
   auto frame = MarkedFrame(64, 64, 1);
+  auto writable = MarkedFrame(64, 64, 1);  // sealed against resizing only
+  ASSERT_TRUE(frame->seal());
   UniqueFd unsealed(::memfd_create("plain", MFD_CLOEXEC));
   ASSERT_EQ(::ftruncate(unsealed.get(), 1 << 20), 0);
   int pipeFds[2];
@@ -136,6 +172,8 @@ TEST_F(RelayRefusal, FrameWhoseDescriptorDoesNotFitItsBufferIsDropped) {
       {"huge stride", 64, 64, std::uint64_t{1} << 40, frame->memfd()},
       {"zero width", 0, 64, frame->stride(), frame->memfd()},
       {"memfd without seals", 64, 64, frame->stride(), unsealed.get()},
+      {"memfd still open to writes", 64, 64, writable->stride(), writable->memfd()},
+      {"beyond the largest output", 3842, 64, PixelBuffer::StrideFor(PixelFormat::BGRA, 3842), frame->memfd()},
       {"not a memfd", 64, 64, frame->stride(), pipeRead.get()},
   };
   for (const Case& c : cases) {

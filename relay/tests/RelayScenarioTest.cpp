@@ -2,8 +2,10 @@
 
 #include <regex>
 
+#include "CallbackConnection.h"
 #include "OpenDescriptors.h"
 #include "RelayHarness.h"
+#include "dispatch/ManualClock.h"
 
 namespace {
 
@@ -18,8 +20,18 @@ bool IsStreamState(const Received& r, bool state) {
 class RelayScenario : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(relay.error().empty()) << relay.error(); }
-  RunningRelay relay;
+  // Stalled peers are timed on this clock: nobody is let go unless a test moves it.
+  ManualClock clock;
+  RunningRelay relay{::geteuid(), {}, &clock};
 };
+
+// Everything the relay sent a client until it stops sending.
+std::vector<Received> Drain(RelayConnection& client) {
+  std::vector<Received> all;
+  for (Received r = client.receive(500ms); r.status == ReceiveStatus::Message; r = client.receive(200ms))
+    all.push_back(std::move(r));
+  return all;
+}
 
 TEST_F(RelayScenario, FrameReachesEverySubscriberAsTheSameBufferAndStateFollowsOnce) {
   TestStudio studio(relay.path());
@@ -275,31 +287,114 @@ TEST_F(RelayScenario, OneFrameWritesTheDocumentedLines) {
   EXPECT_EQ(studioLines, 1);
 }
 
-TEST_F(RelayScenario, StuckCameraStallsNeitherTheStudioNorOtherCameras) {
+// Frames a camera has not read cannot be taken back: the relay puts only a few in its queue and
+// keeps the latest one back, so a stuck camera holds neither the studio, nor the others, nor
+// more than a few frames; it still counts as served, and the stop notice reaches it.
+TEST_F(RelayScenario, StuckCameraIsOwedOnlyItsLatestFramesAndStallsNobody) {
   TestStudio studio(relay.path());
-  auto stuck = Camera(relay.path());  // never reads
+  auto stuck = Camera(relay.path());  // reads nothing until the end
   auto reader = Camera(relay.path());
   ASSERT_TRUE(relay.idle());
   auto frame = MarkedFrame(64, 64, 8);
   constexpr int kFrames = 1500;  // far beyond one socket queue
   int received = 0;
-  for (int i = 0; i < kFrames; ++i) {
+  for (int i = 1; i <= kFrames; ++i) {
+    frame->setSequence(static_cast<std::uint64_t>(i));
     ASSERT_EQ(studio.send(*frame), SendStatus::Sent) << "frame " << i;
-    if (i % 50 == 49) {
-      ASSERT_TRUE(relay.idle());
-      while (reader->next(0ms).kind == Kind::Frame) ++received;
-    }
+    const auto event = reader->next(2s);
+    ASSERT_EQ(event.kind, Kind::Frame) << "frame " << i;
+    received += event.descriptor.sequence == static_cast<std::uint64_t>(i);
   }
-  ASSERT_TRUE(relay.idle());
-  while (reader->next(0ms).kind == Kind::Frame) ++received;
   EXPECT_EQ(received, kFrames);
+  EXPECT_TRUE(IsStreamState(studio.next(), true));
+  ASSERT_TRUE(relay.idle());
+  EXPECT_TRUE(studio.quiet()) << "a camera kept waiting is served all the same: the state does not flap";
+  EXPECT_EQ(relay.log().count("does not keep up: only its latest publishNewFrame: is kept"), 1u);
 
-  // The stop notice still reaches the stuck camera once it reads again.
   studio.close();
   ASSERT_TRUE(relay.idle());
+  std::vector<std::uint64_t> owed;
   Kind last = Kind::None;
-  for (RelayCameraClient::Event e = stuck->next(1000ms); e.kind != Kind::None; e = stuck->next(1000ms)) last = e.kind;
+  for (auto e = stuck->next(1000ms); e.kind != Kind::None; e = stuck->next(200ms)) {
+    last = e.kind;
+    if (e.kind == Kind::Frame) owed.push_back(e.descriptor.sequence);
+  }
   EXPECT_EQ(last, Kind::Stop);
+  ASSERT_FALSE(owed.empty());
+  EXPECT_LE(owed.size(), CallbackConnection::kRecordsInFlight + 1);
+  EXPECT_EQ(owed.back(), static_cast<std::uint64_t>(kFrames)) << "the frame kept back is the latest";
+  stuck.reset();
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(relay.log().count(" missed " + std::to_string(kFrames - owed.size()) + " frames it did not take in time"), 1u);
+}
+
+// A camera that has read nothing for the set time is let go as if it had gone (it may connect
+// and register anew); one that paused for less is served on.
+TEST_F(RelayScenario, CameraThatReadsNothingForTheSetTimeIsLetGo) {
+  TestStudio studio(relay.path());
+  auto stuck = Camera(relay.path());
+  auto paused = Camera(relay.path());
+  ASSERT_TRUE(relay.idle());
+  auto frame = MarkedFrame(64, 64, 9);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  ASSERT_TRUE(relay.idle());
+  clock.Advance(CallbackConnection::kStalledPeerTimeout - 1s);
+  ASSERT_TRUE(relay.idle());
+  while (paused->next(200ms).kind == Kind::Frame) {
+  }
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(relay.log().count("has read nothing"), 0u);
+
+  clock.Advance(1s);
+  ASSERT_TRUE(relay.idle());
+  EXPECT_EQ(relay.log().count("has read nothing for 5 s, connection closed"), 1u);
+  EXPECT_EQ(relay.log().count("-[TarrowinAssistant connectionInvalid]"), 1u) << "the loss procedure ran";
+  Kind kind;
+  do kind = stuck->next(1000ms).kind;
+  while (kind == Kind::Frame);
+  EXPECT_EQ(kind, Kind::Lost) << "what was queued can still be read, then the relay has gone";
+
+  ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+  EXPECT_EQ(paused->next(2s).kind, Kind::Frame) << "the camera that paused briefly is still served";
+}
+
+// Control records wait for a peer that does not read, but only the newest of each kind: the
+// latest size and stream state always arrive last, and one stop notice stands for many.
+TEST_F(RelayScenario, ControlRecordsForAPeerThatDoesNotReadAreCoalescedNotDropped) {
+  TestStudio studio(relay.path());  // reads only at the end
+  auto camera = Camera(relay.path(), /*subscribe=*/false);
+  ASSERT_TRUE(relay.idle());
+  const std::int32_t sizes[3][2] = {{1920, 1080}, {1280, 720}, {640, 360}};
+  for (int i = 0; i < 600; ++i) ASSERT_TRUE(camera->changeResolution(sizes[i % 3][0], sizes[i % 3][1]));
+  auto frame = MarkedFrame(64, 64, 10);
+  for (int i = 0; i < 9; ++i) {  // the stream state flips at each frame and ends YES
+    ASSERT_TRUE(i % 2 == 0 ? camera->subscribe() : camera->unsubscribe());
+    ASSERT_TRUE(relay.idle());
+    ASSERT_EQ(studio.send(*frame), SendStatus::Sent);
+    ASSERT_TRUE(relay.idle());
+  }
+  const auto records = Drain(studio.connection());
+  ASSERT_FALSE(records.empty());
+  EXPECT_LE(records.size(), CallbackConnection::kRecordsInFlight + 2);
+  const Received* lastSize = nullptr;
+  const Received* lastState = nullptr;
+  for (const auto& r : records) (r.message.type == RelayMessageType::ResolutionChanged ? lastSize : lastState) = &r;
+  ASSERT_TRUE(lastSize && lastState);
+  EXPECT_TRUE(IsResolution(*lastSize, 640, 360)) << "the latest request arrives";
+  EXPECT_TRUE(lastState->message.streaming);
+  EXPECT_GE(relay.log().count("only its latest resolutionChangedWithWidth:height: is kept"), 1u);
+
+  // The camera reads nothing while studios come and go, each leaving a stop notice.
+  for (int i = 0; i < 50; ++i) {
+    TestStudio passing(relay.path());
+    ASSERT_TRUE(relay.idle());
+  }
+  ASSERT_TRUE(relay.idle());
+  int stops = 0;
+  for (auto e = camera->next(500ms); e.kind != Kind::None; e = camera->next(200ms)) stops += e.kind == Kind::Stop;
+  EXPECT_GE(stops, 1);
+  EXPECT_LE(stops, static_cast<int>(CallbackConnection::kRecordsInFlight + 1));
 }
 
 TEST_F(RelayScenario, ThousandConnectionsLeakNoDescriptor) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFile>
 #include <QSslKey>
 #include <QSslServer>
@@ -20,8 +21,10 @@
 // A small HTTP/1.1 server on 127.0.0.1 with a port of the system's choice, plain or TLS with the
 // test certificate. It records every request; the handler answers each one with raw bytes (so a
 // test can cut an answer short), then the connection is closed; a handler answering nothing
-// leaves the request unanswered and the connection open. Runs on the test's Qt thread: the
-// test's event loop (or waitFor()) serves it.
+// leaves the request unanswered and the connection open. With `keepOpen` the answer is written
+// and the connection stays open, so that Send() can go on with the body at the test's pace (a
+// slow line, a trickle). Runs on the test's Qt thread: the test's event loop (or waitFor())
+// serves it.
 class LocalHttpServer {
  public:
   struct Request {
@@ -70,6 +73,19 @@ class LocalHttpServer {
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return config;
   }
+
+  // Writes more bytes on every connection kept open; answers how many connections got them.
+  int Send(const std::string& bytes) {
+    int sent = 0;
+    for (const QPointer<QTcpSocket>& socket : open_) {
+      if (!socket || socket->state() != QAbstractSocket::ConnectedState) continue;
+      socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+      socket->flush();
+      ++sent;
+    }
+    return sent;
+  }
+  bool keepOpen = false;
 
   int port() const { return server_->serverPort(); }
   // Scheme, host and port, without a trailing '/'.
@@ -141,11 +157,16 @@ class LocalHttpServer {
       const std::optional<std::string> answer = handler_(*request);
       if (!answer) return;
       socket->write(answer->data(), static_cast<qint64>(answer->size()));
-      socket->disconnectFromHost();
+      if (keepOpen) {
+        open_.emplace_back(socket);
+      } else {
+        socket->disconnectFromHost();
+      }
     });
   }
 
   Handler handler_;
   std::unique_ptr<QTcpServer> server_;
   std::vector<Request> requests_;
+  std::vector<QPointer<QTcpSocket>> open_;
 };

@@ -45,42 +45,39 @@ class RemovalScriptTest : public ::testing::Test {
     std::ofstream(path) << "x\n";
   }
 
-  // What other parts of the suite install and what the user keeps, where this build has not put
-  // them yet; and files of other programs that must stay.
-  void AddTheRestOfTheSuite() {
-    for (const fs::path& path : {In(INSTALL_BINDIR, "corvalle"), In(INSTALL_BINDIR, "corvalle-updater"),
-                                 In(INSTALL_LIBEXECDIR, "corvalle/tarrowin-assistant"),
-                                 In(INSTALL_LIBEXECDIR, "corvalle/camera-relay-client"),
-                                 In(INSTALL_LIBDIR, "libostrelupdater.so.0.1.0"),
-                                 In(INSTALL_DATADIR, "corvalle/Config.json"),
-                                 In(INSTALL_DATADIR, "corvalle-updater/Updater config.json"),
-                                 In(INSTALL_DATADIR, "applications/corvalle.desktop"),
-                                 In(INSTALL_DATADIR, "icons/hicolor/256x256/apps/corvalle.png"),
-                                 In("lib/systemd/user", "tarrowin-assistant.socket"),
-                                 In("lib/systemd/user", "tarrowin-assistant.service"),
-                                 In("lib/udev/rules.d", "70-corvalle.rules"),
-                                 In(INSTALL_SYSCONFDIR, "xdg/Corvalle/Custom config.json"),
-                                 In(INSTALL_SYSCONFDIR, "xdg/Studio/config/TarrowSetting.json"),
-                                 home_ / ".config/Corvalle/defaults.json", home_ / ".config/Corvalle/json/Presets.json",
+  // What is there besides the install: the user's own settings and logs, and the link that
+  // "systemctl --global enable" makes for the relay's socket; and files of other programs that
+  // must stay, some with names the suite's own begin with.
+  void AddWhatTheUserAdds(bool enabled = true) {
+    for (const fs::path& path : {home_ / ".config/Corvalle/defaults.json", home_ / ".config/Corvalle/json/Presets.json",
                                  home_ / ".local/state/Corvalle/log/2026_12_31.log"}) {
-      if (!fs::exists(path)) Write(path);
+      Write(path);
     }
     auto link = [](const fs::path& target, const fs::path& path) {
+      fs::create_directories(path.parent_path());
       if (!fs::exists(fs::symlink_status(path))) fs::create_symlink(target, path);
     };
-    link("libostrelupdater.so.0.1.0", In(INSTALL_LIBDIR, "libostrelupdater.so"));
-    fs::create_directories(In(INSTALL_SYSCONFDIR, "systemd/user/sockets.target.wants"));
-    link(In("lib/systemd/user", "tarrowin-assistant.socket"),
-         In(INSTALL_SYSCONFDIR, "systemd/user/sockets.target.wants/tarrowin-assistant.socket"));
-    for (const fs::path& path : Foreign()) Write(path);
+    if (enabled) {
+      link(In("lib/systemd/user", "tarrowin-assistant.socket"),
+           In(INSTALL_SYSCONFDIR, "systemd/user/sockets.target.wants/tarrowin-assistant.socket"));
+    }
+    for (const fs::path& path : Foreign()) {
+      if (!fs::exists(fs::symlink_status(path))) Write(path);
+    }
+    link(In("lib/systemd/user", "corvalle-other.service"), ForeignLink());
   }
 
   std::set<fs::path> Foreign() const {
-    return {In(INSTALL_BINDIR, "other-tool"), In(INSTALL_LIBDIR, "libother.so"),
-            In(INSTALL_DATADIR, "corvallex/keep.txt"), In(INSTALL_DATADIR, "applications/other.desktop"),
-            In("lib/systemd/user", "other.service"), In("lib/udev/rules.d", "60-other.rules"),
-            In(INSTALL_SYSCONFDIR, "xdg/Studio/other.json"), home_ / ".config/other/keep.json"};
+    return {In(INSTALL_BINDIR, "other-tool"), In(INSTALL_BINDIR, "corvalle-helper"), In(INSTALL_LIBDIR, "libother.so"),
+            In(INSTALL_LIBDIR, "libketrel.so.backup"), In(INSTALL_LIBDIR, "libdrovane.so.0.0.9"),
+            In(INSTALL_DATADIR, "corvallex/keep.txt"), In(INSTALL_DATADIR, "corvalle/added-by-hand.txt"),
+            In(INSTALL_DATADIR, "applications/other.desktop"), In(INSTALL_DATADIR, "applications/corvalle-extra.desktop"),
+            In(INSTALL_DATADIR, "icons/hicolor/256x256/apps/corvalle-other.png"), In("lib/systemd/user", "other.service"),
+            In("lib/systemd/user", "corvalle-other.service"), In("lib/systemd/user", "tarrowin-assistant-old.service"),
+            In("lib/udev/rules.d", "60-other.rules"), In(INSTALL_SYSCONFDIR, "xdg/Studio/other.json"),
+            home_ / ".config/other/keep.json"};
   }
+  fs::path ForeignLink() const { return In(INSTALL_SYSCONFDIR, "systemd/user/default.target.wants/corvalle-other.service"); }
 
   ChildProcessResult RunScript(const fs::path& script) const {
     return RunChildProcess({{"/bin/sh", script.string()},
@@ -89,10 +86,10 @@ class RemovalScriptTest : public ::testing::Test {
                              "XDG_CACHE_HOME=", "XDG_DATA_HOME="}});
   }
 
-  // Every file or link left under the temporary folder.
-  std::set<fs::path> FilesLeft() const {
+  // Every file or link left under a folder (the temporary folder unless told).
+  std::set<fs::path> FilesLeft(const fs::path& folder = {}) const {
     std::set<fs::path> left;
-    for (const auto& entry : fs::recursive_directory_iterator(top_)) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder.empty() ? top_ : folder)) {
       if (!entry.is_directory() || entry.is_symlink()) left.insert(entry.path());
     }
     return left;
@@ -112,6 +109,21 @@ TEST_F(RemovalScriptTest, InstallPutsTheBuiltDeliverablesInTheLayout) {
   }
   const auto perms = fs::status(In(INSTALL_DATADIR, "corvalle-uninstaller/script.sh")).permissions();
   EXPECT_EQ(perms & (fs::perms::group_write | fs::perms::others_write), fs::perms::none);
+
+  // The list of what was installed names every file by its place below the prefix.
+  std::ifstream manifest(In(INSTALL_DATADIR, "corvalle-uninstaller/installed-files"));
+  std::set<std::string> lines;
+  for (std::string line; std::getline(manifest, line);) lines.insert(line);
+  const std::string own = std::string(INSTALL_DATADIR) + "/corvalle-uninstaller";
+  for (const std::string& expected : {"own " + own, "file " + own + "/script.sh", "file " + own + "/installed-files",
+                                      "file " + std::string(INSTALL_LIBDIR) + "/libketrel.so",
+                                      "file " + std::string(INSTALL_SYSCONFDIR) + "/xdg/Corvalle/config/Custom config.json",
+                                      "folder " + std::string(INSTALL_SYSCONFDIR) + "/xdg/Corvalle/localizable"}) {
+    EXPECT_EQ(lines.count(expected), 1u) << expected;
+  }
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find(prefix_.string()), std::string::npos) << "not relative: " << line;
+  }
 }
 
 struct ScriptCase {
@@ -122,7 +134,7 @@ struct ScriptCase {
 // Each script leaves nothing of the suite in the install, only what belongs to other programs;
 // only script_all.sh takes the user's settings and logs.
 TEST_F(RemovalScriptTest, LeavesNothingOfTheSuiteBehind) {
-  AddTheRestOfTheSuite();
+  AddWhatTheUserAdds();
   const fs::path saved = top_ / "saved";
   fs::copy(In(INSTALL_DATADIR, "corvalle-uninstaller"), saved);
 
@@ -130,21 +142,23 @@ TEST_F(RemovalScriptTest, LeavesNothingOfTheSuiteBehind) {
     SCOPED_TRACE(c.script);
     const fs::path own = In(INSTALL_DATADIR, "corvalle-uninstaller");
     if (!fs::exists(own)) fs::copy(saved, own);
+    if (c.removes_user_data) AddWhatTheUserAdds(false);  // the unit went with the first run
     const ChildProcessResult run = RunScript(own / c.script);
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exit_status, 0) << run.output;
 
     std::set<fs::path> expected = Foreign();
-    expected.insert(saved / "script.sh");
-    expected.insert(saved / "script_all.sh");
+    expected.insert(ForeignLink());
+    for (const auto& entry : fs::directory_iterator(saved)) expected.insert(entry.path());
     if (!c.removes_user_data) {
       expected.insert(home_ / ".config/Corvalle/defaults.json");
       expected.insert(home_ / ".config/Corvalle/json/Presets.json");
       expected.insert(home_ / ".local/state/Corvalle/log/2026_12_31.log");
     }
     EXPECT_EQ(FilesLeft(), expected) << run.output;
-    EXPECT_FALSE(fs::exists(In(INSTALL_LIBEXECDIR, "corvalle")));
-    EXPECT_FALSE(fs::exists(In(INSTALL_DATADIR, "corvalle")));
+    EXPECT_FALSE(fs::exists(In(INSTALL_LIBEXECDIR, "corvalle"))) << "emptied, the folder goes";
+    EXPECT_FALSE(fs::exists(In(INSTALL_SYSCONFDIR, "xdg/Corvalle")));
+    EXPECT_TRUE(fs::exists(In(INSTALL_DATADIR, "corvalle"))) << "it holds a file the install did not put there";
     EXPECT_TRUE(fs::exists(In(INSTALL_SYSCONFDIR, "xdg/Studio")));
     EXPECT_EQ(fs::exists(home_ / ".config/Corvalle"), !c.removes_user_data);
   }
@@ -159,7 +173,10 @@ TEST_F(RemovalScriptTest, SkipsWhatIsNotThere) {
   fs::copy(saved, own);
   const ChildProcessResult again = RunScript(own / "script_all.sh");
   EXPECT_EQ(again.exit_status, 0) << again.output;
-  EXPECT_EQ(again.output, "removed " + own.string() + "\nCorvalle removed from " + staged_.string() + "\n");
+  std::string expected;
+  for (const char* name : {"installed-files", "script.sh", "script_all.sh"}) expected += "removed " + (own / name).string() + "\n";
+  expected += "removed " + own.string() + "\nCorvalle removed from " + staged_.string() + "\n";
+  EXPECT_EQ(again.output, expected);
 }
 
 // Away from its install folder the script cannot tell the prefix, and removes nothing.
@@ -172,6 +189,38 @@ TEST_F(RemovalScriptTest, RefusesToGuessThePrefix) {
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_NE(run.output.find("cannot tell the install prefix"), std::string::npos) << run.output;
   EXPECT_EQ(FilesLeft(), before);
+}
+
+// Another prefix beside the first, whose share (then lib) folder is a link into the first one:
+// the script never follows it, and nothing of the first prefix changes.
+TEST_F(RemovalScriptTest, FoldersLinkedIntoAnotherPrefixAreNotFollowed) {
+  for (const char* linked : {INSTALL_DATADIR, INSTALL_LIBDIR}) {
+    SCOPED_TRACE(linked);
+    const fs::path second = top_ / "second";
+    fs::remove_all(second);
+    const ChildProcessResult install =
+        RunChildProcess({{CMAKE_COMMAND_PATH, "--install", PROJECT_BINARY_DIR_PATH, "--prefix", second.string()}, {}, {}});
+    ASSERT_EQ(install.exit_status, 0) << install.output;
+    const fs::path script = second / INSTALL_DATADIR / "corvalle-uninstaller" / "script.sh";
+    // Through a linked share the script reached is the first prefix's own copy.
+    fs::remove_all(second / linked);
+    fs::create_symlink(staged_ / linked, second / linked);
+    const std::set<fs::path> first = FilesLeft(staged_);
+    const ChildProcessResult run = RunScript(script);
+    EXPECT_EQ(FilesLeft(staged_), first) << run.output;
+    if (std::string(linked) == INSTALL_DATADIR) {
+      EXPECT_EQ(run.exit_status, 2) << run.output;
+      EXPECT_NE(run.output.find("reached through a link"), std::string::npos) << run.output;
+      EXPECT_TRUE(fs::exists(second / INSTALL_BINDIR / "corvalle-uninstaller")) << "nothing removed";
+    } else {
+      EXPECT_EQ(run.exit_status, 1) << run.output;
+      EXPECT_NE(run.output.find("left " + (second / INSTALL_LIBDIR / "libketrel.so").string() + ": a link leads it out"),
+                std::string::npos)
+          << run.output;
+      EXPECT_FALSE(fs::exists(second / INSTALL_BINDIR / "corvalle-uninstaller")) << "the rest goes";
+      EXPECT_FALSE(fs::exists(second / INSTALL_DATADIR / "corvalle"));
+    }
+  }
 }
 
 // Runners of pkexec found at a given path.

@@ -37,16 +37,25 @@ void FirmwarePackage::requestVersionCheck(std::function<void(VersionCheckOutcome
     say("URL:" + url.toString().toStdString());
     if (!answer.ok) {
       say("checkUpdate failure:" + answer.error);
-      completed({VersionCheckOutcome::Kind::failed, {}});
+      completed({VersionCheckOutcome::Kind::failed, {}, answer.error});
       return;
     }
     say("response:" + answer.body);
-    completed(versionOutcomeFromBody(answer.body, deps_.storageBase));
+    const VersionCheckOutcome outcome = versionOutcomeFromBody(answer.body, deps_.storageBase);
+    if (outcome.kind == VersionCheckOutcome::Kind::failed) say("checkUpdate failure:" + outcome.reason);
+    completed(outcome);
   });
 }
 
 void FirmwarePackage::download(const std::string& url, std::function<void(int)> progress,
                                std::function<void(Unpacked)> completion) {
+  // A relative folder would be the working folder's "update", which is not ours to remove.
+  if (!deps_.cacheDir.is_absolute()) {
+    say("download: no cache folder (neither XDG_CACHE_HOME nor HOME names an absolute folder)");
+    deps_.log->system("[Updater] download cache folder error: neither XDG_CACHE_HOME nor HOME names an absolute folder");
+    completion({});
+    return;
+  }
   const std::filesystem::path folder = deps_.cacheDir / "update";
   say("folderURL:file://" + folder.string() + "/");
   std::error_code error;
@@ -80,7 +89,7 @@ void FirmwarePackage::downloadCompletion(const HttpClient::DownloadResult& resul
   // The folder may have been made again while the download ran.
   std::error_code error;
   std::filesystem::remove_all(folder, error);
-  if (const std::string failed = unpackPackage(file, folder); !failed.empty()) {
+  if (const std::string failed = unpackPackage(file, folder, deps_.unpackLimits); !failed.empty()) {
     say("unzip: " + failed);
     deps_.log->system("[Updater] download something went wrong");
     completion({});

@@ -9,6 +9,7 @@
 #include "APIService/VersionCheck.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LogManager.h"
+#include "Manager/PackageUnpacker.h"
 #include "Manager/USBManager.h"
 
 // Asks the update service for newer camera firmware, and fetches and unpacks a package into the
@@ -24,8 +25,9 @@ class FirmwarePackage {
     std::string osText;        // "Linux 6.1.0"
     std::string adminBase;     // the version-check service, ending in "/"
     std::string storageBase;   // the package storage, ending in "/"
-    std::filesystem::path cacheDir;
+    std::filesystem::path cacheDir;  // must be absolute: without one no package step runs
     std::function<void(const std::string&)> print;  // standard output lines
+    UnpackLimits unpackLimits = {};
   };
   struct Unpacked {
     bool ok = false;
@@ -37,7 +39,8 @@ class FirmwarePackage {
   // Does nothing at all, and never answers, while the camera's control channel is closed.
   void requestVersionCheck(std::function<void(VersionCheckOutcome)> completed);
   // Percentages of the download go to `progress`; a failure is written to the system log before
-  // `completion` hears of it.
+  // `completion` hears of it. Without an absolute cache folder nothing is removed, fetched or
+  // unpacked: the step fails at once (the completion runs before the call returns).
   void download(const std::string& url, std::function<void(int)> progress, std::function<void(Unpacked)> completion);
 
   // $XDG_CACHE_HOME/corvalle-updater, else $HOME/.cache/corvalle-updater; empty without either.

@@ -60,9 +60,16 @@ VersionAnswer parseVersionAnswer(const nlohmann::json& answer, const std::string
 }
 
 VersionCheckOutcome versionOutcomeFromBody(const std::string& body, const std::string& storageBase) {
+  using Kind = VersionCheckOutcome::Kind;
   const nlohmann::json answer = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (answer.is_discarded() || !answer.is_object()) return {VersionCheckOutcome::Kind::failed, {}};
+  if (answer.is_discarded() || !answer.is_object()) return {Kind::failed, {}, "the answer is not a JSON object"};
+  const auto data = answer.find("data");
+  if (data == answer.end() || !data->is_object()) return {Kind::failed, {}, "the answer has no \"data\" object"};
+  const auto flag = data->find("hasNewFwVersion");
+  if (flag == data->end() || !flag->is_boolean())
+    return {Kind::failed, {}, "\"hasNewFwVersion\" is not true or false"};
+  if (!flag->get<bool>()) return {Kind::latest, {}, {}};
   const VersionAnswer parsed = parseVersionAnswer(answer, storageBase);
-  if (parsed.hasNewFirmware && !parsed.address.empty()) return {VersionCheckOutcome::Kind::newFirmware, parsed.address};
-  return {VersionCheckOutcome::Kind::latest, {}};
+  if (parsed.address.empty()) return {Kind::failed, {}, "newer firmware without a package address"};
+  return {Kind::newFirmware, parsed.address, {}};
 }

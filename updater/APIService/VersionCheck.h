@@ -38,6 +38,9 @@ struct VersionCheckOutcome {
   enum class Kind { newFirmware, latest, failed };
   Kind kind = Kind::failed;
   std::string address;  // set for newFirmware
+  std::string reason;   // set for failed
 };
-// The outcome of an HTTP answer body (already received without a transport error).
+// The outcome of an HTTP answer body (already received without a transport error): "latest"
+// only when "data" is an object whose "hasNewFwVersion" is the Boolean false; new firmware when
+// it is true and the answer gives a package address; every other answer is a failed check.
 VersionCheckOutcome versionOutcomeFromBody(const std::string& body, const std::string& storageBase);

@@ -93,6 +93,7 @@ void MainController::checkFwUpdateFlow() {
     auto self = weak.lock();
     if (!self) return;
     if (outcome.kind == VersionCheckOutcome::Kind::failed) {
+      self->deps_.log->system("[Updater] checkFwUpdateFlow version check failed: " + outcome.reason);
       self->deps_.screens->showCheckFailed([weak] {
         if (auto me = weak.lock()) me->restartCameraSearch();
       });

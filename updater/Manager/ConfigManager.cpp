@@ -73,11 +73,9 @@ void ConfigManager::loadUpdaterConfig() {
 
 void ConfigManager::loadCustomConfig() {
   std::filesystem::path path = bundle_.Resource("Custom config", "json");
-  // A name that would leave the settings folder is not a folder name.
-  const bool plainName = !bundleName.empty() && bundleName.find('/') == std::string::npos && bundleName != "." &&
-                         bundleName != "..";
-  if (const ResolvedPath library = paths_.SystemConfigRoot(); library && plainName) {
-    const std::filesystem::path installed = library.path / bundleName / "config" / "Custom config.json";
+  // A name that would leave the settings folder is not a folder name (the resolver refuses it).
+  if (const ResolvedPath folder = paths_.InstalledSettingsDir(bundleName); folder) {
+    const std::filesystem::path installed = folder.path / "config" / "Custom config.json";
     std::error_code error;
     if (std::filesystem::exists(installed, error)) {
       log_.info("loadCustomConfig from Studio folder", "loadCustomConfig()");

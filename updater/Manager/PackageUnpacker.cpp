@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -37,13 +38,15 @@ bool isLink(zip_t* archive, zip_uint64_t index) {
   return system == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16);
 }
 
-std::string writeEntry(zip_t* archive, zip_uint64_t index, const std::filesystem::path& target) {
+// The entry's written bytes may not pass `allowed` (what it declares, within the limits).
+std::string writeEntry(zip_t* archive, zip_uint64_t index, const std::filesystem::path& target, zip_uint64_t allowed) {
   std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
   if (!entry) return std::string("cannot read entry: ") + zip_strerror(archive);
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return "cannot create " + target.string();
   std::vector<char> buffer(1 << 16);
   std::string error;
+  zip_uint64_t written = 0;
   for (;;) {
     const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
     if (got < 0) {
@@ -51,6 +54,11 @@ std::string writeEntry(zip_t* archive, zip_uint64_t index, const std::filesystem
       break;
     }
     if (got == 0) break;
+    written += static_cast<zip_uint64_t>(got);
+    if (written > allowed) {
+      error = "refused entry that unpacks to more than it declares: " + target.filename().string();
+      break;
+    }
     for (zip_int64_t done = 0; done < got;) {
       const ssize_t wrote = ::write(fd, buffer.data() + done, static_cast<std::size_t>(got - done));
       if (wrote <= 0) {
@@ -65,7 +73,38 @@ std::string writeEntry(zip_t* archive, zip_uint64_t index, const std::filesystem
   return error;
 }
 
-std::string unpackInto(zip_t* archive, const std::filesystem::path& folder) {
+// The declared sizes against the limits and the room on the disk, before anything is written.
+std::string checkSizes(zip_t* archive, const std::filesystem::path& folder, const UnpackLimits& limits,
+                       std::vector<zip_uint64_t>& sizes) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  std::uint64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+      return "an entry does not declare its size";
+    const std::string name = (stat.valid & ZIP_STAT_NAME) ? stat.name : "";
+    if (stat.size > limits.entryBytes)
+      return "refused entry of " + std::to_string(stat.size) + " bytes, more than " +
+             std::to_string(limits.entryBytes) + ": " + name;
+    total += stat.size;
+    if (total > limits.totalBytes)
+      return "refused package that unpacks to more than " + std::to_string(limits.totalBytes) + " bytes in all";
+    sizes.push_back(stat.size);
+  }
+  // The folder is made later: its nearest existing folder tells the file system.
+  std::filesystem::path probe = folder;
+  std::error_code missing;
+  while (!std::filesystem::exists(probe, missing) && probe.has_relative_path()) probe = probe.parent_path();
+  const std::optional<std::uint64_t> free = limits.freeSpace ? limits.freeSpace(probe) : std::nullopt;
+  if (!free) return "cannot tell the room left for " + folder.string();
+  if (total + limits.reserveBytes > *free)
+    return "not enough room to unpack " + std::to_string(total) + " bytes (" + std::to_string(*free) + " free, " +
+           std::to_string(limits.reserveBytes) + " kept free)";
+  return {};
+}
+
+std::string unpackInto(zip_t* archive, const std::filesystem::path& folder, const std::vector<zip_uint64_t>& sizes) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
@@ -86,14 +125,21 @@ std::string unpackInto(zip_t* archive, const std::filesystem::path& folder) {
     if (error) return "cannot create " + target.parent_path().string();
     // An entry of the same name again replaces the earlier one.
     std::filesystem::remove(target, error);
-    if (std::string failed = writeEntry(archive, index, target); !failed.empty()) return failed;
+    if (std::string failed = writeEntry(archive, index, target, sizes[index]); !failed.empty()) return failed;
   }
   return {};
 }
 
 }  // namespace
 
-std::string unpackPackage(const std::filesystem::path& archivePath, const std::filesystem::path& folder) {
+std::optional<std::uint64_t> fileSystemFreeBytes(const std::filesystem::path& path) {
+  struct statvfs info {};
+  if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+std::string unpackPackage(const std::filesystem::path& archivePath, const std::filesystem::path& folder,
+                          const UnpackLimits& limits) {
   int code = 0;
   std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!archive) {
@@ -103,9 +149,12 @@ std::string unpackPackage(const std::filesystem::path& archivePath, const std::f
     zip_error_fini(&error);
     return reason;
   }
+  std::vector<zip_uint64_t> sizes;
+  if (std::string refused = checkSizes(archive.get(), folder.parent_path(), limits, sizes); !refused.empty())
+    return refused;
   std::error_code error;
   if (!std::filesystem::create_directories(folder, error)) return "cannot create " + folder.string();
-  std::string failed = unpackInto(archive.get(), folder);
+  std::string failed = unpackInto(archive.get(), folder, sizes);
   if (!failed.empty()) std::filesystem::remove_all(folder, error);
   return failed;
 }

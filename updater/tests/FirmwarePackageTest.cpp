@@ -3,10 +3,13 @@
 
 #include <QUrlQuery>
 
+#include <fstream>
+
 #include "APIService/FirmwarePackage.h"
 #include "LocalHttpServer.h"
 #include "UpdaterTestSupport.h"
 #include "dispatch/ManualMainQueue.h"
+#include "dispatch/ManualScheduler.h"
 #include "paths/FixedPathResolver.h"
 #include "usb/SimulatedCamera.h"
 #include "usb/SimulatedUsbConnector.h"
@@ -31,9 +34,11 @@ class UpdaterFirmwarePackage : public ::testing::Test {
                                      [](std::chrono::milliseconds) {}};
     usb = USBManager::create(usbDeps);
   }
-  std::unique_ptr<FirmwarePackage> Package(const std::string& admin, const std::string& storage = "https://s.example/") {
-    FirmwarePackage::Dependencies deps{&http, usb.get(), &config, &log, "Linux 6.1.0", admin, storage,
-                                       folder.path() / "cache", [this](const std::string& l) { printed.push_back(l); }};
+  std::unique_ptr<FirmwarePackage> Package(const std::string& admin, const std::string& storage = "https://s.example/",
+                                           std::optional<std::filesystem::path> cache = std::nullopt) {
+    FirmwarePackage::Dependencies deps{&http,   usb.get(), &config, &log, "Linux 6.1.0", admin, storage,
+                                       cache ? *cache : folder.path() / "cache",
+                                       [this](const std::string& l) { printed.push_back(l); }};
     return std::make_unique<FirmwarePackage>(deps);
   }
   template <typename T>
@@ -59,7 +64,8 @@ class UpdaterFirmwarePackage : public ::testing::Test {
   LogManager log{sink};
   FixedPathResolver paths{{}, {}, {}};
   ConfigManager config{AppInfo{}, paths, log};
-  HttpClient http{main, LocalHttpServer::TrustingTestCa(data)};
+  ManualScheduler scheduler;
+  HttpClient http{main, scheduler, LocalHttpServer::TrustingTestCa(data)};
   std::vector<std::string> printed;
   std::vector<int> percents;
 };
@@ -144,4 +150,25 @@ TEST_F(UpdaterFirmwarePackage, DownloadFailuresNameTheirStep) {
     ASSERT_FALSE(sink->Lines().empty());
     EXPECT_EQ(sink->Lines().back().second, c.line) << c.what;
   }
+}
+
+// Without XDG_CACHE_HOME or HOME the cache folder is unknown: the step refuses instead of taking
+// "update" in the working folder for its own.
+TEST_F(UpdaterFirmwarePackage, WithoutAnAbsoluteCacheFolderThePackageStepRefuses) {
+  const std::filesystem::path working = std::filesystem::current_path() / "update";
+  const bool made = std::filesystem::create_directories(working);
+  std::ofstream(working / "users-own-file.txt") << "keep";
+  LocalHttpServer server(true, data, [](const auto&) { return LocalHttpServer::Answer(200, "PK"); });
+  for (const std::filesystem::path& cache : {std::filesystem::path(), std::filesystem::path("relative-cache")}) {
+    auto package = Package("", "https://s.example/", cache);
+    const auto result = Download(*package, server.base(true) + "/pkg.zip");
+    ASSERT_TRUE(result) << cache;
+    EXPECT_FALSE(result->ok) << cache;
+    EXPECT_TRUE(std::filesystem::exists(working / "users-own-file.txt")) << cache;
+    EXPECT_EQ(sink->Lines().back().second,
+              "[Updater] download cache folder error: neither XDG_CACHE_HOME nor HOME names an absolute folder");
+  }
+  EXPECT_TRUE(server.requests().empty());
+  std::filesystem::remove(working / "users-own-file.txt");
+  if (made) std::filesystem::remove_all(working);
 }

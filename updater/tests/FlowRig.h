@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 #include "APIService/FirmwarePackage.h"
 #include "Controller/MainController.h"
 #include "LocalHttpServer.h"
@@ -59,7 +61,7 @@ struct QtApplicationFirst {
 };
 
 struct FlowRig : QtApplicationFirst {
-  enum class Package { cameraOnly, withAudio, broken };
+  enum class Package { cameraOnly, withAudio, audioFolder, broken };
 
   explicit FlowRig(Package kind = Package::cameraOnly, UpdaterScreens* screensOverride = nullptr) {
     config.cameraVendorIds = {"0x1d6b"};
@@ -72,6 +74,7 @@ struct FlowRig : QtApplicationFirst {
 
     std::vector<ZipEntry> entries{{"v2/fw_file/update.img", "CAMERA IMAGE"}};
     if (kind == Package::withAudio) entries.push_back({"v2/fw_file/update.swu", "AUDIO FIRMWARE"});
+    if (kind == Package::audioFolder) entries.push_back({"v2/fw_file/update.swu/", ""});
     WriteZip(folder.path() / "pkg.zip", entries);
     packageBytes = kind == Package::broken ? "<html>oops</html>" : ReadText(folder.path() / "pkg.zip");
     appFile = folder.Write("bundle/qvo_app_update", "APP").string();
@@ -120,6 +123,7 @@ struct FlowRig : QtApplicationFirst {
   }
 
   std::string VersionAnswer() const {
+    if (versionBody) return *versionBody;
     if (!hasNew) return R"({"data":{"hasNewFwVersion":false}})";
     return R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"url":"http://127.0.0.1:)" +
            std::to_string(packageServer.port()) + R"(/v2.zip"}}})";
@@ -140,19 +144,36 @@ struct FlowRig : QtApplicationFirst {
     hidLoop->AdvanceBy(span);
   }
   // Runs in virtual time until `done` holds or `limit` has passed; network answers are awaited
-  // in real time with the clocks standing still.
+  // in real time with the clocks standing still, unless `stalledServer` says a server will not
+  // answer in time: then the clocks go on too, and `eachSecond` runs once a virtual second.
   bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds{600}) {
     const auto end = scheduler.clock().Now() + limit;
     for (;;) {
       Settle(done);
       if (done()) return true;
-      if (http.pending() > 0) {
+      if (http.pending() > 0 && !stalledServer) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         continue;
       }
       if (scheduler.clock().Now() >= end) return false;
+      if (http.pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      const auto before = std::chrono::duration_cast<std::chrono::seconds>(scheduler.clock().Now());
       Advance(std::chrono::milliseconds{100});
+      if (eachSecond && std::chrono::duration_cast<std::chrono::seconds>(scheduler.clock().Now()) != before) eachSecond();
     }
+  }
+  // The package step again, with other unpacking limits.
+  void UsePackageLimits(const UnpackLimits& limits) {
+    FirmwarePackage::Dependencies deps{&http, usb.get(), &config, &log, "Linux 6.1.0", versionServer.base(false) + "/",
+                                       "https://storage.invalid/", folder.path() / "cache",
+                                       [this](const std::string& line) { printed.push_back(line); }, limits};
+    package = std::make_unique<FirmwarePackage>(deps);
+    MainController::Dependencies flow{main, background, &scheduler, &log,
+                                      [this](const std::string& line) { printed.push_back(line); },
+                                      &config, usb, finder.get(), package.get(), updateManager,
+                                      [this](int vid, int pid, const std::string& path) { return MakeAudio(vid, pid, path); },
+                                      &screens};
+    controller = MainController::create(flow);
   }
   bool RunUntilShown(const std::string& prefix, std::chrono::seconds limit = std::chrono::seconds{600}) {
     return RunUntil([&] { return screens.last().starts_with(prefix); }, limit);
@@ -184,12 +205,20 @@ struct FlowRig : QtApplicationFirst {
   std::shared_ptr<TemporaryVolumes> audioVolumes = std::make_shared<TemporaryVolumes>();
   std::string cameraVolume, audioVolume, appFile, packageBytes;
   bool hasNew = true;
+  std::optional<std::string> versionBody;  // in place of the usual answer
+  std::optional<std::string> versionRaw;   // raw bytes in place of the whole answer
   int packageStatus = 200;
-  LocalHttpServer versionServer{false, data, [this](const auto&) { return LocalHttpServer::Answer(200, VersionAnswer()); }};
+  std::optional<std::string> packageAnswer;  // raw bytes in place of the usual answer
+  bool stalledServer = false;
+  std::function<void()> eachSecond;
+  LocalHttpServer versionServer{false, data, [this](const auto&) {
+                                  return versionRaw ? *versionRaw : LocalHttpServer::Answer(200, VersionAnswer());
+                                }};
   LocalHttpServer packageServer{true, data, [this](const auto&) {
+                                  if (packageAnswer) return *packageAnswer;
                                   return LocalHttpServer::Answer(packageStatus, packageBytes, "application/zip");
                                 }};
-  HttpClient http{main, LocalHttpServer::TrustingTestCa(data)};
+  HttpClient http{main, scheduler, LocalHttpServer::TrustingTestCa(data)};
   std::vector<std::chrono::milliseconds> usbSleeps;
   std::vector<std::string> printed;
   std::shared_ptr<USBManager> usb;

@@ -7,6 +7,7 @@
 #include "LocalHttpServer.h"
 #include "UpdaterTestSupport.h"
 #include "dispatch/ManualMainQueue.h"
+#include "dispatch/ManualScheduler.h"
 
 namespace {
 
@@ -37,10 +38,19 @@ class UpdaterHttp : public ::testing::Test {
     return result;
   }
 
+  // Serves and drains until `done` holds, the clocks standing still.
+  bool Serve(const std::function<bool()>& done) {
+    return LocalHttpServer::waitFor([&] {
+      main->Drain();
+      return done();
+    });
+  }
+
   static inline QCoreApplication* app = nullptr;
   std::string data = UPDATER_TEST_DATA;
   std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
-  HttpClient client{main, LocalHttpServer::TrustingTestCa(data)};
+  ManualScheduler scheduler;
+  HttpClient client{main, scheduler, LocalHttpServer::TrustingTestCa(data)};
   TestFolder folder;
 };
 
@@ -123,7 +133,7 @@ TEST_F(UpdaterHttp, UntrustedOrPlainAddressesAreRefused) {
   EXPECT_TRUE(server.requests().empty());
 
   // The same server, without the test authority: verification refuses it.
-  HttpClient untrusting(main);
+  HttpClient untrusting(main, scheduler);
   std::optional<HttpClient::DownloadResult> result;
   untrusting.download(QUrl(QString::fromStdString(server.base(true) + "/pkg.zip")), file, {},
                       [&](auto r) { result = r; });
@@ -144,4 +154,103 @@ TEST_F(UpdaterHttp, AnHttpAddressFromTheAnswerIsFetchedOverHttps) {
   EXPECT_TRUE(result->ok) << result->error;
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].path, "/a%20b.zip");
+}
+
+// A version answer is small: a larger one, announced or not, is refused, and so is one that has
+// not come whole by the deadline however slowly bytes still arrive.
+TEST_F(UpdaterHttp, AnAnswerBeyondItsBoundOrItsDeadlineIsAFailure) {
+  const std::string huge = "{\"data\":\"" + std::string(300 * 1024, 'x') + "\"}";
+  const std::string unannounced = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + huge;
+  for (const std::string& raw : {LocalHttpServer::Answer(200, huge), unannounced}) {
+    LocalHttpServer server(false, data, [&](const auto&) { return raw; });
+    std::optional<HttpClient::PostAnswer> answer;
+    client.postForm(QUrl(QString::fromStdString(server.base(false) + "/x")), {}, [&](auto a) { answer = a; });
+    ASSERT_TRUE(Await(answer));
+    EXPECT_FALSE(answer->ok);
+    EXPECT_THAT(answer->error, ::testing::HasSubstr("larger than 262144 bytes"));
+    EXPECT_TRUE(answer->body.empty());
+  }
+
+  LocalHttpServer trickle(false, data, [](const auto&) {
+    return std::string("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n{");
+  });
+  trickle.keepOpen = true;
+  std::optional<HttpClient::PostAnswer> answer;
+  client.postForm(QUrl(QString::fromStdString(trickle.base(false) + "/x")), {}, [&](auto a) { answer = a; });
+  ASSERT_TRUE(Serve([&] { return !trickle.requests().empty(); }));
+  for (int second = 1; second < 30; ++second) {
+    trickle.Send(" ");
+    scheduler.advance(std::chrono::seconds{1});
+    Serve([] { return true; });
+  }
+  EXPECT_FALSE(answer) << "still within the deadline";
+  scheduler.advance(std::chrono::seconds{1});
+  ASSERT_TRUE(Await(answer));
+  EXPECT_FALSE(answer->ok);
+  EXPECT_EQ(answer->error, "no whole answer within 30 s");
+  EXPECT_EQ(client.pending(), 0);
+}
+
+// A long download on a slow line completes; a trickle is cut off within one window, and so is a
+// package beyond the size bound; neither leaves a file.
+TEST_F(UpdaterHttp, ADownloadMustKeepTheLowestRateAndStayWithinItsBound) {
+  HttpClient::Limits limits;
+  limits.lowestBytesPerSecond = 1000;
+  limits.rateWindow = std::chrono::seconds{10};
+  limits.downloadBytes = 100000;
+  HttpClient small(main, scheduler, LocalHttpServer::TrustingTestCa(data), limits);
+  const std::string file = (folder.path() / "update.zip").string();
+  struct Case {
+    const char* what;
+    int bytesPerSecond;
+    int seconds;
+    bool completes;
+  };
+  const Case cases[] = {
+      {"slow line, three windows long", 1500, 40, true},
+      {"trickle", 1, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int total = c.bytesPerSecond * c.seconds;
+    LocalHttpServer server(true, data, [&](const auto&) {
+      return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(total) + "\r\nConnection: close\r\n\r\n";
+    });
+    server.keepOpen = true;
+    std::optional<HttpClient::DownloadResult> result;
+    std::vector<double> progress;
+    const auto started = scheduler.clock().Now();
+    small.download(QUrl(QString::fromStdString(server.base(true) + "/pkg.zip")), file,
+                   [&](double f) { progress.push_back(f); }, [&](auto r) { result = r; });
+    ASSERT_TRUE(Serve([&] { return !server.requests().empty(); }));
+    // Each virtual second the server sends its share, and the client takes it in before the clock moves.
+    for (int second = 1; second <= c.seconds && !result; ++second) {
+      server.Send(std::string(static_cast<std::size_t>(c.bytesPerSecond), 'P'));
+      const double sent = static_cast<double>(second) * c.bytesPerSecond;
+      Serve([&] { return (!progress.empty() && progress.back() * total >= sent - 0.5) || result; });
+      if (result) break;
+      scheduler.advance(std::chrono::seconds{1});
+      Serve([] { return true; });
+    }
+    ASSERT_TRUE(Await(result));
+    EXPECT_EQ(result->ok, c.completes) << result->error;
+    EXPECT_EQ(std::filesystem::exists(file), c.completes);
+    if (!c.completes) {
+      EXPECT_THAT(result->error, ::testing::HasSubstr("slower than 1000 bytes a second"));
+      EXPECT_LE(scheduler.clock().Now() - started, std::chrono::microseconds{std::chrono::seconds{10}});
+    }
+    std::filesystem::remove(file);
+  }
+
+  const std::string package(150000, 'Z');
+  const std::string unannounced = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + package;
+  for (const std::string& raw : {LocalHttpServer::Answer(200, package, "application/zip"), unannounced}) {
+    LocalHttpServer server(true, data, [&](const auto&) { return raw; });
+    std::optional<HttpClient::DownloadResult> result;
+    small.download(QUrl(QString::fromStdString(server.base(true) + "/pkg.zip")), file, {}, [&](auto r) { result = r; });
+    ASSERT_TRUE(Await(result));
+    EXPECT_FALSE(result->ok);
+    EXPECT_THAT(result->error, ::testing::HasSubstr("larger than 100000 bytes"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
 }

@@ -28,18 +28,24 @@ TEST(UpdaterVersionCheck, AnswerTable) {
     Kind kind;
     std::string address;
   };
+  // "latest" only for a readable "no"; every other answer is a failed check.
   const Case cases[] = {
       {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"url":"http://h.example/a b.zip"}}})", Kind::newFirmware,
        "https://h.example/a%20b.zip"},
       {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"url":"","uri":"fw/v 2#.zip"}}})", Kind::newFirmware,
        "https://store.example/fw/v%202%23.zip"},
-      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"uri":"fw/v2.zip"}}})", Kind::latest, ""},
-      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"url":7,"uri":"x"}}})", Kind::latest, ""},
       {R"({"data":{"hasNewFwVersion":false,"fwVersionObj":{"url":"https://h/a.zip"}}})", Kind::latest, ""},
-      {R"({"data":{"hasNewFwVersion":"yes","fwVersionObj":{"url":"https://h/a.zip"}}})", Kind::latest, ""},
-      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":[]}})", Kind::latest, ""},
-      {R"({"data":[]})", Kind::latest, ""},
-      {R"({"other":1})", Kind::latest, ""},
+      {R"({"data":{"hasNewFwVersion":false}})", Kind::latest, ""},
+      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"uri":"fw/v2.zip"}}})", Kind::failed, ""},
+      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":{"url":7,"uri":"x"}}})", Kind::failed, ""},
+      {R"({"data":{"hasNewFwVersion":true}})", Kind::failed, ""},
+      {R"({"data":{"hasNewFwVersion":"true","fwVersionObj":{"url":"https://h/a.zip"}}})", Kind::failed, ""},
+      {R"({"data":{"hasNewFwVersion":true,"fwVersionObj":[]}})", Kind::failed, ""},
+      {R"({"data":{"fwVersionObj":{"url":"https://h/a.zip"}}})", Kind::failed, ""},
+      {R"({"data":[1,2,3]})", Kind::failed, ""},
+      {R"({"data":[]})", Kind::failed, ""},
+      {R"({})", Kind::failed, ""},
+      {R"({"other":1})", Kind::failed, ""},
       {R"([{"data":{}}])", Kind::failed, ""},
       {"<html>busy</html>", Kind::failed, ""},
       {"", Kind::failed, ""},
@@ -48,6 +54,7 @@ TEST(UpdaterVersionCheck, AnswerTable) {
     const VersionCheckOutcome outcome = versionOutcomeFromBody(c.body, storage);
     EXPECT_EQ(outcome.kind, c.kind) << c.body;
     EXPECT_EQ(outcome.address, c.address) << c.body;
+    EXPECT_EQ(outcome.reason.empty(), c.kind != Kind::failed) << c.body;
   }
 }
 
@@ -81,6 +88,43 @@ TEST(UpdaterPackage, RefusesPackagesThatWouldWriteOutsideTheFolder) {
     EXPECT_FALSE(fs::exists(folder.path() / "inner" / "x")) << c.what;
     EXPECT_FALSE(fs::exists("/tmp/corvalle-updater-absolute")) << c.what;
   }
+}
+
+// An archive a server sends may unpack to far more than it weighs: each entry, the whole and the
+// room left on the disk bound it, checked before anything is written and again while writing.
+TEST(UpdaterPackage, RefusesPackagesBeyondTheirBoundsOrTheRoomLeft) {
+  const std::string mebibyte(1 << 20, '\0');
+  struct Case {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    std::uint64_t freeBytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"one entry beyond the entry bound", {{"fw_file/update.img", mebibyte + mebibyte}}, 1ull << 40, "entry"},
+      {"entries beyond the total bound", {{"fw_file/a", mebibyte}, {"fw_file/b", mebibyte}, {"fw_file/c", mebibyte}},
+       1ull << 40, "in all"},
+      {"no room left on the disk", {{"fw_file/update.img", mebibyte}}, 1ull << 20, "room"},
+  };
+  for (const Case& c : cases) {
+    TestFolder folder;
+    WriteZip(folder.path() / "update.zip", c.entries);
+    EXPECT_LT(fs::file_size(folder.path() / "update.zip"), 100000u) << c.what << ": the archive is small";
+    UnpackLimits limits;
+    limits.entryBytes = (3u << 20) / 2;
+    limits.totalBytes = (5u << 20) / 2;
+    limits.freeSpace = [&](const fs::path&) { return std::optional<std::uint64_t>(c.freeBytes); };
+    const fs::path target = folder.path() / "update";
+    EXPECT_THAT(unpackPackage(folder.path() / "update.zip", target, limits), ::testing::HasSubstr(c.reason)) << c.what;
+    EXPECT_FALSE(fs::exists(target)) << c.what;
+  }
+  // Within every bound it unpacks, with the room kept free counted in.
+  TestFolder folder;
+  WriteZip(folder.path() / "update.zip", {{"fw_file/update.img", mebibyte}});
+  UnpackLimits limits;
+  limits.freeSpace = [](const fs::path&) { return std::optional<std::uint64_t>(UnpackLimits{}.reserveBytes + (2u << 20)); };
+  EXPECT_EQ(unpackPackage(folder.path() / "update.zip", folder.path() / "update", limits), "");
+  EXPECT_EQ(fs::file_size(folder.path() / "update/fw_file/update.img"), 1u << 20);
 }
 
 TEST(UpdaterPackage, AnErrorPageIsNoPackage) {

@@ -31,7 +31,7 @@ TEST(UpdaterRealQueues, SearchAndVersionCheckOnTheProgramsThreads) {
   LocalHttpServer server(false, data, [](const auto&) {
     return LocalHttpServer::Answer(200, R"({"data":{"hasNewFwVersion":false}})");
   });
-  HttpClient http(main);
+  HttpClient http(main, scheduler);
   TestFolder folder;
   FirmwarePackage package({&http, usb.get(), &config, &log, "Linux 6.1.0", server.base(false) + "/", "", folder.path(), {}});
   auto volumes = std::make_shared<TemporaryVolumes>();

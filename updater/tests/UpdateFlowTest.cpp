@@ -111,6 +111,78 @@ TEST(UpdaterFlow, SearchAndCheckOutcomes) {
   }
 }
 
+// "Latest version" only for an answer that says so; every other answer is a failed check, shown
+// as one and logged with its reason.
+TEST(UpdaterFlow, AnUnreadableVersionAnswerIsAFailedCheck) {
+  const std::string bigAnswer = R"({"data":{"hasNewFwVersion":false,"pad":")" + std::string(300 * 1024, 'x') + R"("}})";
+  const std::pair<std::string, std::string> cases[] = {
+      {"{}", "the answer has no \"data\" object"},
+      {R"({"data":[1,2,3]})", "the answer has no \"data\" object"},
+      {R"({"data":{"hasNewFwVersion":"true","fwVersionObj":{"url":"https://h.example/a.zip"}}})",
+       "\"hasNewFwVersion\" is not true or false"},
+      {R"({"data":{"hasNewFwVersion":true}})", "newer firmware without a package address"},
+      {bigAnswer, "the answer is larger than 262144 bytes"},
+  };
+  for (const auto& [body, reason] : cases) {
+    FlowRig rig;
+    rig.versionBody = body;
+    rig.controller->viewWillAppear();
+    ASSERT_TRUE(rig.RunUntilShown("check failed")) << body.substr(0, 80) << ": " << rig.screens.last();
+    EXPECT_THAT(rig.SystemLines(), ElementsAre("[Updater] checkFwUpdateFlow version check failed: " + reason));
+    EXPECT_TRUE(rig.packageServer.requests().empty());
+  }
+}
+
+// Servers that trickle, or send a package that unpacks to far more than it weighs, end on the
+// failure screens within their bounds of virtual time.
+TEST(UpdaterFlow, ServersCannotHoldTheUpdater) {
+  {
+    FlowRig rig;  // the version answer trickles in: the check's deadline ends it
+    rig.versionRaw = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n{";
+    rig.versionServer.keepOpen = true;
+    rig.controller->viewWillAppear();
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.versionServer.requests().empty(); }));
+    rig.stalledServer = true;
+    rig.eachSecond = [&rig] { rig.versionServer.Send(" "); };
+    const auto asked = rig.scheduler.clock().Now();
+    ASSERT_TRUE(rig.RunUntilShown("check failed", 60s)) << rig.screens.last();
+    EXPECT_LE(rig.scheduler.clock().Now() - asked, std::chrono::microseconds{31s});
+    EXPECT_THAT(rig.SystemLines(), ElementsAre("[Updater] checkFwUpdateFlow version check failed: no whole answer within 30 s"));
+  }
+  {
+    FlowRig rig;  // the package trickles: one byte every twenty seconds fails the lowest rate
+    rig.packageAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\nConnection: close\r\n\r\nPK";
+    rig.packageServer.keepOpen = true;
+    rig.controller->viewWillAppear();
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.packageServer.requests().empty(); }));
+    rig.stalledServer = true;
+    int seconds = 0;
+    rig.eachSecond = [&] {
+      if (++seconds % 20 == 0) rig.packageServer.Send("x");
+    };
+    const auto asked = rig.scheduler.clock().Now();
+    ASSERT_TRUE(rig.RunUntilShown("install error", 120s)) << rig.screens.last();
+    EXPECT_LE(rig.scheduler.clock().Now() - asked, std::chrono::microseconds{31s});
+    EXPECT_THAT(rig.SystemLines(), ElementsAre("[Updater] download response srror"));
+    EXPECT_THAT(rig.printed, Contains(::testing::HasSubstr("slower than 16384 bytes a second")));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "cache" / "update.zip"));
+  }
+  {
+    FlowRig rig;  // a small archive with one entry beyond the entry bound
+    WriteZip(rig.folder.path() / "bomb.zip", {{"v2/fw_file/update.img", std::string(3 << 20, '\0')}});
+    rig.packageBytes = ReadText(rig.folder.path() / "bomb.zip");
+    UnpackLimits limits;
+    limits.entryBytes = 2 << 20;
+    rig.UsePackageLimits(limits);
+    rig.controller->viewWillAppear();
+    ASSERT_TRUE(rig.RunUntilShown("install error"));
+    EXPECT_THAT(rig.SystemLines(), ElementsAre("[Updater] download something went wrong"));
+    EXPECT_THAT(rig.printed, Contains(::testing::HasSubstr("refused entry of 3145728 bytes")));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "cache" / "update"));
+    EXPECT_TRUE(rig.camera->UpdateModeWrites().empty());
+  }
+}
+
 TEST(UpdaterFlow, EveryFailureEndsOnItsScreen) {
   struct Case {
     const char* what;
@@ -193,6 +265,15 @@ TEST(UpdaterFlow, AudioPhaseFailures) {
     rig.controller->viewWillAppear();
     ASSERT_TRUE(rig.RunUntilShown("install error"));
     EXPECT_THAT(rig.SystemLines(), ElementsAre("[Updater] UAC update srror"));
+    EXPECT_TRUE(rig.camera->UpdateModeWrites().empty());
+  }
+  {
+    FlowRig rig(FlowRig::Package::audioFolder);  // "update.swu" is a folder: refused before the device switches
+    rig.controller->viewWillAppear();
+    ASSERT_TRUE(rig.RunUntilShown("install error"));
+    EXPECT_THAT(rig.SystemLines(), ElementsAre("[Updater] UAC update srror"));
+    ASSERT_TRUE(rig.audioDevice);
+    EXPECT_TRUE(rig.audioDevice->Commands().empty());
     EXPECT_TRUE(rig.camera->UpdateModeWrites().empty());
   }
   {

@@ -50,6 +50,13 @@ void styleLabel(QLabel* label) {
   label->setPalette(palette);
 }
 
+// Lays out `view` and every view inside it at once, innermost first, so that the column's size
+// follows a panel shown or hidden just now (Qt would redo one level at each of its next events).
+void layOutNow(QWidget* view) {
+  for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) layOutNow(child);
+  if (QLayout* layout = view->layout()) layout->activate();
+}
+
 QWidget* row(QWidget* parent, std::initializer_list<QWidget*> views, int spacing = 8) {
   auto* line = new QWidget(parent);
   auto* layout = new QHBoxLayout(line);
@@ -362,6 +369,16 @@ void ControlBoardController::bindObservers() {
   camera.addFlagChanged(Flag::isAutoTracking, onAutoTracking);
   onAutoTracking(camera.flag(Flag::isAutoTracking));
 
+  // Each outline toggle shows its kind's flag, whoever changes it.
+  constexpr std::array<Flag, 3> outlines{Flag::drawNormalRect, Flag::drawTrackingRect, Flag::drawIgnoreRect};
+  for (std::size_t i = 0; i < outlines.size(); ++i) {
+    auto onOutline = [self, i](bool on) {
+      if (self) mark(self->roiButtons[i], on);
+    };
+    camera.addFlagChanged(outlines[i], onOutline);
+    onOutline(camera.flag(outlines[i]));
+  }
+
   services_.viewModel.splitWindow->addValueChanged([self](bool split) {
     if (self) self->onSplitWindowChanged(split);
   });
@@ -494,7 +511,9 @@ void ControlBoardController::buttonPressed(CustomButton* sender) {
 void ControlBoardController::scheduleFrameUpdate() {
   QPointer<ControlBoardController> self(this);
   queueBlock(kFrameUpdateDelay, [self] {
-    if (self) self->services_.viewModel.frame->setValue(QRectF(self->contentStackView->geometry()));
+    if (!self) return;
+    layOutNow(self->contentStackView);
+    self->services_.viewModel.frame->setValue(QRectF(self->contentStackView->geometry()));
   });
 }
 
@@ -784,8 +803,8 @@ void ControlBoardController::updateEffectConfig() {
     }
   }
   if (index >= 0) {
-    cameraEffectStackView->setVisible(selectedPresetTitle() ==
-                                      QString::fromStdString(services_.config.customPresetTitle));
+    setVisibleAndUpdate(cameraEffectStackView,
+                        selectedPresetTitle() == QString::fromStdString(services_.config.customPresetTitle));
   }
 }
 
@@ -962,4 +981,9 @@ void ControlBoardController::onClickPresetPullDown() {
   } else {
     services_.defaults.SetString(kCurrentPreset, selectedPresetTitle().toStdString());
   }
+  // The camera's controls just shown below the pull-down: the window brings the board's end
+  // into view.
+  const bool custom = pullDownButton->currentIndex() >= 0 &&
+                      selectedPresetTitle() == QString::fromStdString(services_.config.customPresetTitle);
+  if (custom) services_.viewModel.advancedEffect->setValue(true);
 }

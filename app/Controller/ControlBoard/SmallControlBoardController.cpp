@@ -1,15 +1,15 @@
 #include "Controller/ControlBoard/SmallControlBoardController.h"
 
 #include <QPointer>
-#include <algorithm>
-#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Controller/ControlBoard/BoardImages.h"
 #include "Controller/ControlBoard/CompactPaging.h"
 #include "Controller/ControlBoard/ControlBoardCamera.h"
 #include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/ControlBoard/DisplayModeCatalog.h"
+#include "Controller/ControlBoard/PageArrowButton.h"
 #include "Controller/ControlBoard/ResourceTable.h"
 #include "Controller/ControlBoard/ViewAlpha.h"
 #include "Manager/ConfigManager.h"
@@ -43,29 +43,36 @@ SmallControlBoardController::SmallControlBoardController(const ControlBoardServi
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, ResourceTable::color("59Color", Qt::darkGray));
   setPalette(palette);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(6, 6, 6, 6);
-  column->setSpacing(6);
-  preButton = new QToolButton(this);
-  preButton->setArrowType(Qt::UpArrow);
-  preButton->setAutoRaise(true);
-  nextButton = new QToolButton(this);
-  nextButton->setArrowType(Qt::DownArrow);
-  nextButton->setAutoRaise(true);
+  preButton = new PageArrowButton(PageArrowButton::Direction::up, this);
+  nextButton = new PageArrowButton(PageArrowButton::Direction::down, this);
   displayStackView0 = new QWidget(this);
   auto* stack = new QVBoxLayout(displayStackView0);
   stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(8);
-  column->addWidget(preButton, 0, Qt::AlignHCenter);
-  column->addWidget(displayStackView0, 0, Qt::AlignHCenter);
-  column->addWidget(nextButton, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  connect(preButton, &QToolButton::clicked, this, [this] { onClickPrev(); });
-  connect(nextButton, &QToolButton::clicked, this, [this] { onClickNext(); });
+  stack->setSpacing(kGap);
+  stack->setAlignment(Qt::AlignTop);
+  connect(preButton, &QAbstractButton::clicked, this, [this] { onClickPrev(); });
+  connect(nextButton, &QAbstractButton::clicked, this, [this] { onClickNext(); });
+  resize(kColumnWidth, kColumnHeight);
+  layoutColumn();
   viewDidLoad();
 }
 
 SmallControlBoardController::~SmallControlBoardController() = default;
+
+void SmallControlBoardController::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutColumn();
+}
+
+void SmallControlBoardController::layoutColumn() {
+  const int left = (width() - kColumnWidth) / 2;
+  const int top = std::max(0, (height() - kColumnHeight) / 2);
+  const int buttons = 3 * kButtonSide + 2 * kGap;
+  preButton->setGeometry(left, top, kColumnWidth, kArrowHeight);
+  displayStackView0->setGeometry(left + (kColumnWidth - kButtonSide) / 2, top + kArrowHeight + kGap, kButtonSide,
+                                 buttons);
+  nextButton->setGeometry(left, top + kArrowHeight + kGap + buttons + kGap, kColumnWidth, kArrowHeight);
+}
 
 bool SmallControlBoardController::isConnected() const {
   return services_.camera.connectMode() == ControlBoardCamera::kConnected;

@@ -6,15 +6,23 @@
 #include "Controller/ControlBoard/ControlBoardServices.h"
 
 class CustomButton;
-class QToolButton;
+class PageArrowButton;
 
 // The compact window's column of display-mode buttons: the modes the settings offer, three a
 // page with a previous and a next arrow, the current mode marked, the same press mapping as the
 // side board. While no camera is connected every button is dimmed and none is marked. The list
 // is rebuilt on every change of the connection. Main thread only.
+//
+// The column is 40 x 128: the previous arrow (15 high), three 30-point buttons, the next arrow
+// (15 high), 2 points between each; a hidden arrow keeps its place, so the buttons never move.
+// A taller or wider view centres the column.
 class SmallControlBoardController : public QWidget {
  public:
   static constexpr int kButtonSide = 30;
+  static constexpr int kColumnWidth = 40;
+  static constexpr int kColumnHeight = 128;
+  static constexpr int kArrowHeight = 15;
+  static constexpr int kGap = 2;
 
   // Builds the views and runs viewDidLoad().
   SmallControlBoardController(const ControlBoardServices& services, QWidget* parent = nullptr);
@@ -45,10 +53,14 @@ class SmallControlBoardController : public QWidget {
   int maxPage = 0;
 
   QWidget* displayStackView0 = nullptr;
-  QToolButton* preButton = nullptr;
-  QToolButton* nextButton = nullptr;
+  PageArrowButton* preButton = nullptr;
+  PageArrowButton* nextButton = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void layoutColumn();
   void bindConnectMode();
   bool isConnected() const;
 

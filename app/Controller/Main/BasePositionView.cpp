@@ -1,12 +1,15 @@
 #include "BasePositionView.h"
 
+#include <algorithm>
 #include <memory>
 
+#include <QAbstractAnimation>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 
+#include "FadingLabel.h"
 #include "ViewAnimation.h"
 #include "dispatch/MainQueue.h"
 
@@ -43,7 +46,7 @@ void BasePositionView::setup() {
   icon->setScaledContents(true);
   icon->setPixmap(QPixmap(QString::fromStdString(options_.iconPath)));
 
-  title = new QLabel(this);
+  title = new FadingLabel(this);
   title->setObjectName("title");
   const QString text = QString::fromStdString(options_.labelText);
   const bool longText = text.toUcs4().size() > 18;
@@ -55,7 +58,9 @@ void BasePositionView::setup() {
   title->setText(text);
   title->setAlignment(Qt::AlignCenter);
   title->setTextInteractionFlags(Qt::NoTextInteraction);
-  title->setStyleSheet(QString("color: %1; background: transparent;").arg(kLabelColor.name()));
+  QPalette palette = title->palette();
+  palette.setColor(QPalette::WindowText, kLabelColor);
+  title->setPalette(palette);
 
   button = new QPushButton(this);
   button->setObjectName("button");
@@ -71,10 +76,27 @@ void BasePositionView::onClickButton() {
   if (onClickHandler) onClickHandler();
 }
 
-void BasePositionView::expand() {
+void BasePositionView::expand() { animate(rect(), 1.0, scaled(400ms), scaled(500ms)); }
+
+void BasePositionView::animate(const QRect& pill, double labelAlpha, std::chrono::milliseconds pillTime,
+                               std::chrono::milliseconds labelTime) {
   if (!backgroundView || !title) return;
-  AnimateOpacity(title, 1.0, scaled(500ms));
-  AnimateProperty(backgroundView, "geometry", QRect(rect()), scaled(400ms));
+  for (QPointer<QAbstractAnimation>* running : {&pillAnimation_, &labelAnimation_}) {
+    if (*running) (*running)->stop();  // deletes itself
+  }
+  pillAnimation_ = AnimateProperty(backgroundView, "geometry", pill, pillTime);
+  FadingLabel* label = title;
+  labelAnimation_ = AnimateValue(label, label->alphaValue(), labelAlpha, labelTime,
+                                 [label](double alpha) { label->setAlphaValue(alpha); });
+}
+
+void BasePositionView::setAlphaValue(double alpha) {
+  alpha_ = std::clamp(alpha, 0.0, 1.0);
+  if (alpha_ >= 1.0) {
+    setGraphicsEffect(nullptr);
+    return;
+  }
+  OpacityOf(this)->setOpacity(alpha_);
 }
 
 void BasePositionView::collapse(std::chrono::milliseconds delay) {
@@ -95,9 +117,8 @@ void BasePositionView::collapse(std::chrono::milliseconds delay) {
 }
 
 void BasePositionView::collapseNow() {
-  if (!backgroundView || !title) return;
-  AnimateProperty(backgroundView, "geometry", QRect(0, 0, 30, backgroundView->height()), scaled(400ms));
-  AnimateOpacity(title, 0.0, scaled(400ms));
+  if (!backgroundView) return;
+  animate(QRect(0, 0, 30, backgroundView->height()), 0.0, scaled(400ms), scaled(400ms));
 }
 
 void BasePositionView::enterEvent(QEnterEvent* event) {

@@ -6,17 +6,21 @@
 #include <vector>
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include "dispatch/Scheduler.h"
 
+class FadingLabel;
 class MainQueue;
-class QLabel;
+class QAbstractAnimation;
 class QPushButton;
 
 // The pill-shaped button over the panorama that starts the base-position edit: an icon and a
 // label that shows while the pointer is over it. Nothing is built, tracked or clickable before
-// setup(). Main thread only.
+// setup(). A new widening or shrinking stops the one still running, so the last asked wins. The
+// label fades by its own alpha and the pill by an effect only while it is not opaque: no view
+// inside it carries a graphics effect. Main thread only.
 class BasePositionView : public QWidget {
  public:
   struct Options {
@@ -41,8 +45,12 @@ class BasePositionView : public QWidget {
   // already scheduled runs even when an expand comes between.
   void collapse(std::chrono::milliseconds delay);
 
+  // The whole pill's alpha (0 to 1), as the main window sets it by the camera.
+  void setAlphaValue(double alpha);
+  double alphaValue() const { return alpha_; }
+
   std::function<void()> onClickHandler;
-  QLabel* title = nullptr;
+  FadingLabel* title = nullptr;
   QWidget* backgroundView = nullptr;
   QPushButton* button = nullptr;
 
@@ -54,8 +62,13 @@ class BasePositionView : public QWidget {
  private:
   std::chrono::milliseconds scaled(std::chrono::milliseconds duration) const;
   void collapseNow();
+  void animate(const QRect& pill, double labelAlpha, std::chrono::milliseconds pillTime,
+               std::chrono::milliseconds labelTime);
 
   Options options_;
   bool tracking_ = false;
+  double alpha_ = 1.0;
   std::vector<Timer> collapses_;
+  QPointer<QAbstractAnimation> pillAnimation_;
+  QPointer<QAbstractAnimation> labelAnimation_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <utility>
 
 #include <QCloseEvent>
@@ -25,6 +24,7 @@
 #include "LayoutViewWidget.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
+#include "RegionEditor.h"
 #include "ViewAnimation.h"
 #include "defaults/UserDefaults.h"
 #include "dispatch/MainQueue.h"
@@ -97,6 +97,13 @@ MainController::MainController(Dependencies deps, QWidget* parent) : QWidget(par
   scrollView->setObjectName("scrollView");
   scrollView->setFrameShape(QFrame::NoFrame);
   scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A board taller than the window scrolls: a bar that shows on the dark board.
+  scrollView->verticalScrollBar()->setStyleSheet(
+      "QScrollBar:vertical { background: #262626; width: 10px; margin: 0; }"
+      "QScrollBar::handle:vertical { background: #9a9a9a; min-height: 32px; border-radius: 4px; margin: 1px; }"
+      "QScrollBar::handle:vertical:hover { background: #c8c8c8; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
   smallControlBoardView = new QWidget(this);
   smallControlBoardView->setObjectName("smallControlBoardView");
 
@@ -283,6 +290,9 @@ void MainController::addObservable() {
   if (board.frame) board.frame->addValueChanged([self](const QRectF&) {
       if (self) self->onBoardFrameChanged();
     });
+  if (board.advancedEffect) board.advancedEffect->addValueChanged([self](bool on) {
+      if (self) self->onAdvancedEffectChanged(on);
+    });
   if (board.splitWindow) board.splitWindow->addValueChanged([self](bool split) {
       if (self) self->onSplitWindowChanged(split);
     });
@@ -379,8 +389,9 @@ void MainController::onConnectModeChanged(ConnectMode mode) {
   updateBannerArea();
   deps_.sideBoard.scheduleFrameUpdate();
   const double alpha = deps_.camera.cameraFormat().enableVFov ? 1.0 : 0.0;
-  for (QWidget* view : {static_cast<QWidget*>(basePositionView), static_cast<QWidget*>(fov1Button),
-                        static_cast<QWidget*>(fov2Button), static_cast<QWidget*>(fov3Button)}) {
+  basePositionView->setAlphaValue(alpha);
+  for (QWidget* view : {static_cast<QWidget*>(fov1Button), static_cast<QWidget*>(fov2Button),
+                        static_cast<QWidget*>(fov3Button)}) {
     OpacityOf(view)->setOpacity(alpha);
   }
   deps_.camera.isFaceAutoDetect().setValue(true);
@@ -390,7 +401,14 @@ void MainController::onDisplayModeChanged() {
   updateFocusRect();
   const Display mode = deps_.camera.displayMode().value();
   if (mode == Display::focus || mode == Display::topDown) selectRegion(false, -1);
-  if (mode == Display::focus || mode == Display::presentation) isStartFocusTransform = true;
+  if ((mode == Display::focus || mode == Display::presentation) && regionEditor_) {
+    regionEditor_->setStartFocusTransform(true);
+  }
+}
+
+void MainController::attachRegionEditor(RegionEditor* editor) {
+  regionEditor_ = editor;
+  if (editor) onDisplayModeChanged();
 }
 
 void MainController::onVerticalFovChanged(VerticalFovMode mode) {
@@ -407,8 +425,16 @@ void MainController::onBoardFrameChanged() {
   if (QWidget* document = scrollView->widget()) {
     document->resize(scrollView->viewport()->width(), deps_.sideBoard.contentHeight());
   }
-  scrollView->verticalScrollBar()->setValue(0);
+  QScrollBar* vertical = scrollView->verticalScrollBar();
+  vertical->setValue(std::exchange(boardEndWanted_, false) ? vertical->maximum() : 0);
   scrollView->horizontalScrollBar()->setValue(0);
+}
+
+void MainController::onAdvancedEffectChanged(bool on) {
+  if (!on) return;
+  // Now, and again once the board's new frame has sized the document.
+  scrollView->verticalScrollBar()->setValue(scrollView->verticalScrollBar()->maximum());
+  boardEndWanted_ = true;
 }
 
 void MainController::onSplitWindowChanged(bool split) {
@@ -587,11 +613,7 @@ void MainController::updateNavigatorSize() {
 }
 
 void MainController::updateBannerArea() {
-  if (deps_.camera.is360Camera()) return;
-  std::int32_t x = 0, y = 0, w = 0, h = 0;
-  manager().GetViewMoveIconRect(&x, &y, &w, &h);
-  bannerPositionY = double(y + h) - double(deps_.camera.cameraFormat().width) / 6.0;
-  bannerIconArea = QRectF(x, y, w, h);
+  if (regionEditor_) regionEditor_->updateBannerArea();
 }
 
 void MainController::showNavigator(bool show) {
@@ -620,36 +642,22 @@ void MainController::placeBasePanel() {
 void MainController::updateFocusRect() {
   // Mouse tracking over the preview replaces the platform's tracking area.
   controlView->setMouseTracking(true);
+  if (!regionEditor_) return;
+  regionEditor_->updateFocusRect();
   const Display mode = deps_.camera.displayMode().value();
   if (mode != Display::focus && mode != Display::presentation) return;
-  std::int32_t x = -1, y = -1, w = -1, h = -1;
-  manager().GetFocusModeManualRect(&x, &y, &w, &h);
-  if (x == -1 || y == -1 || w == -1 || h == -1) return;
-  focusOriRect = QRectF(x, y, w, h);
-  char line[96];
-  std::snprintf(line, sizeof line, "focusOriRect: (%d, %d, %d, %d)", x, y, w, h);
+  const EditRect& r = regionEditor_->fields().focusOriRect;
+  char line[128];
+  std::snprintf(line, sizeof line, "focusOriRect: (%g, %g, %g, %g)", r.x, r.y, r.width, r.height);
   deps_.log.debug(line);
 }
 
-void MainController::selectRegion(bool transform, std::int64_t index) {
-  selectRectIdx = index;
-  deps_.overlay.setSelectedRectId(index);
-  if (!transform) {
-    isStartTransform = false;
-    manager().EndTransformRect();
-    return;
-  }
-  if (index < std::numeric_limits<std::int32_t>::min() || index > std::numeric_limits<std::int32_t>::max()) {
-    isStartTransform = false;  // no region has such an id
-    return;
-  }
-  isStartTransform = manager().StartTransformRect(isRectTrack, static_cast<std::int32_t>(index));
+void MainController::selectRegion(bool transform, int index) {
+  if (regionEditor_) regionEditor_->selectRegion(transform, index);
 }
 
 void MainController::fetchTransformingRect() {
-  std::int32_t x = 0, y = 0, w = 0, h = 0;
-  manager().GetTransformingRect(&x, &y, &w, &h);
-  selectOriRect = QRectF(x, y, w, h);
+  if (regionEditor_) regionEditor_->fetchTransformingRect();
 }
 
 void MainController::setMirror(bool mirror) {
@@ -746,7 +754,7 @@ void MainController::onClickEditCancel() {
   if (editMode && editMode->value() == EditMode::fov) {
     if (currentCameraFov != tempCameraFov) deps_.camera.verticalFov().setValue(currentCameraFov);
     manager().setContentOffset(0);
-    editOffset = 0;
+    if (regionEditor_) regionEditor_->resetEditOffset();
   }
   if (editMode) editMode->setValue(EditMode::none);
   manager().EndIgnoreAreaEditing(false);
@@ -761,7 +769,7 @@ void MainController::onClickEditOK() {
   }
   if (editMode) editMode->setValue(EditMode::none);
   manager().EndIgnoreAreaEditing(true);
-  editOffset = 0;
+  if (regionEditor_) regionEditor_->resetEditOffset();
   selectRegion(false, -1);
   if (!deps_.camera.isAutoTracking().value()) deps_.camera.isFaceAutoDetect().setValue(true);
 }

@@ -25,6 +25,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class RegionEditor;
 class UserDefaults;
 
 // The main window's content: the panorama preview with its overlay, the output picture (in the
@@ -87,6 +88,7 @@ class MainController : public QWidget {
   void onDisplayModeChanged();
   void onVerticalFovChanged(VerticalFovMode mode);
   void onBoardFrameChanged();
+  void onAdvancedEffectChanged(bool on);
   void onSplitWindowChanged(bool split);
   void onEditModeChanged(main_window::EditMode mode);
   void onMenuUpdate();
@@ -105,8 +107,10 @@ class MainController : public QWidget {
   void updateBannerArea();
   void updateMetalViewModes();
   void showNavigator(bool show);
+  // These four go to the region editor, which holds the selection, the held rectangles, the
+  // banner area and the edit offset; without one they change nothing there.
   void updateFocusRect();
-  void selectRegion(bool transform, std::int64_t index);
+  void selectRegion(bool transform, int index);
   void fetchTransformingRect();
   void setMirror(bool mirror);
   // Places every view by the layout numbers ("the view lays out").
@@ -181,16 +185,6 @@ class MainController : public QWidget {
   int basePositionNotifyPriority = kLowPriority, basePositionContentPriority = kHighPriority;
 
   // --- State ---
-  std::optional<QPointF> startLocation, oriStartLocation;
-  bool isRectTrack = false;
-  std::int64_t selectRectIdx = -1;
-  std::int32_t editOffset = 0;
-  bool isStartTransform = false;
-  bool isStartFocusTransform = false;
-  bool isDragBanner = false;
-  QRectF focusOriRect, selectOriRect;
-  std::optional<QRectF> bannerIconArea;
-  double bannerPositionY = 0;
   double controlViewWidthMultiple = 1.0, controlViewHeightMultiple = 1.0;
   VerticalFovMode currentCameraFov = VerticalFovMode::mid;
   VerticalFovMode tempCameraFov = VerticalFovMode::mid;
@@ -204,6 +198,11 @@ class MainController : public QWidget {
   LayoutView* metalView = nullptr;
 
   main_window::CameraManagerView& cameraManager() { return deps_.camera; }
+
+  // The region editor over the preview (null: none), which owns the editing state; attaching one
+  // applies the current display mode to it.
+  void attachRegionEditor(RegionEditor* editor);
+  RegionEditor* regionEditor() const { return regionEditor_; }
 
   // Window modes (compact window); until they come, the full window stays.
   std::function<void()> enterSimpleMode;
@@ -225,9 +224,11 @@ class MainController : public QWidget {
   main_window::VisionService& manager() { return deps_.camera.manager(); }
 
   Dependencies deps_;
+  RegionEditor* regionEditor_ = nullptr;
   std::shared_ptr<RelayDelegate> relayDelegate_;
   std::vector<QPixmap> notifyFrames_;
   int notifyFrame_ = 0;
   bool closing_ = false;
   bool popupShown_ = false;
+  bool boardEndWanted_ = false;  // the next board frame scrolls to the board's end
 };

@@ -26,7 +26,8 @@ class QWidget;
 // a thin adapter; tests give recording fakes. All calls on the main thread.
 namespace main_window {
 
-// The vision-service calls the window makes (every one returns at once).
+// The vision-service calls the window makes (every one returns at once). The region selection,
+// the held rectangles and the edit offset belong to the region editor, which makes its own calls.
 class VisionService {
  public:
   virtual ~VisionService() = default;
@@ -39,12 +40,6 @@ class VisionService {
   virtual void setDatumPoint() = 0;
   virtual void setContentOffset(std::int32_t offset) = 0;
   virtual void ClearAllRect() = 0;
-  // Out-values are left untouched when the service has nothing to say.
-  virtual void GetViewMoveIconRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) = 0;
-  virtual void GetFocusModeManualRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) = 0;
-  virtual bool StartTransformRect(bool tracked, std::int32_t id) = 0;
-  virtual void EndTransformRect() = 0;
-  virtual void GetTransformingRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) = 0;
 };
 
 // The camera manager as the window sees it: the observables it follows, the two class-keyed
@@ -89,6 +84,8 @@ struct BoardViewModelState {
   std::shared_ptr<Observable<bool>> mirror;
   // The board's content frame; only its change matters here.
   std::shared_ptr<Observable<QRectF>> frame;
+  // True: the board's end is to be brought into view (may be unset).
+  std::shared_ptr<Observable<bool>> advancedEffect = {};
 };
 
 // The region overlay over the preview.
@@ -100,6 +97,7 @@ class BorderOverlay {
   virtual void setNeedsDisplay() = 0;
   virtual void setInEditMode(bool on) = 0;
   virtual void setSelectedRectId(std::int64_t id) = 0;
+  virtual void setHoveringRectId(std::int64_t id) = 0;
   virtual void setMirror(bool mirror) = 0;
 };
 

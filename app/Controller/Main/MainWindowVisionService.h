@@ -17,17 +17,6 @@ class MainWindowVisionService final : public main_window::VisionService {
   void setDatumPoint() override { s_.setDatumPoint(); }
   void setContentOffset(std::int32_t offset) override { s_.setContentOffset(offset); }
   void ClearAllRect() override { s_.ClearAllRect(); }
-  void GetViewMoveIconRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) override {
-    s_.GetViewMoveIconRect(x, y, w, h);
-  }
-  void GetFocusModeManualRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) override {
-    s_.GetFocusModeManualRect(x, y, w, h);
-  }
-  bool StartTransformRect(bool tracked, std::int32_t id) override { return s_.StartTransformRect(tracked, id); }
-  void EndTransformRect() override { s_.EndTransformRect(); }
-  void GetTransformingRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) override {
-    s_.GetTransformingRect(x, y, w, h);
-  }
 
  private:
   IKetrelServiceManage& s_;

@@ -3,9 +3,12 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/Main/UpdateController.h"
 #include "Manager/LanguageManager.h"
 
@@ -18,9 +21,25 @@ QString Text(const LanguageManager& languages, const char* key) {
   return QString::fromStdString(languages.localizedString(key));
 }
 
+// The remember box's faces: empty, or a tick on the link colour.
+QPixmap BoxFace(bool ticked) {
+  QPixmap face(16, 16);
+  face.fill(Qt::transparent);
+  if (!ticked) return face;
+  QPainter painter(&face);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(kLinkColor));
+  painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+  painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPolyline(QPolygonF({QPointF(4, 8.5), QPointF(7, 11.5), QPointF(12, 5)}));
+  return face;
+}
+
 }  // namespace
 
-UpdateView::UpdateView(UpdateController& controller, const LanguageManager& languages, QWidget* parent)
+UpdateView::UpdateView(UpdateController& controller, const LanguageManager& languages, Scheduler& scheduler,
+                       QWidget* parent)
     : QWidget(parent), controller_(controller), languages_(languages) {
   auto* column = new QVBoxLayout(this);
   descLabel = new QLabel(this);
@@ -40,9 +59,17 @@ UpdateView::UpdateView(UpdateController& controller, const LanguageManager& lang
   rememberStackView = new QWidget(this);
   auto* rememberRow = new QHBoxLayout(rememberStackView);
   rememberRow->setContentsMargins(0, 0, 0, 0);
-  rememberButton = new QPushButton(rememberStackView);
+  rememberButton = new CustomButton(QRect(0, 0, 16, 16), scheduler, rememberStackView);
+  rememberButton->setObjectName(QStringLiteral("rememberButton"));
   rememberButton->setCheckable(true);
   rememberButton->setFixedSize(16, 16);
+  rememberButton->setCornerRadius(3);
+  rememberButton->setBorderWidth(1);
+  rememberButton->setBorderColor(QColor(0x8a, 0x8f, 0x99));
+  rememberButton->setActiveBorderColor(QColor(kLinkColor));
+  rememberButton->setUnselectedImage(BoxFace(false));
+  rememberButton->setSelectedImage(BoxFace(true));
+  rememberButton->updateSelectedAppearance(false);
   rememberLabel = new QLabel(Text(languages, "update_no_ask_name"), rememberStackView);
   rememberRow->addWidget(rememberButton);
   rememberRow->addWidget(rememberLabel);
@@ -87,5 +114,11 @@ void UpdateView::apply() {
 
   const std::string& key = controller_.descriptionKey();
   if (!key.empty()) descLabel->setText(Text(languages_, key.c_str()));
-  rememberButton->setChecked(controller_.rememberSelected());
+  // The selected look: a clear background, the state on, the active border and the ticked face.
+  const bool selected = controller_.rememberSelected();
+  if (rememberButton->isSelected != selected) {
+    rememberButton->isSelected = selected;
+    rememberButton->setState(selected);
+    rememberButton->updateSelectedAppearance(selected);
+  }
 }

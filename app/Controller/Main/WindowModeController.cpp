@@ -62,7 +62,9 @@ void WindowModeController::applyCompactWindow() {
   clearSizeLimits(*window_);
   window_->setGeometry(frame);
   window_->setMinimumSize(frame.size());
-  window_->setMaximumSize(frame.size());
+  // The strip's height is fixed, its width may grow to the screen's: a window manager offers
+  // no maximise for a window of one fixed size, and maximise is the strip's way back to full.
+  window_->setMaximumSize(screen->width(), frame.height());
   window_->update();
 }
 

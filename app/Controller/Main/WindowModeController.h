@@ -19,8 +19,9 @@ class UserDefaults;
 
 // The main window's two shapes: the full window (resizable, its client frame remembered in
 // "WindowWidth/Height/X/Y") and the compact strip near the screen's upper right (preview 128
-// high beside the 40-wide board column, floating). The main controller owns one and makes it the
-// window's delegates and the relay client's delegate.
+// high beside the 40-wide board column, floating; 128 high at most, as wide as the screen at
+// most, so that the window manager offers its maximise, which is zoom). The main controller
+// owns one and makes it the window's delegates and the relay client's delegate.
 //
 // The compact switch always runs 0.1 s after enterSimpleMode() (a second request queues a second,
 // identical switch). A window that is not set is never moved or resized; without a screen the

@@ -95,17 +95,23 @@ void LayoutView::draw(const PixelBuffer& source) {
   const SizeF size = drawableSize();
   const double w = std::isfinite(size.width) ? std::trunc(size.width) : 0.0;
   const double h = std::isfinite(size.height) ? std::trunc(size.height) : 0.0;
-  if (!drawable_ || drawable_->width() != static_cast<int>(w) || drawable_->height() != static_cast<int>(h)) {
-    drawable_ = w >= 1.0 && h >= 1.0 && w <= 16384.0 && h <= 16384.0
-                    ? PixelBuffer::Create(PixelFormat::BGRA, static_cast<int>(w), static_cast<int>(h))
-                    : nullptr;
-    if (!drawable_) {
-      log_.warning("LayoutView draw: return due to currentDrawable");
-      return;
-    }
+  if (w < 1.0 || h < 1.0 || w > 16384.0 || h > 16384.0) {
+    log_.warning("LayoutView draw: return due to currentDrawable");
+    return;
   }
-  if (roiPairList.empty()) return;
-  if (thumbnail_texture_in.empty() || source.format() != PixelFormat::NV12FullRange) return;
+  if (roiPairList.empty() || thumbnail_texture_in.empty() || source.format() != PixelFormat::NV12FullRange) {
+    // Nothing is drawn; the drawable only takes the size it would have.
+    if (!drawable_ || drawable_->width() != static_cast<int>(w) || drawable_->height() != static_cast<int>(h))
+      drawable_ = nextDrawable(static_cast<int>(w), static_cast<int>(h));
+    if (!drawable_) log_.warning("LayoutView draw: return due to currentDrawable");
+    return;
+  }
+  const std::shared_ptr<PixelBuffer> target = nextDrawable(static_cast<int>(w), static_cast<int>(h));
+  if (!target) {
+    log_.warning("LayoutView draw: return due to currentDrawable");
+    return;
+  }
+  drawable_ = target;
 
   LayoutProperty layout{};
   layout.src_width = static_cast<float>(src_width);
@@ -131,9 +137,30 @@ void LayoutView::draw(const PixelBuffer& source) {
   drawable_->setSequence(source.sequence());
 
   if (mode == LayoutMode::navigator) {
-    manager_.vxdPixelBuffer = texture_to_pixelBuffer(nullptr);
+    // The picture itself is the frame for the relay: no read-back copy. A read-back under way
+    // refuses it, as a read-back would.
+    if (manager_.isBusy) {
+      log_.system("#### MetalManager isBusy");
+      manager_.vxdPixelBuffer = nullptr;
+    } else {
+      manager_.vxdPixelBuffer = drawable_;
+    }
     manager_.isBusy = false;
   }
+}
+
+std::shared_ptr<PixelBuffer> LayoutView::nextDrawable(int width, int height) {
+  // The output picture goes to the relay as it is and may be read by a camera long after: each
+  // one is a new shared-memory buffer. The preview's drawable is reused while it may be written.
+  if (mode == LayoutMode::navigator) {
+    if (!output_buffers_ || output_buffers_->width() != width || output_buffers_->height() != height)
+      output_buffers_ = std::make_unique<FreshBufferSource>(PixelFormat::BGRA, width, height);
+    return output_buffers_->take();
+  }
+  if (drawable_ && drawable_->width() == width && drawable_->height() == height && !drawable_->isReadOnly() &&
+      drawable_->memfd() < 0)
+    return drawable_;
+  return PixelBuffer::Create(PixelFormat::BGRA, width, height);
 }
 
 void LayoutView::updateRoiList() {

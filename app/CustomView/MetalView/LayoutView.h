@@ -12,15 +12,17 @@
 #include "RenderLog.h"
 #include "compute/LayoutKernel.h"
 #include "compute/WorkerPool.h"
+#include "video/FreshBufferSource.h"
 #include "video/PixelBufferPool.h"
 
 enum class LayoutMode : int { control = 0, navigator = 1 };
 
 // Composes a picture from the effect picture (NV12; only what the regions read is converted) and
 // the region pairs of the last layout result.
-// Navigator mode draws the output picture and reads it back into MetalManager::vxdPixelBuffer
-// (BGRA at the navigator size, memfd-backed for the relay); control mode draws the panorama
-// preview under the overlay. Main thread only; draws only when refresh() is called.
+// Navigator mode draws the output picture straight into a new shared-memory buffer at every
+// draw (BGRA at the navigator size) and hands that buffer itself to MetalManager::vxdPixelBuffer
+// for the relay, so a picture already sent is never drawn into again; control mode draws the
+// panorama preview under the overlay. Main thread only; draws only when refresh() is called.
 //
 // Without an effect picture, with an empty region list or without the thumbnail image nothing is
 // drawn and the last picture and read-back stay.
@@ -65,6 +67,8 @@ class LayoutView {
  private:
   SizeF drawableSize() const;
   void draw(const PixelBuffer& source);
+  // The buffer the next picture is drawn into (null when none can be made).
+  std::shared_ptr<PixelBuffer> nextDrawable(int width, int height);
 
   MetalManager& manager_;
   RenderLog& log_;
@@ -72,4 +76,5 @@ class LayoutView {
   LayoutKernel kernel_;
   std::shared_ptr<PixelBuffer> drawable_;
   std::unique_ptr<PixelBufferPool> readback_pool_;
+  std::unique_ptr<FreshBufferSource> output_buffers_;  // navigator mode: one buffer per picture
 };

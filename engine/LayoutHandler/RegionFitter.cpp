@@ -1,11 +1,13 @@
 // Region fitting: turns a (source, destination) decision into finished pairs that keep the
 // source's aspect, stay inside the picture and have even destination values.
 
+#include "LayoutHandler/RegionFitter.h"
+
 #include <algorithm>
 #include <climits>
 #include <limits>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/LayoutFrameContext.h"
 #include "SaturatingCast.h"
 #include "LogHelper/LogMessage.h"
 #include "LogHelper/LogUtilities.h"
@@ -23,7 +25,7 @@ float MirroredX(float x, float w, int width) {
 }
 
 // The fit chain on a set, in place.
-void FitInPlace(const BufferLayoutHandler& h, render_set& set, int fit_flags) {
+void FitInPlace(const RegionFitter& h, render_set& set, int fit_flags) {
   h.ReduceToDstRect(set);
   if (fit_flags & kFitFill) h.FillUpDstRect(set, (fit_flags & kFitReduceHeight) != 0);
   if (fit_flags & kFitEnlarge) h.EnlargeToRemoveEmptyArea(set);
@@ -33,26 +35,27 @@ void FitInPlace(const BufferLayoutHandler& h, render_set& set, int fit_flags) {
 
 }  // namespace
 
-std::vector<roi_pair>* BufferLayoutHandler::WorkingList(OutputConfig config) {
+std::vector<roi_pair>* RegionFitter::WorkingList(OutputConfig config) {
   switch (config) {
-    case kOutputEditView: return &edit_image_pairs_;
-    case kOutputDisplayView: return &display_image_pairs_;
-    case kOutputDefaultLogo: return &display_logo_pairs_;
+    case kOutputEditView: return &working_.edit_image;
+    case kOutputDisplayView: return &working_.display_image;
+    case kOutputDefaultLogo: return &working_.display_logo;
     default: return nullptr;
   }
 }
 
-void BufferLayoutHandler::LayoutRect(const rect& src, const rect& dst, int fit_flags, bool border, float scale,
-                                     uint32_t icon_flags, int tag_id, Ketrel_RectType type) {
+void RegionFitter::LayoutRect(const rect& src, const rect& dst, int fit_flags, bool border, float scale,
+                              uint32_t icon_flags, int tag_id, Ketrel_RectType type) {
+  const PanoramaGeometry& geometry = geometry_;
   roi_pair pair;
   pair.src_rect = src;
-  if (mirror_.load() && src_w_ > 0) pair.src_rect.x = MirroredX(src.x, src.width, src_w_);
+  if (live_.Mirror() && geometry.src_w > 0) pair.src_rect.x = MirroredX(src.x, src.width, geometry.src_w);
   pair.dst_rect = dst;
   pair.scale = scale;
   pair.is_dashed_line = false;
   pair.edge_flags = border ? kEdgeAll : 0;
   pair.icon_flags = icon_flags;
-  const int3 color = LiveSpeakingColor();
+  const int3 color = live_.SpeakingColor();
   pair.color[0] = color.x;
   pair.color[1] = color.y;
   pair.color[2] = color.z;
@@ -62,21 +65,20 @@ void BufferLayoutHandler::LayoutRect(const rect& src, const rect& dst, int fit_f
   PushToLayoutBuffer(main_set_, fit_flags, kOutputDisplayView);
 }
 
-void BufferLayoutHandler::PushToLayoutBuffer(render_set& set, int fit_flags, OutputConfig config) {
+void RegionFitter::PushToLayoutBuffer(render_set& set, int fit_flags, OutputConfig config) {
   // The staging vector is emptied afterwards, so fitting it in place saves a copy per frame.
   FitInPlace(*this, set, fit_flags);
-  if (std::vector<roi_pair>* list = WorkingList(config))
-    list->insert(list->end(), set.rois.begin(), set.rois.end());
+  if (std::vector<roi_pair>* list = WorkingList(config)) list->insert(list->end(), set.rois.begin(), set.rois.end());
   set.rois.clear();
 }
 
-render_set BufferLayoutHandler::PreviewLayout(const render_set& set, int fit_flags) const {
+render_set RegionFitter::PreviewLayout(const render_set& set, int fit_flags) const {
   render_set copy = set;
   FitInPlace(*this, copy, fit_flags);
   return copy;
 }
 
-void BufferLayoutHandler::ReduceToDstRect(render_set& set) const {
+void RegionFitter::ReduceToDstRect(render_set& set) const {
   const float pw = static_cast<float>(set.dst_width);
   const float ph = static_cast<float>(set.dst_height);
   for (roi_pair& p : set.rois) {
@@ -89,7 +91,8 @@ void BufferLayoutHandler::ReduceToDstRect(render_set& set) const {
   }
 }
 
-void BufferLayoutHandler::FillUpDstRect(render_set& set, bool reduce_height) const {
+void RegionFitter::FillUpDstRect(render_set& set, bool reduce_height) const {
+  const PanoramaGeometry& geometry = geometry_;
   const float W = static_cast<float>(set.src_width);
   const float H = static_cast<float>(set.src_height);
   bool fell_short = false;
@@ -104,15 +107,15 @@ void BufferLayoutHandler::FillUpDstRect(render_set& set, bool reduce_height) con
     const float dh = need_h - h;
     float left = std::max(0.0f, dw / 2.0f);
     float top = std::max(0.0f, dh / 2.0f);
-    if (!is_360_) left = std::min(left, x);
+    if (!geometry.is_360) left = std::min(left, x);
     top = std::min(top, y);
     float right = std::max(0.0f, dw - left);
     float bottom = std::max(0.0f, dh - top);
-    if (!is_360_) right = std::min(right, W - (x + w));
+    if (!geometry.is_360) right = std::min(right, W - (x + w));
     bottom = std::min(bottom, H - (y + h));
     if (need_w > w + left + right) {
       left = std::max(0.0f, dw - right);
-      if (!is_360_) left = std::min(left, x);
+      if (!geometry.is_360) left = std::min(left, x);
     }
     float new_h = h + top + bottom;
     if (need_h > new_h) {
@@ -120,7 +123,7 @@ void BufferLayoutHandler::FillUpDstRect(render_set& set, bool reduce_height) con
       new_h = h + top + bottom;
     }
     float new_x = x - left;
-    if (is_360_ && SaturatingInt(x - left) < 0) new_x = new_x + W;
+    if (geometry.is_360 && SaturatingInt(x - left) < 0) new_x = new_x + W;
     r.x = new_x;
     r.y = y - top;
     r.width = w + left + right;
@@ -133,7 +136,7 @@ void BufferLayoutHandler::FillUpDstRect(render_set& set, bool reduce_height) con
   if (fell_short && reduce_height) ReduceDstHeight(set, smallest);
 }
 
-void BufferLayoutHandler::ReduceDstHeight(render_set& set, const float& height) const {
+void RegionFitter::ReduceDstHeight(render_set& set, const float& height) const {
   for (roi_pair& p : set.rois) {
     const float s = p.scale;
     p.dst_rect.height = height;
@@ -142,7 +145,7 @@ void BufferLayoutHandler::ReduceDstHeight(render_set& set, const float& height) 
   }
 }
 
-void BufferLayoutHandler::EnlargeToRemoveEmptyArea(render_set& set) const {
+void RegionFitter::EnlargeToRemoveEmptyArea(render_set& set) const {
   for (roi_pair& p : set.rois) {
     rect& r = p.src_rect;
     const rect& d = p.dst_rect;
@@ -159,7 +162,7 @@ void BufferLayoutHandler::EnlargeToRemoveEmptyArea(render_set& set) const {
   }
 }
 
-void BufferLayoutHandler::CenterizeInDstRect(render_set& set) const {
+void RegionFitter::CenterizeInDstRect(render_set& set) const {
   for (roi_pair& p : set.rois) {
     const float s = p.scale;
     rect& d = p.dst_rect;
@@ -177,7 +180,7 @@ void BufferLayoutHandler::CenterizeInDstRect(render_set& set) const {
   }
 }
 
-void BufferLayoutHandler::CropAndResizeRenderSet(render_set& set) const {
+void RegionFitter::CropAndResizeRenderSet(render_set& set) const {
   const int PW = set.dst_width, PH = set.dst_height;
   const int W = set.src_width, H = set.src_height;
   char buffer[kLogBufferSize];
@@ -197,15 +200,15 @@ void BufferLayoutHandler::CropAndResizeRenderSet(render_set& set) const {
     }
     float cw = std::min(d.width / s, r.width);
     float ch = std::min(d.height / s, r.height);
-    if (!is_360_ && static_cast<float>(sx0) + cw > static_cast<float>(W)) cw = static_cast<float>(W - sx0);
+    if (!geometry_.is_360 && static_cast<float>(sx0) + cw > static_cast<float>(W)) cw = static_cast<float>(W - sx0);
     if (static_cast<float>(sy0) + ch > static_cast<float>(H)) ch = static_cast<float>(H - sy0);
-    const float dh = static_cast<float>(dy0) + d.height > static_cast<float>(PH) ? static_cast<float>(PH - dy0)
-                                                                               : d.height;
+    const float dh =
+        static_cast<float>(dy0) + d.height > static_cast<float>(PH) ? static_cast<float>(PH - dy0) : d.height;
     if (SaturatingInt(cw) < 1 || SaturatingInt(ch) < 1) {
       KETREL_LOG(INFO) << "Skip roi due to invalid src rect.\n";
       GenerateDebugLogString(buffer, kLogBufferSize,
-                             "src crop range(%f, %f)\tid = %d\tsrc_rect(%f, %f, %f, %f)\tdst_rect(%f, %f, %f, %f)\n", cw,
-                             ch, r.id, static_cast<double>(sx0), static_cast<double>(sy0), r.width, r.height,
+                             "src crop range(%f, %f)\tid = %d\tsrc_rect(%f, %f, %f, %f)\tdst_rect(%f, %f, %f, %f)\n",
+                             cw, ch, r.id, static_cast<double>(sx0), static_cast<double>(sy0), r.width, r.height,
                              static_cast<double>(dx0), static_cast<double>(dy0), d.width, dh);
       KETREL_LOG(INFO) << buffer;
       continue;
@@ -233,14 +236,15 @@ void BufferLayoutHandler::CropAndResizeRenderSet(render_set& set) const {
   }
 }
 
-roi_pair BufferLayoutHandler::PreviewRectLayout(rect src, rect dst, int fit_flags, bool border, float scale) const {
+roi_pair RegionFitter::PreviewRectLayout(rect src, rect dst, int fit_flags, bool border, float scale) const {
+  const PanoramaGeometry& geometry = geometry_;
   // Reused so that previews in a frame allocate nothing once warm.
   render_set& set = preview_set_;
   set.rois.clear();
-  set.src_width = src_w_;
-  set.src_height = src_h_;
-  set.dst_width = out_w_;
-  set.dst_height = out_h_;
+  set.src_width = geometry.src_w;
+  set.src_height = geometry.src_h;
+  set.dst_width = geometry.out_w;
+  set.dst_height = geometry.out_h;
   roi_pair pair;
   pair.src_rect = src;
   pair.dst_rect = dst;
@@ -258,20 +262,20 @@ roi_pair BufferLayoutHandler::PreviewRectLayout(rect src, rect dst, int fit_flag
   return set.rois.front();
 }
 
-roi_pair BufferLayoutHandler::PreviewRectLayout(rect src, rect dst, int fit_flags, bool border) const {
+roi_pair RegionFitter::PreviewRectLayout(rect src, rect dst, int fit_flags, bool border) const {
   const float scale = std::min({EnlargeLimit(), dst.width / src.width, dst.height / src.height});
   return PreviewRectLayout(src, dst, fit_flags, border, scale);
 }
 
-roi_pair BufferLayoutHandler::PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool,
-                                                          float scale) const {
+roi_pair RegionFitter::PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool, float scale) const {
+  const PanoramaGeometry& geometry = geometry_;
   const float min_scale = config_.min_src_height_scale;
-  const float H = static_cast<float>(src_h_);
+  const float H = static_cast<float>(geometry.src_h);
   const int m = SaturatingInt(min_scale * H);
   roi_pair p = PreviewRectLayout(src, dst, fit_flags, false, scale);
   if (SaturatingInt(p.src_rect.height) >= m) return p;
   const float limit = EnlargeLimit();
-  if (src_h_ < m) {
+  if (geometry.src_h < m) {
     const rect full_height{p.src_rect.x, p.src_rect.y, p.src_rect.width, H, p.src_rect.id};
     const float s1 = std::min({limit, p.dst_rect.width / p.src_rect.width, p.dst_rect.height / H});
     p = PreviewRectLayout(full_height, p.dst_rect, fit_flags, false, s1);
@@ -284,19 +288,20 @@ roi_pair BufferLayoutHandler::PreviewRectLayout_MinHeight(rect src, rect dst, in
   return PreviewRectLayout({p.src_rect.x, y, p.src_rect.width, mf, p.src_rect.id}, p.dst_rect, fit_flags, false, s);
 }
 
-roi_pair BufferLayoutHandler::PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool border) const {
+roi_pair RegionFitter::PreviewRectLayout_MinHeight(rect src, rect dst, int fit_flags, bool border) const {
   const float scale = std::min({EnlargeLimit(), dst.width / src.width, dst.height / src.height});
   return PreviewRectLayout_MinHeight(src, dst, fit_flags, border, scale);
 }
 
-void BufferLayoutHandler::EnlargeRectWidth(rect& r, int extend) const {
-  const int64_t W = src_w_;
+void RegionFitter::EnlargeRectWidth(rect& r, int extend) const {
+  const PanoramaGeometry& geometry = geometry_;
+  const int64_t W = geometry.src_w;
   // 64-bit so that absurd rects cannot overflow.
   const int64_t x = SaturatingInt(r.x);
   const int64_t w = SaturatingInt(r.width);
   const int64_t e = extend;
   int64_t nx, nw;
-  if (is_360_) {
+  if (geometry.is_360) {
     if (w + 2 * e > W) {
       nx = x - W / 2 + w / 2;
       nw = W;
@@ -318,16 +323,17 @@ void BufferLayoutHandler::EnlargeRectWidth(rect& r, int extend) const {
   r.width = static_cast<float>(nw);
 }
 
-void BufferLayoutHandler::EnlargeRectWidth(std::vector<rect>& rects, int extend) const {
+void RegionFitter::EnlargeRectWidth(std::vector<rect>& rects, int extend) const {
   for (rect& r : rects) EnlargeRectWidth(r, extend);
 }
 
-void BufferLayoutHandler::ScaleRectWidth(std::vector<rect>& rects, float factor) const {
-  const float W = static_cast<float>(src_w_);
+void RegionFitter::ScaleRectWidth(std::vector<rect>& rects, float factor) const {
+  const PanoramaGeometry& geometry = geometry_;
+  const float W = static_cast<float>(geometry.src_w);
   for (rect& r : rects) {
     const float w = std::min(W, r.width * factor);
     float x = r.x - (w - r.width) / 2.0f;
-    if (is_360_) {
+    if (geometry.is_360) {
       if (SaturatingInt(x) < 0) x = x + W;
       r.x = x;
       r.width = w;
@@ -341,10 +347,10 @@ void BufferLayoutHandler::ScaleRectWidth(std::vector<rect>& rects, float factor)
   }
 }
 
-void BufferLayoutHandler::MirrorRect(rect& r, int width) const {
+void RegionFitter::MirrorRect(rect& r, int width) const {
   if (width > 0) r.x = MirroredX(r.x, r.width, width);
 }
 
-void BufferLayoutHandler::MirrorRects(std::vector<rect>& rects, int width) const {
+void RegionFitter::MirrorRects(std::vector<rect>& rects, int width) const {
   for (rect& r : rects) MirrorRect(r, width);
 }

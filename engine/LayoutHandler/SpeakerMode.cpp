@@ -3,13 +3,15 @@
 // voice; small moves are held, larger ones glide, a new person slides in over a number of
 // frames, and a new view stays at least a moment.
 
+#include "LayoutHandler/SpeakerMode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
-#include "SaturatingCast.h"
 #include "LayoutHandler/LayoutGeometry.h"
+#include "LayoutHandler/SharedLayouts.h"
+#include "SaturatingCast.h"
 
 namespace {
 
@@ -36,38 +38,42 @@ float WrapX(float x, int period) {
 
 }  // namespace
 
-void BufferLayoutHandler::ResetSpeakerModeViews(bool restart_views) {
-  speaker_view_.hold_tolerance = user_.stable_tolerance_min;
-  if (!restart_views) return;
-  speaker_view_.shown = rect{0, 0, 0, 0, -1};
-  speaker_view_.target = rect{0, 0, 0, 0, -1};
-  speaker_view_.frame_counter = user_.transition_frames;
-  speaker_view_.frame_total = user_.transition_frames;
+void SpeakerMode::Reset(LayoutReset reason, const LayoutSettings& settings) {
+  if (reason == LayoutReset::kFocusPattern) return;
+  view_.hold_tolerance = settings.stable_tolerance_min;
+  if (reason != LayoutReset::kDisplayMode) return;
+  view_.shown = rect{0, 0, 0, 0, -1};
+  view_.target = rect{0, 0, 0, 0, -1};
+  view_.frame_counter = settings.transition_frames;
+  view_.frame_total = settings.transition_frames;
 }
 
-roi_pair BufferLayoutHandler::SpeakerFittedView(const rect& r, const rect& area) const {
-  const float scale = std::min({EnlargeLimit(), area.width / r.width, area.height / r.height});
-  return PreviewRectLayout_MinHeight(r, area, kFitFill | kFitCenter, false, scale);
+roi_pair SpeakerMode::SpeakerFittedView(const rect& r, const rect& area) const {
+  const float scale = std::min({frame_.EnlargeLimit(), area.width / r.width, area.height / r.height});
+  return frame_.fit.PreviewRectLayout_MinHeight(r, area, kFitFill | kFitCenter, false, scale);
 }
 
-void BufferLayoutHandler::SpeakerModeLayout(bool with_banner) {
-  const float banner_y = static_cast<float>(out_h_) - config_.banner_band.height * output_scale_;
+void SpeakerMode::SpeakerModeLayout(bool with_banner) {
+  const PanoramaGeometry& g = frame_.geometry;
+  const float banner_y = static_cast<float>(g.out_h) - frame_.config.banner_band.height * g.output_scale;
   const rect area = with_banner
-                        ? rect{0.0f, 0.0f, static_cast<float>(out_w_), banner_y - static_cast<float>(cell_gap_), -1}
-                        : rect{0.0f, 0.0f, static_cast<float>(out_w_), static_cast<float>(out_h_), -1};
+                        ? rect{0.0f, 0.0f, static_cast<float>(g.out_w), banner_y - static_cast<float>(g.cell_gap), -1}
+                        : rect{0.0f, 0.0f, static_cast<float>(g.out_w), static_cast<float>(g.out_h), -1};
   SpeakerModeLayout_Top(area);
-  if (with_banner) LayoutSourceRange(SaturatingInt(banner_y));
+  if (with_banner) LayoutSourceRange(frame_, SaturatingInt(banner_y));
 }
 
-void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
-  SpeakerView& v = speaker_view_;
-  const rect manual = UpdateManualRects();
-  const rect voice = UpdateSpeakers(true, all_rects_);
-  RemoveIdleSpeaker(config_.speaker_clear_ms);
-  const int64_t now = clock_.NowMs();
-  const int N = std::max(1, config_.transition_frames);
-  const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
+void SpeakerMode::SpeakerModeLayout_Top(const rect& area) {
+  const PanoramaGeometry& g = frame_.geometry;
+  const RenderConfig& config = frame_.config;
+  SpeakerView& v = view_;
+  const rect manual = frame_.speakers.UpdateManualRects();
+  const rect voice = frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  frame_.speakers.RemoveIdleSpeaker(config.speaker_clear_ms);
+  const int64_t now = frame_.clock.NowMs();
+  const int N = std::max(1, config.transition_frames);
+  const int tol_min = config.stable_tolerance_min;
+  const int tol_max = config.stable_tolerance_max;
 
   const bool first_view = IsUnset(v.shown);
   if (first_view) {
@@ -87,18 +93,18 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
   rect cand{0, 0, 0, 0, -1};
   bool has_person = true;
   uint32_t icons = 0;
-  const rect* pinned = config_.pin_ids.empty() ? nullptr : FindRect(all_rects_, config_.pin_ids.front());
+  const rect* pinned = config.pin_ids.empty() ? nullptr : FindRect(frame_.all_rects, config.pin_ids.front());
   if (pinned) {
     cand = *pinned;
     icons = kIconPin;
   } else {
-    const bool allowed = first_view || now - v.last_confirm_ms > config_.speaker_clear_ms;
-    const auto shown_entry = std::find_if(speakers_.begin(), speakers_.end(),
+    const bool allowed = first_view || now - v.last_confirm_ms > config.speaker_clear_ms;
+    const auto shown_entry = std::find_if(frame_.speakers.speakers().begin(), frame_.speakers.speakers().end(),
                                           [&](const time_rect& e) { return e.rect.id == v.shown.id; });
-    const rect* shown_now = FindRect(all_rects_, v.shown.id);
+    const rect* shown_now = FindRect(frame_.all_rects, v.shown.id);
     if (manual.id != -1) {
       cand = manual;
-    } else if (shown_entry != speakers_.end()) {
+    } else if (shown_entry != frame_.speakers.speakers().end()) {
       cand = shown_entry->rect;
       if (voice.id == v.shown.id) v.last_confirm_ms = now;
     } else if (voice.id != -1 && allowed) {
@@ -106,24 +112,24 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
       v.last_confirm_ms = now;
     } else if (shown_now) {
       cand = *shown_now;
-    } else if (!first_view && config_.beamforming) {
+    } else if (!first_view && config.beamforming) {
       cand = v.shown;
       has_person = false;
-    } else if (all_rects_.empty()) {
-      LayoutRectUserDefault(area);
+    } else if (frame_.all_rects.empty()) {
+      LayoutRectUserDefault(frame_, area);
       return;
     } else if (first_view) {
-      cand = *std::min_element(all_rects_.begin(), all_rects_.end(),
+      cand = *std::min_element(frame_.all_rects.begin(), frame_.all_rects.end(),
                                [](const rect& a, const rect& b) { return a.id < b.id; });
     } else {
       // The person nearest to where the shown one was, around the ring on a 360 panorama.
       const float centre = CentreX(v.shown);
-      const float period = static_cast<float>(src_w_);
+      const float period = static_cast<float>(g.src_w);
       float best = 0.0f;
       const rect* nearest = nullptr;
-      for (const rect& r : all_rects_) {
+      for (const rect& r : frame_.all_rects) {
         float d = std::fabs(CentreX(r) - centre);
-        if (is_360_) d = std::min(d, std::fabs(period - d));
+        if (g.is_360) d = std::min(d, std::fabs(period - d));
         if (!nearest || d < best) {
           best = d;
           nearest = &r;
@@ -135,7 +141,7 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
 
   // Hold against small movements of the same person.
   bool held = false;
-  if (config_.stable_roi && v.shown.id == cand.id) {
+  if (config.stable_roi && v.shown.id == cand.id) {
     if (v.hold_tolerance == 0) v.hold_tolerance = tol_min;
     if (WithinTolerance(cand, v.shown, static_cast<float>(v.hold_tolerance))) {
       cand = v.shown;
@@ -155,38 +161,39 @@ void BufferLayoutHandler::SpeakerModeLayout_Top(const rect& area) {
       return;
     }
     if (now - v.view_start_ms < kMinViewTimeMs) {
-      const rect* shown_now = FindRect(all_rects_, v.shown.id);
+      const rect* shown_now = FindRect(frame_.all_rects, v.shown.id);
       // The pin icon belongs to the pinned person only.
       if (cand.id != v.shown.id) icons &= ~kIconPin;
       cand = shown_now ? *shown_now : v.shown;
     } else {
       const roi_pair pc = SpeakerFittedView(cand, area);
       const roi_pair ps = SpeakerFittedView(v.shown, area);
-      const bool same = config_.always_transition ? v.shown.id == cand.id
-                                                  : RectIntersected2D(pc.src_rect, ps.src_rect);
+      const bool same =
+          config.always_transition ? v.shown.id == cand.id : g.RectIntersected2D(pc.src_rect, ps.src_rect);
       if (!same) {
         v.frame_counter = 0;
         v.target = cand;
         SpeakerSlideFrame(area, now);
         return;
       }
-      cand = BlendTowards(cand, v.shown);
+      cand = frame_.BlendTowards(cand, v.shown);
     }
   }
 
-  if (config_.name_tag && has_person && name_lines_.count(cand.id)) {
-    if (IsHighlightedSpeaker(cand.id)) icons |= 1u << (kIconNameTagInsideShift + 2);
-    else if (FindRect(tracked_rects_, cand.id)) icons |= 1u << (kIconNameTagInsideShift + 1);
+  if (config.name_tag && has_person && frame_.name_lines.count(cand.id)) {
+    if (frame_.speakers.IsHighlightedSpeaker(cand.id)) icons |= 1u << (kIconNameTagInsideShift + 2);
+    else if (FindRect(frame_.tracked_rects, cand.id)) icons |= 1u << (kIconNameTagInsideShift + 1);
     else icons |= 1u << kIconNameTagInsideShift;
   }
   const roi_pair pc = SpeakerFittedView(cand, area);
-  LayoutRect(pc.src_rect, pc.dst_rect, kFitFill | kFitCenter, false, pc.scale, icons, -1, -1);
+  frame_.fit.LayoutRect(pc.src_rect, pc.dst_rect, kFitFill | kFitCenter, false, pc.scale, icons, -1, -1);
   v.shown = cand;
 }
 
-void BufferLayoutHandler::SpeakerSlideFrame(const rect& area, int64_t now) {
-  SpeakerView& v = speaker_view_;
-  const int N = std::max(1, config_.transition_frames);
+void SpeakerMode::SpeakerSlideFrame(const rect& area, int64_t now) {
+  const PanoramaGeometry& g = frame_.geometry;
+  SpeakerView& v = view_;
+  const int N = std::max(1, frame_.config.transition_frames);
   roi_pair pt = SpeakerFittedView(v.target, area);
   roi_pair ps = SpeakerFittedView(v.shown, area);
   ++v.frame_counter;
@@ -195,7 +202,7 @@ void BufferLayoutHandler::SpeakerSlideFrame(const rect& area, int64_t now) {
   const float cs = ps.src_rect.x + ps.src_rect.width * 0.5f;
   const float ct = pt.src_rect.x + pt.src_rect.width * 0.5f;
   bool from_right = ct > cs;
-  if (is_360_ && std::fabs(cs - ct) > static_cast<float>(src_w_ / 2)) from_right = !from_right;
+  if (g.is_360 && std::fabs(cs - ct) > static_cast<float>(g.src_w / 2)) from_right = !from_right;
 
   rect& os = ps.src_rect;
   rect& od = ps.dst_rect;
@@ -216,12 +223,12 @@ void BufferLayoutHandler::SpeakerSlideFrame(const rect& area, int64_t now) {
     ns.width *= p;
     nd.width *= p;
   }
-  if (is_360_ && src_w_ > 0) {
-    os.x = WrapX(os.x, src_w_);
-    ns.x = WrapX(ns.x, src_w_);
+  if (g.is_360 && g.src_w > 0) {
+    os.x = WrapX(os.x, g.src_w);
+    ns.x = WrapX(ns.x, g.src_w);
   }
-  LayoutRect(os, od, kFitFill | kFitCenter, false, ps.scale, 0, -1, -1);
-  LayoutRect(ns, nd, kFitFill | kFitCenter, false, pt.scale, 0, -1, -1);
+  frame_.fit.LayoutRect(os, od, kFitFill | kFitCenter, false, ps.scale, 0, -1, -1);
+  frame_.fit.LayoutRect(ns, nd, kFitFill | kFitCenter, false, pt.scale, 0, -1, -1);
   if (v.frame_counter == N) {
     v.shown = v.target;
     v.view_start_ms = now;

@@ -2,9 +2,12 @@
 // group's box. Groups chain by horizontal gap, with a wider threshold for rects that were grouped
 // together last frame; a group keeps last frame's cell while its box overlaps the old one.
 
+#include "LayoutHandler/GridMode.h"
+
 #include <algorithm>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
+#include "LayoutHandler/CellGeometry.h"
+#include "LayoutHandler/SharedLayouts.h"
 #include "LayoutHandler/InPlaceStableSort.h"
 #include "LayoutHandler/InlineVector.h"
 #include "LayoutHandler/GridOrdering.h"
@@ -28,8 +31,7 @@ int PreviousGroupOf(const std::vector<roi_group>& previous, int id) {
 
 template <typename Info>
 void KeepPreviousCells(std::vector<Info>& infos, const std::vector<roi_group>& groups, int count, int pinned_count,
-                       const std::vector<std::pair<roi_group, int>>& previous,
-                       const BufferLayoutHandler& handler) {
+                       const std::vector<std::pair<roi_group, int>>& previous, const PanoramaGeometry& geometry) {
   const int pinned = std::max(0, pinned_count);
   const int k = std::max(0, std::min(count, static_cast<int>(infos.size()) - pinned));
   const int P = static_cast<int>(previous.size());
@@ -39,7 +41,8 @@ void KeepPreviousCells(std::vector<Info>& infos, const std::vector<roi_group>& g
     for (int pos = pinned; pos < pinned + k; ++pos) {
       const int g = infos[static_cast<size_t>(pos)].group_index;
       if (used[static_cast<size_t>(g)]) continue;
-      if (handler.RectIntersected2D(groups[static_cast<size_t>(g)].bbox, previous[static_cast<size_t>(j)].first.bbox)) {
+      if (geometry.RectIntersected2D(groups[static_cast<size_t>(g)].bbox,
+                                     previous[static_cast<size_t>(j)].first.bbox)) {
         slot_of[static_cast<size_t>(j)] = pos;
         used[static_cast<size_t>(g)] = true;
         break;
@@ -63,9 +66,7 @@ void KeepPreviousCells(std::vector<Info>& infos, const std::vector<roi_group>& g
 
 }  // namespace
 
-void BufferLayoutHandler::ResetGridGroupingHistory() { prev_grid_groups_.clear(); }
-
-int BufferLayoutHandler::GetLargeRectIdOfGroup(const roi_group& group) {
+int GridMode::GetLargeRectIdOfGroup(const roi_group& group) {
   int id = -1;
   float largest = 0.0f;
   for (const rect& m : group.rects) {
@@ -78,13 +79,13 @@ int BufferLayoutHandler::GetLargeRectIdOfGroup(const roi_group& group) {
   return id;
 }
 
-void BufferLayoutHandler::GetGridLayoutDisplayIds_Group(std::vector<rect>& rects, std::vector<int>& ids,
-                                                        std::vector<int>& speaking, int& pinned_count) {
+void GridMode::GetGridLayoutDisplayIds_Group(std::vector<rect>& rects, std::vector<int>& ids,
+                                             std::vector<int>& speaking, int& pinned_count) {
   ids.clear();
   speaking.clear();
   InPlaceStableSort(rects.begin(), rects.end(), LargerAreaFirst);
   const size_t n = rects.size();
-  int limit = std::min(static_cast<int>(n), config_.grid_cell_count);
+  int limit = std::min(static_cast<int>(n), frame_.config.grid_cell_count);
   FrameList<unsigned char> taken(n, 0);
   auto first_with_id = [&](int id, bool untaken_only) -> int {
     for (size_t i = 0; i < n; ++i)
@@ -93,7 +94,7 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds_Group(std::vector<rect>& rects
   };
 
   if (limit > 0) {
-    for (int pin : config_.pin_ids) {
+    for (int pin : frame_.config.pin_ids) {
       const int i = first_with_id(pin, true);
       if (i >= 0) {
         taken[static_cast<size_t>(i)] = true;
@@ -110,7 +111,7 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds_Group(std::vector<rect>& rects
 
   std::vector<time_rect>& candidates = speaker_candidates_;
   candidates.clear();
-  UpdateManualRectsAndSpeakerRects(true, false, candidates, nullptr, nullptr);
+  frame_.speakers.UpdateManualRectsAndSpeakerRects(true, false, candidates, nullptr, nullptr);
   for (const time_rect& e : candidates) {
     const int i = first_with_id(e.rect.id, false);
     if (i < 0) continue;
@@ -124,29 +125,30 @@ void BufferLayoutHandler::GetGridLayoutDisplayIds_Group(std::vector<rect>& rects
     if (!taken[i]) ids.push_back(static_cast<int>(i));
 }
 
-void BufferLayoutHandler::GroupRectsByDistance(std::vector<roi_group>& groups, std::vector<group_info>& infos,
-                                               const std::vector<rect>& rects, const std::vector<int>& ids,
-                                               const std::vector<int>& speaking,
-                                               const std::vector<roi_group>& previous, int pinned_count) const {
+void GridMode::GroupRectsByDistance(std::vector<roi_group>& groups, std::vector<group_info>& infos,
+                                    const std::vector<rect>& rects, const std::vector<int>& ids,
+                                    const std::vector<int>& speaking, const std::vector<roi_group>& previous,
+                                    int pinned_count) const {
   groups.clear();
   infos.clear();
   const size_t n = rects.size();
   FrameList<int> order(n, 0);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-  InPlaceStableSort(order.begin(), order.end(), [&](int a, int b) {
-    return rects[static_cast<size_t>(a)].x < rects[static_cast<size_t>(b)].x;
-  });
+  InPlaceStableSort(order.begin(), order.end(),
+                    [&](int a, int b) { return rects[static_cast<size_t>(a)].x < rects[static_cast<size_t>(b)].x; });
   const size_t pinned = static_cast<size_t>(std::clamp(pinned_count, 0, static_cast<int>(ids.size())));
-  auto is_pinned = [&](int i) { return std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(pinned), i) !=
-                                       ids.begin() + static_cast<std::ptrdiff_t>(pinned); };
-  const int thr1 = config_.group_threshold_first;
-  const int thr2 = config_.group_threshold_second;
+  auto is_pinned = [&](int i) {
+    return std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(pinned), i) !=
+           ids.begin() + static_cast<std::ptrdiff_t>(pinned);
+  };
+  const int thr1 = frame_.config.group_threshold_first;
+  const int thr2 = frame_.config.group_threshold_second;
 
   FrameList<int> prev_of(n, -1);
   int last_group = -1, first_group = -1, first_item = -1, last_item = -1;
   auto new_group = [&](const rect& r, bool is_speaking) {
     roi_group g;
-    AddToGroup(g, r);
+    frame_.geometry.AddToGroup(g, r);
     groups.push_back(std::move(g));
     infos.push_back({static_cast<int>(groups.size()) - 1, is_speaking});
     return static_cast<int>(infos.size()) - 1;
@@ -164,12 +166,11 @@ void BufferLayoutHandler::GroupRectsByDistance(std::vector<roi_group>& groups, s
     bool joined = false;
     // The first rect of the chain has nothing to join, so no threshold is read for it.
     if (last_group >= 0 && last_item >= 0) {
-      const int threshold =
-          prev_of[static_cast<size_t>(i)] == prev_of[static_cast<size_t>(last_item)] ? thr2 : thr1;
+      const int threshold = prev_of[static_cast<size_t>(i)] == prev_of[static_cast<size_t>(last_item)] ? thr2 : thr1;
       group_info& info = infos[static_cast<size_t>(last_group)];
       roi_group& g = groups[static_cast<size_t>(info.group_index)];
-      if (RectDistance1D(g.bbox, r) < threshold) {
-        AddToGroup(g, r);
+      if (frame_.geometry.RectDistance1D(g.bbox, r) < threshold) {
+        frame_.geometry.AddToGroup(g, r);
         info.highlighted = info.highlighted || is_speaking;
         joined = true;
       }
@@ -182,15 +183,16 @@ void BufferLayoutHandler::GroupRectsByDistance(std::vector<roi_group>& groups, s
     last_item = i;
   }
 
-  if (is_360_ && first_group != last_group && last_group >= 0 && last_item >= 0 && first_group >= 0) {
+  if (frame_.geometry.is_360 && first_group != last_group && last_group >= 0 && last_item >= 0 && first_group >= 0) {
     const int last_index = infos[static_cast<size_t>(last_group)].group_index;
     const int first_index = infos[static_cast<size_t>(first_group)].group_index;
-    const int d = RectDistance1D(groups[static_cast<size_t>(last_index)].bbox,
-                                 groups[static_cast<size_t>(first_index)].bbox);
+    const int d = frame_.geometry.RectDistance1D(groups[static_cast<size_t>(last_index)].bbox,
+                                                 groups[static_cast<size_t>(first_index)].bbox);
     const int threshold =
         prev_of[static_cast<size_t>(first_item)] == prev_of[static_cast<size_t>(last_item)] ? thr2 : thr1;
     if (d < threshold) {
-      groups[static_cast<size_t>(first_index)].merge(groups[static_cast<size_t>(last_index)], src_w_, true);
+      groups[static_cast<size_t>(first_index)].merge(groups[static_cast<size_t>(last_index)], frame_.geometry.src_w,
+                                                     true);
       infos[static_cast<size_t>(first_group)].highlighted =
           infos[static_cast<size_t>(first_group)].highlighted || infos[static_cast<size_t>(last_group)].highlighted;
       groups.erase(groups.begin() + last_index);
@@ -213,24 +215,23 @@ void BufferLayoutHandler::GroupRectsByDistance(std::vector<roi_group>& groups, s
   }
 }
 
-void BufferLayoutHandler::SortGridLayoutGroups(std::vector<group_info>& infos, const std::vector<roi_group>& groups,
-                                               int count, int pinned_count) const {
-  KeepPreviousCells(infos, groups, count, pinned_count, prev_grid_groups_, *this);
+void GridMode::SortGridLayoutGroups(std::vector<group_info>& infos, const std::vector<roi_group>& groups, int count,
+                                    int pinned_count) const {
+  KeepPreviousCells(infos, groups, count, pinned_count, prev_grid_groups_, frame_.geometry);
 }
 
-void BufferLayoutHandler::SortGridLayoutGroups(std::vector<preview_group_info>& infos,
-                                               const std::vector<roi_group>& groups, int count,
-                                               int pinned_count) const {
-  KeepPreviousCells(infos, groups, count, pinned_count, prev_grid_groups_, *this);
+void GridMode::SortGridLayoutGroups(std::vector<preview_group_info>& infos, const std::vector<roi_group>& groups,
+                                    int count, int pinned_count) const {
+  KeepPreviousCells(infos, groups, count, pinned_count, prev_grid_groups_, frame_.geometry);
 }
 
-bool BufferLayoutHandler::GroupedGridCandidates(int& pinned_count) {
+bool GridMode::GroupedGridCandidates(int& pinned_count) {
   // A rect too small to join a group would get an empty box and no picture; it gets no cell.
   grid_rects_.clear();
-  for (const rect& r : all_rects_)
+  for (const rect& r : frame_.all_rects)
     if (roi_group::IsValid(r)) grid_rects_.push_back(r);
   GetGridLayoutDisplayIds_Group(grid_rects_, grid_ids_, grid_speaking_, pinned_count);
-  if (pinned_count > config_.grid_maximum) {
+  if (pinned_count > frame_.config.grid_maximum) {
     KETREL_LOG(INFO) << "Skip layout since the number of pinned rects exceeds the max number of grids.\n";
     return false;
   }
@@ -239,13 +240,13 @@ bool BufferLayoutHandler::GroupedGridCandidates(int& pinned_count) {
   return true;
 }
 
-void BufferLayoutHandler::GridModeLayout_GroupByDistance() {
+void GridMode::GridModeLayout_GroupByDistance() {
+  const RenderConfig& config = frame_.config;
   int pinned_count = 0;
   if (!GroupedGridCandidates(pinned_count)) return;
-  GroupRectsByDistance(grid_groups_, grid_infos_, grid_rects_, grid_ids_, grid_speaking_, grid_previous_,
-                       pinned_count);
+  GroupRectsByDistance(grid_groups_, grid_infos_, grid_rects_, grid_ids_, grid_speaking_, grid_previous_, pinned_count);
 
-  const int grid_max = config_.grid_maximum;
+  const int grid_max = config.grid_maximum;
   const int k = std::max(0, std::min(static_cast<int>(grid_infos_.size()) - pinned_count, grid_max - pinned_count));
   SortGridLayoutGroups(grid_infos_, grid_groups_, k, pinned_count);
 
@@ -256,21 +257,21 @@ void BufferLayoutHandler::GridModeLayout_GroupByDistance() {
 
   grid_contents_.clear();
   // Only moves read the contents; without them the destinations are the cells themselves.
-  for (int i = 0; i < laid_out && config_.grid_animation; ++i) {
+  for (int i = 0; i < laid_out && config.grid_animation; ++i) {
     const roi_group& g = grid_groups_[static_cast<size_t>(grid_infos_[static_cast<size_t>(i)].group_index)];
     grid_contents_.emplace_back(g.ids, GetLargeRectIdOfGroup(g));
   }
   GetGridModeDestinationRect(grid_cells_, grid_contents_, grid_destinations_);
 
-  const int tol_min = config_.stable_tolerance_min;
-  const int tol_max = config_.stable_tolerance_max;
+  const int tol_min = config.stable_tolerance_min;
+  const int tol_max = config.stable_tolerance_max;
   grid_group_records_.clear();
   for (int i = 0; i < laid_out && static_cast<size_t>(i) < grid_destinations_.size(); ++i) {
     const group_info& info = grid_infos_[static_cast<size_t>(i)];
     roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
 
     int tolerance = tol_min;
-    if (config_.stable_roi && static_cast<size_t>(i) < prev_grid_groups_.size()) {
+    if (config.stable_roi && static_cast<size_t>(i) < prev_grid_groups_.size()) {
       rect reference = g.bbox;
       int tol = tol_max;
       for (const auto& [previous, previous_tolerance] : prev_grid_groups_)
@@ -279,7 +280,7 @@ void BufferLayoutHandler::GridModeLayout_GroupByDistance() {
           tol = previous_tolerance;
           break;
         }
-      HoldOrGlide(g.bbox, reference, tol);
+      frame_.HoldOrGlide(g.bbox, reference, tol);
       tolerance = tol;
     }
     grid_group_records_.emplace_back(g, tolerance);
@@ -287,17 +288,59 @@ void BufferLayoutHandler::GridModeLayout_GroupByDistance() {
     uint32_t icons = i < pinned_count ? kIconPin : 0u;
     const rect& box = g.bbox;
     const rect& dst = grid_destinations_[static_cast<size_t>(i)];
-    const float scale = std::min({EnlargeLimit(), dst.width / box.width, dst.height / box.height});
+    const float scale = std::min({frame_.EnlargeLimit(), dst.width / box.width, dst.height / box.height});
     int tag_id = -1;
     Ketrel_IconType tag_type = kIconTypeNormal;
-    if (config_.name_tag && GetNameTagIdAndTypeOfGroup(g, tag_id, tag_type) && tag_id != -1) {
+    if (config.name_tag && frame_.grouping.GetNameTagIdAndTypeOfGroup(g, tag_id, tag_type) && tag_id != -1) {
       icons |= 1u << tag_type;
-      LayoutRect(box, dst, kFitFill | kFitCenter, info.highlighted, scale, icons, tag_id, -1);
+      frame_.fit.LayoutRect(box, dst, kFitFill | kFitCenter, info.highlighted, scale, icons, tag_id, -1);
     } else {
-      LayoutRect(box, dst, kFitFill | kFitCenter, info.highlighted, scale, icons, -1, -1);
+      frame_.fit.LayoutRect(box, dst, kFitFill | kFitCenter, info.highlighted, scale, icons, -1, -1);
     }
   }
   for (size_t j = grid_group_records_.size(); j < static_cast<size_t>(c) && j < grid_destinations_.size(); ++j)
-    LayoutRectUserDefault(grid_destinations_[j]);
+    LayoutRectUserDefault(frame_, grid_destinations_[j]);
+  prev_grid_groups_.swap(grid_group_records_);
+}
+
+void GridMode::GridModeLayout_GroupByPreview() {
+  const RenderConfig& config = frame_.config;
+  int pinned_count = 0;
+  if (!GroupedGridCandidates(pinned_count)) return;
+  const rect area{0.0f, 0.0f, static_cast<float>(frame_.geometry.out_w), static_cast<float>(frame_.geometry.out_h), -1};
+  frame_.preview_grouping.GroupRectsByPreview(grid_groups_, grid_preview_infos_, grid_rects_, grid_ids_, grid_speaking_,
+                                              pinned_count, area, kFitFill | kFitCenter);
+
+  const int grid_max = config.grid_maximum;
+  const int groups_shown = std::min(static_cast<int>(grid_preview_infos_.size()), grid_max);
+  SortGridLayoutGroups(grid_preview_infos_, grid_groups_, groups_shown - pinned_count, pinned_count);
+  const int c = std::max(1, groups_shown);
+  // The same-size geometry stops at eight cells; nine groups take the nine-cell one.
+  BuildGridCells(c, c == 9);
+  const int laid_out =
+      std::min({groups_shown, c, static_cast<int>(grid_preview_infos_.size()), static_cast<int>(grid_cells_.size())});
+
+  const int tol_min = config.stable_tolerance_min;
+  grid_group_records_.clear();
+  for (int i = 0; i < laid_out; ++i) {
+    const preview_group_info& info = grid_preview_infos_[static_cast<size_t>(i)];
+    roi_group& g = grid_groups_[static_cast<size_t>(info.group_index)];
+    int tolerance = tol_min;
+    if (config.stable_roi && static_cast<size_t>(i) < prev_grid_groups_.size()) {
+      auto& [previous, previous_tolerance] = prev_grid_groups_[static_cast<size_t>(i)];
+      if (frame_.geometry.RectIntersected2D(previous.bbox, g.bbox)) {
+        frame_.HoldOrGlide(g.bbox, previous.bbox, previous_tolerance);
+        tolerance = previous_tolerance;
+      }
+    }
+    grid_group_records_.emplace_back(g, tolerance);
+    const rect& box = g.bbox;
+    const rect& cell = grid_cells_[static_cast<size_t>(i)];
+    const float scale = std::min({frame_.EnlargeLimit(), cell.width / box.width, cell.height / box.height});
+    frame_.fit.LayoutRect(box, cell, kFitFill | kFitCenter, info.highlighted, scale, i < pinned_count ? kIconPin : 0u,
+                          -1, -1);
+  }
+  for (size_t j = grid_group_records_.size(); j < grid_cells_.size(); ++j)
+    LayoutRectUserDefault(frame_, grid_cells_[j]);
   prev_grid_groups_.swap(grid_group_records_);
 }

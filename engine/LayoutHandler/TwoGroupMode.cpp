@@ -2,11 +2,13 @@
 // cell as wide as its group's share of the panorama. Boxes are held against small movements and
 // every pair glides from where it was last frame, so cells change width smoothly.
 
+#include "LayoutHandler/TwoGroupMode.h"
+
 #include <algorithm>
 
-#include "LayoutHandler/BufferLayoutHandler.h"
-#include "SaturatingCast.h"
 #include "LayoutHandler/LayoutGeometry.h"
+#include "LayoutHandler/SharedLayouts.h"
+#include "SaturatingCast.h"
 
 namespace {
 
@@ -22,13 +24,13 @@ float EvenWidth(float share, int total) {
 
 }  // namespace
 
-void BufferLayoutHandler::ResetTwoGroupModeHistory() {
+void TwoGroupMode::Reset(LayoutReset, const LayoutSettings&) {
   prev_two_groups_.clear();
   prev_two_group_pairs_.clear();
 }
 
-void BufferLayoutHandler::GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups,
-                                           float total) {
+void TwoGroupMode::GetOccupyFactors(std::vector<float>& factors, const std::vector<roi_group>& groups,
+                                          float total) {
   factors.clear();
   if (groups.empty()) return;
   float sum = 0.0f;
@@ -40,26 +42,27 @@ void BufferLayoutHandler::GetOccupyFactors(std::vector<float>& factors, const st
   for (float& f : factors) f /= sum;
 }
 
-void BufferLayoutHandler::TwoGroupModeLayout() {
-  UpdateSpeakers(true, all_rects_);
-  LayoutSourceRange(0);
-  const float banner_h = config_.banner_band.height * output_scale_;
-  const float gap = static_cast<float>(cell_gap_);
-  const rect area{0.0f, banner_h + gap, static_cast<float>(out_w_), static_cast<float>(out_h_) - banner_h - gap, -1};
-  if (all_rects_.empty()) {
-    LayoutRectUserDefault(area);
+void TwoGroupMode::TwoGroupModeLayout() {
+  const PanoramaGeometry& g = frame_.geometry;
+  const RenderConfig& config = frame_.config;
+  frame_.speakers.UpdateSpeakers(true, frame_.all_rects);
+  LayoutSourceRange(frame_, 0);
+  const rect area = AreaBelowBanner(frame_);
+  const float gap = static_cast<float>(g.cell_gap);
+  if (frame_.all_rects.empty()) {
+    LayoutRectUserDefault(frame_, area);
     return;
   }
 
-  const float w = config_.update_weight;
+  const float w = config.update_weight;
   two_group_previous_.clear();
   for (const auto& [group, tolerance] : prev_two_groups_) two_group_previous_.push_back(group);
   two_groups_.clear();
-  GroupRects_TwoThreshold(two_groups_, all_rects_, two_group_previous_);
-  GreedyMergeIntoTwoGroup(two_groups_);
+  frame_.grouping.GroupRects_TwoThreshold(two_groups_, frame_.all_rects, two_group_previous_);
+  frame_.grouping.GreedyMergeIntoTwoGroup(two_groups_);
 
-  if (config_.stable_roi) {
-    const int tol_min = config_.stable_tolerance_min;
+  if (config.stable_roi) {
+    const int tol_min = config.stable_tolerance_min;
     const size_t n = std::min(prev_two_groups_.size(), two_groups_.size());
     std::vector<std::pair<roi_group, int>>& records = two_group_records_;
     records.clear();
@@ -69,7 +72,7 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
       if (i < n) {
         const auto& [previous, previous_tolerance] = prev_two_groups_[i];
         tolerance = previous_tolerance;
-        HoldOrGlide(group.bbox, previous.bbox, tolerance);
+        frame_.HoldOrGlide(group.bbox, previous.bbox, tolerance);
       }
       records.emplace_back(group, tolerance);
     }
@@ -78,22 +81,22 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
     prev_two_groups_.clear();
   }
 
-  GetOccupyFactors(two_group_factors_, two_groups_, static_cast<float>(out_w_));
-  std::vector<roi_pair>& pairs = main_set_.rois;
+  GetOccupyFactors(two_group_factors_, two_groups_, static_cast<float>(g.out_w));
+  std::vector<roi_pair>& pairs = frame_.main_set.rois;
   pairs.clear();
   float x = 0.0f;
   for (size_t i = 0; i < two_groups_.size(); ++i) {
     const roi_group& group = two_groups_[i];
     const rect& box = group.bbox;
-    const float width = EvenWidth(two_group_factors_[i], out_w_);
+    const float width = EvenWidth(two_group_factors_[i], g.out_w);
     bool speaking = false;
-    if (config_.beamforming)
+    if (config.beamforming)
       for (const rect& m : group.rects)
-        if (IsHighlightedSpeaker(m.id)) speaking = true;
+        if (frame_.speakers.IsHighlightedSpeaker(m.id)) speaking = true;
     roi_pair pair;
     pair.src_rect = box;
     pair.dst_rect = rect{x, area.y, width, area.height, -1};
-    pair.scale = std::min({EnlargeLimit(), width / box.width, area.height / box.height});
+    pair.scale = std::min({frame_.EnlargeLimit(), width / box.width, area.height / box.height});
     pair.edge_flags = speaking ? kEdgeAll : 0;
     pair.tag_id = box.id;
     pair.type = -1;
@@ -105,7 +108,7 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
   for (size_t i = 0; i < smoothed; ++i) {
     roi_pair& p = pairs[i];
     const roi_pair& q = prev_two_group_pairs_[i];
-    p.src_rect = BlendTowards(p.src_rect, q.src_rect);
+    p.src_rect = frame_.BlendTowards(p.src_rect, q.src_rect);
     const rect dst = WeightedRect(p.dst_rect, q.dst_rect, w);
     p.dst_rect = rect{dst.x, dst.y, dst.width, dst.height, p.dst_rect.id};
     // Packed behind the previous cell as it is after its own smoothing.
@@ -115,5 +118,5 @@ void BufferLayoutHandler::TwoGroupModeLayout() {
   prev_two_group_pairs_ = pairs;
 
   // Straight to the fit chain: these pairs do not pass LayoutRect, so mirroring does not apply.
-  PushToLayoutBuffer(main_set_, kFitFill | kFitReduceHeight, kOutputDisplayView);
+  frame_.fit.PushToLayoutBuffer(frame_.main_set, kFitFill | kFitReduceHeight, kOutputDisplayView);
 }
