@@ -323,81 +323,51 @@ void NV12Scaler::resize_vertical_uv_to_aligned_buffer(int dst_row, uint8_t* dst,
 
 // The horizontal pass runs only on the source rows that some destination row reads; the upper
 // row index never decreases, so each needed row is produced once, just before its first use.
-template <bool kAligned>
-bool NV12Scaler::RunY(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst, int dst_width,
-                      int dst_height, int dst_pitch) {
-  if (!Fits(Plane::kY, src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch)) return false;
+// The UV plane has half the rows, and its vertical pass writes whole U,V pairs.
+template <NV12Scaler::Plane kPlane, bool kAligned>
+bool NV12Scaler::Run(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst, int dst_width,
+                     int dst_height, int dst_pitch) {
+  constexpr bool kUv = kPlane == Plane::kUV;
+  if (!Fits(kPlane, src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch)) return false;
   if (kAligned && (!Aligned16(dst) || dst_pitch % 16 != 0)) return false;
-  build_resize_table_y(src_width, src_height, dst_width, dst_height);
-  int next_row = 0;
-  for (int i = 0; i < dst_height; ++i) {
-    const int last_needed = y_index_[i] + 1;
-    for (int r = std::max(next_row, y_index_[i]); r <= last_needed; ++r) {
-      const uint8_t* row = src + static_cast<size_t>(r) * src_pitch;
-      if (kAligned) {
-        resize_horizontal_y_to_aligned_buffer(row, r, dst_width);
-      } else {
-        resize_horizontal_y(row, r, dst_width);
-      }
-    }
-    next_row = std::max(next_row, last_needed + 1);
-    uint8_t* out = dst + static_cast<size_t>(i) * dst_pitch;
-    if (kAligned) {
-      resize_vertical_y_to_aligned_buffer(i, out, dst_width);
-    } else {
-      resize_vertical_y(i, out, dst_width);
-    }
+  if (kUv && (dst_width < 2 || dst_height < 2)) return true;
+  if (kUv) {
+    build_resize_table_uv(src_width, src_height, dst_width, dst_height);
+  } else {
+    build_resize_table_y(src_width, src_height, dst_width, dst_height);
   }
-  return true;
-}
-
-template <bool kAligned>
-bool NV12Scaler::RunUV(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst,
-                       int dst_width, int dst_height, int dst_pitch) {
-  if (!Fits(Plane::kUV, src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch)) return false;
-  if (kAligned && (!Aligned16(dst) || dst_pitch % 16 != 0)) return false;
-  if (dst_width < 2 || dst_height < 2) return true;
-  build_resize_table_uv(src_width, src_height, dst_width, dst_height);
+  const int rows = kUv ? dst_height / 2 : dst_height;
+  const int vertical_width = kUv ? dst_width / 2 * 2 : dst_width;
   int next_row = 0;
-  for (int i = 0; i < dst_height / 2; ++i) {
+  for (int i = 0; i < rows; ++i) {
     const int last_needed = y_index_[i] + 1;
     for (int r = std::max(next_row, y_index_[i]); r <= last_needed; ++r) {
-      const uint8_t* row = src + static_cast<size_t>(r) * src_pitch;
-      if (kAligned) {
-        resize_horizontal_uv_to_aligned_buffer(row, r, dst_width);
-      } else {
-        resize_horizontal_uv(row, r, dst_width);
-      }
+      HorizontalRow<kAligned>(kUv, src + static_cast<size_t>(r) * src_pitch, r, dst_width);
     }
     next_row = std::max(next_row, last_needed + 1);
-    uint8_t* out = dst + static_cast<size_t>(i) * dst_pitch;
-    if (kAligned) {
-      resize_vertical_uv_to_aligned_buffer(i, out, dst_width);
-    } else {
-      resize_vertical_uv(i, out, dst_width);
-    }
+    VerticalRow<kAligned>(i, dst + static_cast<size_t>(i) * dst_pitch, vertical_width);
   }
   return true;
 }
 
 bool NV12Scaler::bilinear_y(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst,
                             int dst_width, int dst_height, int dst_pitch) {
-  return RunY<false>(src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch);
+  return Run<Plane::kY, false>(src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch);
 }
 
 bool NV12Scaler::bilinear_uv(const uint8_t* src_uv, int src_width, int src_height, int src_pitch, uint8_t* dst_uv,
                              int dst_width, int dst_height, int dst_pitch) {
-  return RunUV<false>(src_uv, src_width, src_height, src_pitch, dst_uv, dst_width, dst_height, dst_pitch);
+  return Run<Plane::kUV, false>(src_uv, src_width, src_height, src_pitch, dst_uv, dst_width, dst_height, dst_pitch);
 }
 
 bool NV12Scaler::bilinear_y_to_aligned_buffer(const uint8_t* src, int src_width, int src_height, int src_pitch,
                                               uint8_t* dst, int dst_width, int dst_height, int dst_pitch) {
-  return RunY<true>(src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch);
+  return Run<Plane::kY, true>(src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch);
 }
 
 bool NV12Scaler::bilinear_uv_to_aligned_buffer(const uint8_t* src_uv, int src_width, int src_height, int src_pitch,
                                                uint8_t* dst_uv, int dst_width, int dst_height, int dst_pitch) {
-  return RunUV<true>(src_uv, src_width, src_height, src_pitch, dst_uv, dst_width, dst_height, dst_pitch);
+  return Run<Plane::kUV, true>(src_uv, src_width, src_height, src_pitch, dst_uv, dst_width, dst_height, dst_pitch);
 }
 
 bool NV12Scaler::StreamFits(Plane plane, int src_width, int src_height, int src_pitch, int dst_width,

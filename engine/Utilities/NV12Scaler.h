@@ -87,12 +87,9 @@ class NV12Scaler {
   enum class Plane { kY, kUV };
   bool Fits(Plane plane, const uint8_t* src, int src_width, int src_height, int src_pitch, const uint8_t* dst,
             int dst_width, int dst_height, int dst_pitch) const;
-  template <bool kAligned>
-  bool RunY(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst, int dst_width,
-            int dst_height, int dst_pitch);
-  template <bool kAligned>
-  bool RunUV(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst, int dst_width,
-             int dst_height, int dst_pitch);
+  template <Plane kPlane, bool kAligned>
+  bool Run(const uint8_t* src, int src_width, int src_height, int src_pitch, uint8_t* dst, int dst_width,
+           int dst_height, int dst_pitch);
 
   // Groups of four intermediate outputs that read one 16-byte window of the source row: the
   // window's start and the byte shuffle that spreads its samples into weight pairs.
