@@ -11,7 +11,7 @@
 
 using facetest::Crop;
 using facetest::Sql;
-using facetest::TempFolder;
+using facetest::StoreFolder;
 using facetest::WithCosineToAxis0;
 
 namespace {
@@ -40,7 +40,7 @@ class InsertionTest : public ::testing::Test {
   }
   bool HasImage(int face) { return folder_.exists("face_" + std::to_string(face) + ".png"); }
 
-  TempFolder folder_;
+  StoreFolder folder_;
   CapturingLogSink sink_;
   std::unique_ptr<FaceRecognitionDatabase> store_;
   int next_axis_ = 1;

@@ -8,7 +8,7 @@
 using facetest::Nv12;
 using facetest::QueryWithCosines;
 using facetest::RecordingCallback;
-using facetest::TempFolder;
+using facetest::StoreFolder;
 using facetest::WithCosineToAxis0;
 
 namespace {
@@ -78,7 +78,7 @@ class MatchingTest : public ::testing::TestWithParam<MatchCase> {
     return total;
   }
 
-  TempFolder folder_;
+  StoreFolder folder_;
   RecordingCallback callback_;
   FaceRecognizer recognizer_;
   std::vector<int> persons_;

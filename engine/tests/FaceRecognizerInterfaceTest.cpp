@@ -11,7 +11,7 @@
 using facetest::Nv12;
 using facetest::RecordingCallback;
 using facetest::Sql;
-using facetest::TempFolder;
+using facetest::StoreFolder;
 using facetest::WithCosineToAxis0;
 
 namespace {
@@ -96,7 +96,7 @@ class InterfaceTest : public ::testing::Test {
     return {e.a, e.b};
   }
 
-  TempFolder folder_;
+  StoreFolder folder_;
   RecordingCallback callback_;
   std::vector<uint8_t> crop_ = Nv12(80, 80);
   Recognizer r_;

@@ -14,7 +14,7 @@
 
 using facetest::Nv12;
 using facetest::RecordingCallback;
-using facetest::TempFolder;
+using facetest::StoreFolder;
 using facetest::WithCosineToAxis0;
 using Event = RecordingCallback::Event;
 
@@ -69,7 +69,7 @@ class WorkerTest : public ::testing::Test {
     return static_cast<int>(faces.size());
   }
 
-  TempFolder folder_;
+  StoreFolder folder_;
   CapturingLogSink sink_;
   RecordingCallback callback_;
   FaceRecognizer recognizer_;
@@ -273,7 +273,7 @@ TEST_F(WorkerTest, LifecycleKeepsQueuedJobsForTheNextRun) {
   EXPECT_NE(callback_.Events()[0].b, -1);
 
   // Running again without a stop restarts on the new folder with one worker.
-  TempFolder second;
+  StoreFolder second;
   ASSERT_TRUE(recognizer_.Run(second.prefix()));
   Drain();
   std::vector<PersonInfo> persons;

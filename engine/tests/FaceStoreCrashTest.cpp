@@ -76,7 +76,7 @@ void KillWriterMidStream(const std::string& folder, int ticks, int spin) {
 }
 
 TEST(StoreCrash, KilledWriterLeavesAnIntactFile) {
-  facetest::TempFolder folder;
+  facetest::StoreFolder folder;
   const std::string db = folder.file("fr.db");
   int hot_journals = 0;
   for (int round = 0; round < 16; ++round) {

@@ -17,7 +17,7 @@
 
 using facetest::Crop;
 using facetest::Sql;
-using facetest::TempFolder;
+using facetest::StoreFolder;
 using facetest::WithCosineToAxis0;
 
 namespace {
@@ -78,7 +78,7 @@ class RefusalTest : public ::testing::Test {
   }
   std::string DbPath() const { return folder_.file("fr.db"); }
 
-  TempFolder folder_;
+  StoreFolder folder_;
   CapturingLogSink sink_;
   std::unique_ptr<FaceRecognitionDatabase> store_;
 };

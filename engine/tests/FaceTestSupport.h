@@ -18,31 +18,24 @@
 #include <vector>
 
 #include "IKETREL_FACE_RECOGNIZER.h"
+#include "TempFolder.h"
 
 namespace facetest {
 
 constexpr int kDims = 128;
 
-// A fresh folder under the system's temporary directory, removed with everything in it.
-class TempFolder {
+// A fresh temporary folder, named the way the face store takes its folder.
+class StoreFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvalle-face-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
   // With the trailing '/' the store expects.
-  std::string prefix() const { return path_ + "/"; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  std::string prefix() const { return path() + "/"; }
+  std::string file(const std::string& name) const { return path() + "/" + name; }
   bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
  private:
-  std::string path_;
+  std::string path() const { return folder_.path().string(); }
+
+  ::TempFolder folder_;
 };
 
 // Unit vector along axis `axis`.

@@ -38,7 +38,7 @@ struct FinderRig {
   }
   std::vector<std::string> Messages() const { return LoggedMessages(*sink); }
 
-  TestFolder folder;
+  TempFolder folder;
   FixedPathResolver paths{{}, {}, {}};
   std::shared_ptr<CapturedSystemLog> sink = std::make_shared<CapturedSystemLog>();
   LogManager log{sink};

@@ -56,7 +56,7 @@ class UpdaterFirmwarePackage : public ::testing::Test {
   }
 
   std::string data = UPDATER_TEST_DATA;
-  TestFolder folder;
+  TempFolder folder;
   std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
   std::shared_ptr<SimulatedUsbConnector> connector = std::make_shared<SimulatedUsbConnector>();
   std::shared_ptr<USBManager> usb;
@@ -113,7 +113,7 @@ TEST_F(UpdaterFirmwarePackage, AFailedCheckIsAFailure) {
 
 TEST_F(UpdaterFirmwarePackage, DownloadUnpacksIntoTheCacheAndFindsTheFirmware) {
   WriteZip(folder.path() / "pkg.zip", {{"v2/fw_file/update.img", "IMG"}});
-  const std::string zip = ReadText(folder.path() / "pkg.zip");
+  const std::string zip = TempFolder::Read(folder.path() / "pkg.zip");
   LocalHttpServer server(true, data, [&](const auto&) { return LocalHttpServer::Answer(200, zip, "application/zip"); });
   folder.Write("cache/update/stale.txt", "old");
   auto package = Package("");
@@ -138,7 +138,7 @@ TEST_F(UpdaterFirmwarePackage, DownloadFailuresNameTheirStep) {
       {"status 404", LocalHttpServer::Answer(404, "missing", "text/html"), "[Updater] download response srror"},
       {"error page with status 200", LocalHttpServer::Answer(200, "<html>sorry</html>", "text/html"),
        "[Updater] download something went wrong"},
-      {"no fw_file folder", LocalHttpServer::Answer(200, ReadText(folder.path() / "nofw.zip")),
+      {"no fw_file folder", LocalHttpServer::Answer(200, TempFolder::Read(folder.path() / "nofw.zip")),
        "[Updater] download folderPath error"},
   };
   for (const Case& c : cases) {

@@ -76,7 +76,7 @@ struct FlowRig : QtApplicationFirst {
     if (kind == Package::withAudio) entries.push_back({"v2/fw_file/update.swu", "AUDIO FIRMWARE"});
     if (kind == Package::audioFolder) entries.push_back({"v2/fw_file/update.swu/", ""});
     WriteZip(folder.path() / "pkg.zip", entries);
-    packageBytes = kind == Package::broken ? "<html>oops</html>" : ReadText(folder.path() / "pkg.zip");
+    packageBytes = kind == Package::broken ? "<html>oops</html>" : TempFolder::Read(folder.path() / "pkg.zip");
     appFile = folder.Write("bundle/qvo_app_update", "APP").string();
     cameraVolume = cameraVolumes->AddVolume("CAMERA", UpdateManager::kMarkerName, "C0FFEE\n");
 
@@ -187,7 +187,7 @@ struct FlowRig : QtApplicationFirst {
   std::vector<std::string> Messages() const { return LoggedMessages(*sink); }
 
   std::string data = UPDATER_TEST_DATA;
-  TestFolder folder;
+  TempFolder folder;
   std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
   std::shared_ptr<ManualMainQueue> background = std::make_shared<ManualMainQueue>();
   ManualScheduler scheduler;

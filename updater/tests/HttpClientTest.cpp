@@ -51,7 +51,7 @@ class UpdaterHttp : public ::testing::Test {
   std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
   ManualScheduler scheduler;
   HttpClient client{main, scheduler, LocalHttpServer::TrustingTestCa(data)};
-  TestFolder folder;
+  TempFolder folder;
 };
 
 }  // namespace
@@ -99,7 +99,7 @@ TEST_F(UpdaterHttp, DownloadsAWholePackageOverVerifiedHttps) {
   const auto result = Download(server.base(true) + "/pkg.zip", file, &progress);
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->ok) << result->error;
-  EXPECT_EQ(ReadText(file), package);
+  EXPECT_EQ(TempFolder::Read(file), package);
   ASSERT_FALSE(progress.empty());
   EXPECT_DOUBLE_EQ(progress.back(), 1.0);
 }

@@ -59,12 +59,12 @@ TEST(UpdaterVersionCheck, AnswerTable) {
 }
 
 TEST(UpdaterPackage, UnpacksAWholePackageAndFindsItsFirmwareFolder) {
-  TestFolder folder;
+  TempFolder folder;
   WriteZip(folder.path() / "update.zip", {{"pkg/", ""}, {"pkg/fw_file/update.img", "IMG"},
                                            {"pkg/fw_file/update.swu", "SWU"}, {"readme.txt", "hi"}});
   const fs::path target = folder.path() / "update";
   ASSERT_EQ(unpackPackage(folder.path() / "update.zip", target), "");
-  EXPECT_EQ(ReadText(target / "pkg/fw_file/update.img"), "IMG");
+  EXPECT_EQ(TempFolder::Read(target / "pkg/fw_file/update.img"), "IMG");
   EXPECT_EQ(findFirmwareFolder(target), (target / "pkg" / "fw_file").string());
 }
 
@@ -80,7 +80,7 @@ TEST(UpdaterPackage, RefusesPackagesThatWouldWriteOutsideTheFolder) {
       {"link", {{"fw_file/link", "/etc/passwd", true}}},
   };
   for (const Case& c : cases) {
-    TestFolder folder;
+    TempFolder folder;
     WriteZip(folder.path() / "update.zip", c.entries);
     const fs::path target = folder.path() / "inner" / "update";
     EXPECT_THAT(unpackPackage(folder.path() / "update.zip", target), ::testing::HasSubstr("refused")) << c.what;
@@ -107,7 +107,7 @@ TEST(UpdaterPackage, RefusesPackagesBeyondTheirBoundsOrTheRoomLeft) {
       {"no room left on the disk", {{"fw_file/update.img", mebibyte}}, 1ull << 20, "room"},
   };
   for (const Case& c : cases) {
-    TestFolder folder;
+    TempFolder folder;
     WriteZip(folder.path() / "update.zip", c.entries);
     EXPECT_LT(fs::file_size(folder.path() / "update.zip"), 100000u) << c.what << ": the archive is small";
     UnpackLimits limits;
@@ -119,7 +119,7 @@ TEST(UpdaterPackage, RefusesPackagesBeyondTheirBoundsOrTheRoomLeft) {
     EXPECT_FALSE(fs::exists(target)) << c.what;
   }
   // Within every bound it unpacks, with the room kept free counted in.
-  TestFolder folder;
+  TempFolder folder;
   WriteZip(folder.path() / "update.zip", {{"fw_file/update.img", mebibyte}});
   UnpackLimits limits;
   limits.freeSpace = [](const fs::path&) { return std::optional<std::uint64_t>(UnpackLimits{}.reserveBytes + (2u << 20)); };
@@ -128,7 +128,7 @@ TEST(UpdaterPackage, RefusesPackagesBeyondTheirBoundsOrTheRoomLeft) {
 }
 
 TEST(UpdaterPackage, AnErrorPageIsNoPackage) {
-  TestFolder folder;
+  TempFolder folder;
   const fs::path page = folder.Write("update.zip", "<html>404 Not Found</html>");
   EXPECT_THAT(unpackPackage(page, folder.path() / "update"), ::testing::HasSubstr("not a readable zip"));
   EXPECT_FALSE(fs::exists(folder.path() / "update"));
@@ -148,7 +148,7 @@ TEST(UpdaterPackage, FirmwareFolderDepths) {
       {"the last in name order wins", {"b/fw_file", "a/fw_file"}, "b/fw_file"},
   };
   for (const Case& c : cases) {
-    TestFolder folder;
+    TempFolder folder;
     for (const auto& f : c.folders) fs::create_directories(folder.path() / f);
     folder.Write("plain-file", "x");
     const std::string expected = c.expected.empty() ? "" : (folder.path() / c.expected).string();

@@ -32,7 +32,7 @@ TEST(UpdaterRealQueues, SearchAndVersionCheckOnTheProgramsThreads) {
     return LocalHttpServer::Answer(200, R"({"data":{"hasNewFwVersion":false}})");
   });
   HttpClient http(main, scheduler);
-  TestFolder folder;
+  TempFolder folder;
   FirmwarePackage package({&http, usb.get(), &config, &log, "Linux 6.1.0", server.base(false) + "/", "", folder.path(), {}});
   auto volumes = std::make_shared<TemporaryVolumes>();
   auto updateManager = UpdateManager::create({volumes, [usb] { return usb->chipId(); }, "", main, background,

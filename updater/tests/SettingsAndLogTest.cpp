@@ -39,7 +39,7 @@ class UpdaterSettings : public ::testing::Test {
     config.loadTarrowSetting();
     return LoggedMessages(*sink);
   }
-  TestFolder folder;
+  TempFolder folder;
   std::shared_ptr<CapturedSystemLog> sink = std::make_shared<CapturedSystemLog>();
   LogManager log{sink};
   FixedPathResolver paths{folder.path() / "xdg", {}, {}};

@@ -15,8 +15,8 @@ TEST(UpdaterFlow, CameraOnlyPackageReachesTheCompleteScreen) {
   EXPECT_THAT(rig.screens.history,
               ElementsAre("connect", "progress 4", "progress 1", "progress 0", "complete: Pano Cam"));
   EXPECT_TRUE(rig.SystemLines().empty()) << rig.SystemLines().front();
-  EXPECT_EQ(ReadText(rig.cameraVolume + "/update.img"), "CAMERA IMAGE");
-  EXPECT_EQ(ReadText(rig.cameraVolume + "/qvo_app_update"), "APP");
+  EXPECT_EQ(TempFolder::Read(rig.cameraVolume + "/update.img"), "CAMERA IMAGE");
+  EXPECT_EQ(TempFolder::Read(rig.cameraVolume + "/qvo_app_update"), "APP");
   EXPECT_THAT(rig.cameraVolumes->Ejected(), ElementsAre(rig.cameraVolume));
   EXPECT_THAT(rig.camera->UpdateModeWrites(), ElementsAre(1, 2));
   EXPECT_THAT(rig.usbSleeps, Contains(10000ms));
@@ -47,7 +47,7 @@ TEST(UpdaterFlow, TheAudioDeviceIsUpdatedFirst) {
   const auto audioStart = std::find(rig.screens.history.begin(), rig.screens.history.end(), "progress 3");
   const auto cameraStart = std::find(rig.screens.history.begin(), rig.screens.history.end(), "progress 1");
   EXPECT_LT(audioStart, cameraStart);
-  EXPECT_EQ(ReadText(rig.cameraVolume + "/update.img"), "CAMERA IMAGE");
+  EXPECT_EQ(TempFolder::Read(rig.cameraVolume + "/update.img"), "CAMERA IMAGE");
 }
 
 TEST(UpdaterFlow, FirstStatusDecidesTheRoad) {
@@ -170,7 +170,7 @@ TEST(UpdaterFlow, ServersCannotHoldTheUpdater) {
   {
     FlowRig rig;  // a small archive with one entry beyond the entry bound
     WriteZip(rig.folder.path() / "bomb.zip", {{"v2/fw_file/update.img", std::string(3 << 20, '\0')}});
-    rig.packageBytes = ReadText(rig.folder.path() / "bomb.zip");
+    rig.packageBytes = TempFolder::Read(rig.folder.path() / "bomb.zip");
     UnpackLimits limits;
     limits.entryBytes = 2 << 20;
     rig.UsePackageLimits(limits);

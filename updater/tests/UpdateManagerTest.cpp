@@ -39,7 +39,7 @@ struct HandOffRig {
   }
   std::vector<std::string> Messages() const { return LoggedMessages(*sink); }
 
-  TestFolder folder;
+  TempFolder folder;
   std::shared_ptr<TemporaryVolumes> volumes = std::make_shared<TemporaryVolumes>();
   std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
   std::shared_ptr<ManualMainQueue> background = std::make_shared<ManualMainQueue>();
@@ -70,8 +70,8 @@ TEST(UpdaterHandOff, CopiesToTheLastMatchingVolumeAndAnswersEightSecondsLater) {
   EXPECT_FALSE(rig.answer);
   rig.scheduler.advance(1ms);
   EXPECT_EQ(rig.answer, true);
-  EXPECT_EQ(ReadText(last + "/update.img"), "NEW IMAGE");
-  EXPECT_EQ(ReadText(last + "/qvo_app_update"), "APP");
+  EXPECT_EQ(TempFolder::Read(last + "/update.img"), "NEW IMAGE");
+  EXPECT_EQ(TempFolder::Read(last + "/qvo_app_update"), "APP");
   EXPECT_FALSE(fs::exists(first + "/update.img"));
   EXPECT_FALSE(fs::exists(rig.package));
   EXPECT_THAT(rig.Messages(), ::testing::Contains("Save file ok"));
@@ -99,7 +99,7 @@ TEST(UpdaterHandOff, FailuresAnswerFalseAtOnce) {
     std::ofstream(volume + "/update.img") << "OLD";
     fs::remove(rig.appFile);
     EXPECT_EQ(rig.Run([&](auto done) { rig.manager->moveFileToCamera(rig.package, done); }), false);
-    EXPECT_EQ(ReadText(volume + "/update.img"), "OLD");
+    EXPECT_EQ(TempFolder::Read(volume + "/update.img"), "OLD");
     EXPECT_TRUE(fs::exists(rig.package));
     EXPECT_TRUE(rig.Messages().back().starts_with("Save file error:"));
   }
