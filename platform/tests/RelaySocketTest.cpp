@@ -11,6 +11,7 @@
 
 #include "OpenDescriptors.h"
 #include "RawRecords.h"
+#include "TempFolder.h"
 #include "ipc/FrameDescriptor.h"
 #include "ipc/PeerCredentials.h"
 #include "ipc/RelayConnection.h"
@@ -21,19 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvalle-ipc-XXXXXX").string();
-    path = ::mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 ino_t Inode(int fd) {
   struct stat st {};
@@ -53,8 +41,8 @@ TEST(RelaySocketPath, UsesTheRuntimeFolderAndOtherwiseSaysWhatToDo) {
 }
 
 TEST(RelaySocketPath, FolderIsCheckedButNeverMadeOrChanged) {
-  TempDir temp;
-  const std::string loose = temp.path + "/loose";
+  TempFolder temp;
+  const std::string loose = temp.path().string() + "/loose";
   ASSERT_EQ(::mkdir(loose.c_str(), 0777), 0);
   ASSERT_EQ(::chmod(loose.c_str(), 0777), 0);
   EXPECT_EQ(CheckSocketFolder(loose, ::geteuid()), "");
@@ -62,22 +50,22 @@ TEST(RelaySocketPath, FolderIsCheckedButNeverMadeOrChanged) {
   ASSERT_EQ(::lstat(loose.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0777u) << "a folder the caller named is left as it is";
 
-  const std::string missing = temp.path + "/missing";
+  const std::string missing = temp.path().string() + "/missing";
   EXPECT_NE(CheckSocketFolder(missing, ::geteuid()), "");
   EXPECT_FALSE(std::filesystem::exists(missing));
 
-  const std::string link = temp.path + "/link";
+  const std::string link = temp.path().string() + "/link";
   ASSERT_EQ(::symlink(loose.c_str(), link.c_str()), 0);
   EXPECT_NE(CheckSocketFolder(link, ::geteuid()), "");
-  const std::string file = temp.path + "/file";
+  const std::string file = temp.path().string() + "/file";
   ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
   EXPECT_NE(CheckSocketFolder(file, ::geteuid()), "");
   EXPECT_NE(CheckSocketFolder(loose, ::geteuid() + 1).find("another user"), std::string::npos);
 }
 
 TEST(RelaySocket, ListeningRefusesALiveRelayAndReplacesAStaleSocket) {
-  TempDir temp;
-  const std::string path = temp.path + "/relay.sock";
+  TempFolder temp;
+  const std::string path = temp.path().string() + "/relay.sock";
   auto first = ListenOnRelayPath(path);
   ASSERT_TRUE(first.fd) << first.error;
   struct stat st {};
@@ -92,11 +80,11 @@ TEST(RelaySocket, ListeningRefusesALiveRelayAndReplacesAStaleSocket) {
   auto again = ListenOnRelayPath(path);
   EXPECT_TRUE(again.fd) << again.error;
 
-  const std::string plain = temp.path + "/plain";
+  const std::string plain = temp.path().string() + "/plain";
   ::close(::open(plain.c_str(), O_CREAT | O_WRONLY, 0600));
   EXPECT_FALSE(ListenOnRelayPath(plain).fd);
   EXPECT_TRUE(std::filesystem::exists(plain)) << "a file that is not a socket is left alone";
-  EXPECT_FALSE(ListenOnRelayPath(temp.path + "/" + std::string(200, 'x')).fd);
+  EXPECT_FALSE(ListenOnRelayPath(temp.path().string() + "/" + std::string(200, 'x')).fd);
 }
 
 TEST(RelaySocket, HandedOverSocketIsTakenOnlyWhenItIsForThisProcess) {
@@ -106,8 +94,8 @@ TEST(RelaySocket, HandedOverSocketIsTakenOnlyWhenItIsForThisProcess) {
   EXPECT_FALSE(TakeActivatedSocket(pid.c_str(), "0").fd);
   EXPECT_FALSE(TakeActivatedSocket(pid.c_str(), "x").fd);
 
-  TempDir temp;
-  auto listening = ListenOnRelayPath(temp.path + "/relay.sock");
+  TempFolder temp;
+  auto listening = ListenOnRelayPath(temp.path().string() + "/relay.sock");
   ASSERT_TRUE(listening.fd);
   const int saved = ::fcntl(3, F_DUPFD_CLOEXEC, 10);  // whatever descriptor 3 is, keep it
   ASSERT_EQ(::dup2(listening.fd.get(), 3), 3);
@@ -243,8 +231,8 @@ TEST(FrameDescriptor, DescribesNothingBeyondTheLargestOutputOrTheAlignedRow) {
 // An endpoint is one end of a socket pair. Anything else could keep the relay's own
 // descriptors alive (a peer's own connection) or reach some other listener.
 TEST(RelayEndpoint, OnlyAConnectedUnnamedSeqpacketPairEndServes) {
-  TempDir temp;
-  const std::string path = temp.path + "/relay.sock";
+  TempFolder temp;
+  const std::string path = temp.path().string() + "/relay.sock";
   auto listening = ListenOnRelayPath(path);
   ASSERT_TRUE(listening.fd) << listening.error;
   auto client = ConnectToRelay(path);
@@ -282,9 +270,9 @@ TEST(RelayEndpoint, OnlyAConnectedUnnamedSeqpacketPairEndServes) {
 }
 
 TEST(RelayConnection, RefusesAPathWithoutRelay) {
-  TempDir temp;
+  TempFolder temp;
   std::string error;
-  EXPECT_FALSE(RelayConnection::Open(temp.path + "/none", error));
+  EXPECT_FALSE(RelayConnection::Open(temp.path().string() + "/none", error));
   EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
 }
 
