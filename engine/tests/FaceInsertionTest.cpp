@@ -10,6 +10,7 @@
 #include "LogHelper/LogMessage.h"
 
 using facetest::Crop;
+using facetest::FaceIdsOf;
 using facetest::Sql;
 using facetest::StoreFolder;
 using facetest::WithCosineToAxis0;
@@ -31,13 +32,7 @@ class InsertionTest : public ::testing::Test {
     FaceRecognitionDatabase::SimilarFaces similar = store_->get_similar_face_list(WithCosineToAxis0(c, next_axis_));
     return store_->insert_face(Crop(width, width), WithCosineToAxis0(c, next_axis_++), similar, person, thumbnail);
   }
-  std::vector<int> FaceIds(int person) {
-    std::vector<FaceRecord> faces;
-    store_->query_faces_by_person(faces, person);
-    std::vector<int> ids;
-    for (const auto& f : faces) ids.push_back(f.id);
-    return ids;
-  }
+  std::vector<int> FaceIds(int person) { return FaceIdsOf(*store_, person); }
   bool HasImage(int face) { return folder_.exists("face_" + std::to_string(face) + ".png"); }
 
   StoreFolder folder_;

@@ -16,6 +16,7 @@
 #include "LogHelper/LogMessage.h"
 
 using facetest::Crop;
+using facetest::FaceIdsOf;
 using facetest::Sql;
 using facetest::StoreFolder;
 using facetest::WithCosineToAxis0;
@@ -69,13 +70,7 @@ class RefusalTest : public ::testing::Test {
     FaceRecognitionDatabase::SimilarFaces similar;
     return store_->insert_face(Crop(80, 80), WithCosineToAxis0(0.5, axis), similar, person, thumbnail);
   }
-  std::vector<int> FaceIds(int person) {
-    std::vector<FaceRecord> faces;
-    store_->query_faces_by_person(faces, person);
-    std::vector<int> ids;
-    for (const auto& f : faces) ids.push_back(f.id);
-    return ids;
-  }
+  std::vector<int> FaceIds(int person) { return FaceIdsOf(*store_, person); }
   std::string DbPath() const { return folder_.file("fr.db"); }
 
   StoreFolder folder_;

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "FaceRecognizer/FaceRecognitionDatabase.h"
 #include "IKETREL_FACE_RECOGNIZER.h"
 #include "TempFolder.h"
 
@@ -37,6 +38,15 @@ class StoreFolder {
 
   ::TempFolder folder_;
 };
+
+// The ids of a person's faces, in the store's order.
+inline std::vector<int> FaceIdsOf(const FaceRecognitionDatabase& store, int person) {
+  std::vector<FaceRecord> faces;
+  store.query_faces_by_person(faces, person);
+  std::vector<int> ids;
+  for (const auto& f : faces) ids.push_back(f.id);
+  return ids;
+}
 
 // Unit vector along axis `axis`.
 inline std::vector<float> Axis(int axis) {
