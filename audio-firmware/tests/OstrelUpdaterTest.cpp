@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 
+#include "AudioVolumeHooks.h"
 #include "OstrelUpdater.h"
 #include "dispatch/ManualClock.h"
 #include "dispatch/SteadyClock.h"
@@ -29,13 +30,7 @@ struct UpdaterRig {
   explicit UpdaterRig(SimulatedAudioDevice::Behaviour behaviour = {}, bool plugged = true) {
     firmware = (volumes->Root() / "fw.swu").string();
     std::ofstream(firmware) << "firmware";
-    SimulatedAudioDevice::Hooks hooks;
-    hooks.mountVolume = [this] {
-      volume = volumes->AddVolume("AUDIO", "mtk_disk", "0123456789");
-      // A folder in the firmware file's place cannot be replaced: the copy to the volume fails.
-      if (blockVolume) std::filesystem::create_directories(volume + "/update.swu/in-the-way");
-    };
-    hooks.firmwareHandedOver = [this] { return !volumes->IsListed(volume); };
+    SimulatedAudioDevice::Hooks hooks = AudioVolumeHooks(*volumes, volume, blockVolume);
     device = std::make_shared<SimulatedAudioDevice>(*loop, SimulatedAudioDevice::Identity{}, behaviour, hooks);
     if (plugged) device->Plug();
     OstrelUpdaterParts parts{loop, device, volumes, nullptr, [this](const std::string& line) { lines.push_back(line); }};

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "APIService/FirmwarePackage.h"
+#include "AudioVolumeHooks.h"
 #include "Controller/MainController.h"
 #include "LocalHttpServer.h"
 #include "UpdaterTestSupport.h"
@@ -109,13 +110,7 @@ struct FlowRig : QtApplicationFirst {
   std::unique_ptr<OstrelUpdater> MakeAudio(int vid, int pid, const std::string& path) {
     audioVid = vid;
     if (noAudioUpdater) return nullptr;
-    SimulatedAudioDevice::Hooks hooks;
-    hooks.mountVolume = [this] {
-      audioVolume = audioVolumes->AddVolume("AUDIO", "mtk_disk", "0123456789");
-      // A folder in the firmware file's place cannot be replaced: the copy to the volume fails.
-      if (audioVolumeBlocked) std::filesystem::create_directories(audioVolume + "/update.swu/in-the-way");
-    };
-    hooks.firmwareHandedOver = [this] { return !audioVolumes->IsListed(audioVolume); };
+    SimulatedAudioDevice::Hooks hooks = AudioVolumeHooks(*audioVolumes, audioVolume, audioVolumeBlocked);
     audioDevice = std::make_shared<SimulatedAudioDevice>(*hidLoop, SimulatedAudioDevice::Identity{}, audioBehaviour, hooks);
     if (audioPlugged) audioDevice->Plug();
     OstrelUpdaterParts parts{hidLoop, audioDevice, audioVolumes, nullptr, [](const std::string&) {}};
