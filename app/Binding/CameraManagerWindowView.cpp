@@ -5,7 +5,6 @@
 #include "Manager/CameraManager.h"
 #include "Manager/KetrelVisionService.h"
 #include "Manager/USBManager.h"
-#include "Binding/ObservableMirror.h"
 
 namespace {
 
@@ -33,17 +32,8 @@ struct CameraManagerWindowView::State {
   std::map<std::string, std::function<void()>> displayHandlers;
 };
 
-CameraManagerWindowView::CameraManagerWindowView(CameraManager& camera, USBManager& usb, MainQueue& mainQueue)
-    : camera_(camera),
-      usb_(usb),
-      state_(std::make_shared<State>()),
-      connectMode_(Observable<main_window::ConnectMode>::create(
-          mainQueue, enumByRawValue<main_window::ConnectMode>(camera.connectMode->value()))),
-      displayMode_(Observable<main_window::Display>::create(
-          mainQueue, enumByRawValue<main_window::Display>(camera.displayMode->value()))) {
-  mirrorByRawValue(camera.connectMode, connectMode_);
-  mirrorByRawValue(camera.displayMode, displayMode_);
-
+CameraManagerWindowView::CameraManagerWindowView(CameraManager& camera, USBManager& usb)
+    : camera_(camera), usb_(usb), state_(std::make_shared<State>()) {
   std::weak_ptr<State> weak = state_;
   camera.addRoiObserver(MainWindowBinding{}, [weak](const std::vector<KetrelRoiPair>& output,
                                                     const std::vector<KetrelRoiPair>& small) {
@@ -60,6 +50,8 @@ CameraManagerWindowView::CameraManagerWindowView(CameraManager& camera, USBManag
 
 CameraManagerWindowView::~CameraManagerWindowView() = default;
 
+Observable<ConnectMode>& CameraManagerWindowView::connectMode() { return *camera_.connectMode; }
+Observable<Display>& CameraManagerWindowView::displayMode() { return *camera_.displayMode; }
 Observable<bool>& CameraManagerWindowView::isSpeakerConnect() { return *camera_.isSpeakerConnect; }
 Observable<bool>& CameraManagerWindowView::isAutoTracking() { return *camera_.isAutoTracking; }
 Observable<bool>& CameraManagerWindowView::isFaceAutoDetect() { return *camera_.isFaceAutoDetect; }
@@ -73,10 +65,7 @@ void CameraManagerWindowView::addDisplayModeObserver(const std::string& classNam
   state_->displayHandlers.try_emplace(className, std::move(handler));
 }
 
-main_window::CameraFormat CameraManagerWindowView::cameraFormat() const {
-  const auto format = camera_.cameraFormat();
-  return {format.width, format.height, format.enableVFov};
-}
+CameraFormat CameraManagerWindowView::cameraFormat() const { return camera_.cameraFormat(); }
 
 bool CameraManagerWindowView::is360Camera() const { return camera_.is360Camera(); }
 Projection CameraManagerWindowView::projection() const { return camera_.projection(); }

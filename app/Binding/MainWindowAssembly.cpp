@@ -43,7 +43,7 @@ RegionEditState CameraEditState(CameraManager& camera) {
   state.cameraHeight = format.height;
   state.is360Camera = camera.is360Camera();
   state.connected = camera.connectMode->value() == ConnectMode::connected;
-  state.displayMode = static_cast<RegionEditState::Display>(static_cast<int>(camera.displayMode->value()));
+  state.displayMode = camera.displayMode->value();
   state.isAutoDetect = camera.isAutoDetect->value();
   state.isAutoTracking = camera.isAutoTracking->value();
   state.isFaceAutoTracking = camera.isFaceAutoTracking->value();
@@ -57,7 +57,7 @@ RegionEditState CameraEditState(CameraManager& camera) {
 
 struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
-      : camera(p.camera, p.usb, p.mainQueue),
+      : camera(p.camera, p.usb),
         relay(p.relay),
         reporter(TarrowinAPIManager::shared()),
         settings(p.config),

@@ -31,7 +31,7 @@ class RegionEditBinding {
     main_window::BorderOverlay& overlay;  // the window's overlay
     IRegionEditService& service;
     DetectionSwitches switches;
-    std::shared_ptr<Observable<main_window::EditMode>> editMode;
+    std::shared_ptr<Observable<EditMode>> editMode;
     ConfigManager& config;  // the focus and presenter rectangles are stored in it
     RegionEditWindowView::CameraState cameraState;
     std::filesystem::path imageFolder;  // the cursor images

@@ -65,14 +65,14 @@ class Camera final : public CameraManagerView {
  public:
   explicit Camera(MainQueue& queue)
       : connect_(Observable<ConnectMode>::create(queue, ConnectMode::searching)),
-        display_(Observable<main_window::Display>::create(queue, main_window::Display::compose)),
+        display_(Observable<Display>::create(queue, Display::compose)),
         speaker_(Observable<bool>::create(queue, false)),
         autoTracking_(Observable<bool>::create(queue, false)),
         faceDetect_(Observable<bool>::create(queue, false)),
         fov_(Observable<VerticalFovMode>::create(queue, VerticalFovMode::mid)) {}
 
   Observable<ConnectMode>& connectMode() override { return *connect_; }
-  Observable<main_window::Display>& displayMode() override { return *display_; }
+  Observable<Display>& displayMode() override { return *display_; }
   Observable<bool>& isSpeakerConnect() override { return *speaker_; }
   Observable<bool>& isAutoTracking() override { return *autoTracking_; }
   Observable<bool>& isFaceAutoDetect() override { return *faceDetect_; }
@@ -95,13 +95,13 @@ class Camera final : public CameraManagerView {
   void layOut(const std::vector<KetrelRoiPair>& output, const std::vector<KetrelRoiPair>& small) {
     for (auto& [name, handler] : roiObservers) handler(output, small);
   }
-  void setDisplayMode(main_window::Display mode) {
+  void setDisplayMode(Display mode) {
     display_->setValue(mode);
     for (auto& [name, handler] : displayObservers) handler();
   }
 
   Vision vision;
-  CameraFormat format{3840, 1080, true};
+  CameraFormat format{3840, 1080, 0, 0, true};
   bool is360 = true;
   int connectCalls = 0;
   std::map<std::string, RoiHandler> roiObservers;
@@ -109,7 +109,7 @@ class Camera final : public CameraManagerView {
 
  private:
   std::shared_ptr<Observable<ConnectMode>> connect_;
-  std::shared_ptr<Observable<main_window::Display>> display_;
+  std::shared_ptr<Observable<Display>> display_;
   std::shared_ptr<Observable<bool>> speaker_, autoTracking_, faceDetect_;
   std::shared_ptr<Observable<VerticalFovMode>> fov_;
 };
@@ -259,7 +259,7 @@ class Prompt final : public UpdatePrompt {
   std::vector<std::string> calls;
 
  private:
-  UpdateMode mode_ = UpdateMode::automatic;
+  UpdateMode mode_ = UpdateMode::auto_;
 };
 
 }  // namespace fakes

@@ -94,7 +94,7 @@ class FakeCamera : public CameraManagerInterface {
         current_(Observable<std::string>::create(queue, "")) {}
 
   bool connected = false;
-  CameraFormat format{1920, 1080, false};
+  CameraFormat format{1920, 1080, 0, 0, false};
   bool is360 = true;
   int connectCalls = 0;
   bool resolutionChange = false;

@@ -8,8 +8,6 @@
 
 namespace {
 
-using Display = RegionEditState::Display;
-using EditMode = RegionEditState::EditMode;
 using Kind = RegionMenuItem::Kind;
 using Log = std::vector<std::string>;
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-using EditMode = RegionEditState::EditMode;
 using Log = std::vector<std::string>;
 
 // A 960 x 480 control view at (50, 50) of its content view shows the 3840 x 1920 panorama, four
@@ -205,7 +204,7 @@ TEST_F(RegionEditFilterTest, MenuItemsAreDisabledAsTheModesSay) {
   actions[1]->trigger();
   EXPECT_TRUE(rig_.switches.isFaceAutoTracking->value()) << "toggled from its own false";
 
-  rig_.window.state.displayMode = RegionEditState::Display::topDown;
+  rig_.window.state.displayMode = Display::topDown;
   EXPECT_FALSE(filter_.menuAt({75, 425}, &content_));
 }
 

@@ -221,7 +221,7 @@ void MainController::viewDidLoad() {
 void MainController::viewDidAppear() {
   if (firstAppear) {
     if (auto* prompt = deps_.updatePrompt) {
-      prompt->setMode(UpdateMode::automatic);
+      prompt->setMode(UpdateMode::auto_);
       prompt->updateModeLayout();
       if (prompt->mode() != UpdateMode::allLastVersion) prompt->checkUpdate();
     }
@@ -781,11 +781,11 @@ void MainController::onClickSplitWindow() {
 void MainController::updateNotificationBar() {
   const auto company = deps_.app.companyModel();
   if (company) {
-    if (!company->notification) {
+    if (!company->data.notification) {
       notifyView->hide();
     } else {
       const auto stored = deps_.defaults.String("NotificationId");
-      const auto& id = company->notification->_id;
+      const auto& id = company->data.notification->_id;
       if (stored && id && *stored == *id) notifyView->hide();
       else startNotifyAnimation();
     }
@@ -828,8 +828,8 @@ void MainController::stopNotifyAnimation() {
 void MainController::onClickNotify() {
   stopNotifyAnimation();
   const auto company = deps_.app.companyModel();
-  if (!company || !company->notification) return;
-  const auto& notification = *company->notification;
+  if (!company || !company->data.notification) return;
+  const auto& notification = *company->data.notification;
   // The id is remembered whether or not the address can be opened.
   if (notification._id) deps_.defaults.SetString("NotificationId", *notification._id);
   else deps_.defaults.Remove("NotificationId");

@@ -83,14 +83,14 @@ class MainController : public QWidget {
   // --- Subscriptions and their handlers ---
   void addObservable();
   void onSpeakerConnectChanged(bool connected);
-  void onConnectModeChanged(main_window::ConnectMode mode);
+  void onConnectModeChanged(ConnectMode mode);
   void onRoiListChanged(std::vector<KetrelRoiPair> output, std::vector<KetrelRoiPair> small);
   void onDisplayModeChanged();
   void onVerticalFovChanged(VerticalFovMode mode);
   void onBoardFrameChanged();
   void onAdvancedEffectChanged(bool on);
   void onSplitWindowChanged(bool split);
-  void onEditModeChanged(main_window::EditMode mode);
+  void onEditModeChanged(EditMode mode);
   void onMenuUpdate();
   // Runs the named menu action; those of region editing go to `menuActionHandler`.
   void performMenuAction(std::string_view action);
@@ -99,7 +99,7 @@ class MainController : public QWidget {
 
   // --- Region results ---
   void applyRoiPairs(std::vector<KetrelRoiPair> output, std::vector<KetrelRoiPair> small);
-  std::vector<main_window::BorderProperty> makeBorderProperties(const std::vector<KetrelRoiPair>& small) const;
+  std::vector<BorderProperty> makeBorderProperties(const std::vector<KetrelRoiPair>& small) const;
 
   // --- Layout operations ---
   void updateControlViewAspect();

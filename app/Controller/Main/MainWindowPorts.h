@@ -13,9 +13,14 @@
 
 #include <QRectF>
 
+#include "APIService/CompanyModel.h"
+#include "Controller/Main/UpdateMode.h"
+#include "CustomView/BorderView/BorderProperty.h"
+#include "Extensions/CameraProjection.h"
 #include "Extensions/Observable.h"
 #include "KetrelRoiPair.h"
-#include "MainWindowTypes.h"
+#include "Manager/CameraManagerTypes.h"
+#include "ViewModels/EditMode.h"
 
 class LayoutView;
 class MachManagerDelegate;

@@ -3,8 +3,6 @@
 namespace {
 
 using Kind = RegionMenuItem::Kind;
-using Display = RegionEditState::Display;
-using EditMode = RegionEditState::EditMode;
 
 bool isFitMode(Display mode) { return mode == Display::bodyFit || mode == Display::audioFit; }
 

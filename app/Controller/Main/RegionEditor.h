@@ -106,9 +106,6 @@ class RegionEditor {
   void resetEditOffset() { fields_.editOffset = 0; }
 
  private:
-  using Display = RegionEditState::Display;
-  using EditMode = RegionEditState::EditMode;
-
   static bool isFocusOrTopDown(Display mode) { return mode == Display::focus || mode == Display::topDown; }
   static bool isFocusOrPresentation(Display mode) {
     return mode == Display::focus || mode == Display::presentation;
