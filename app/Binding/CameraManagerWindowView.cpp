@@ -3,24 +3,9 @@
 #include <algorithm>
 
 #include "Manager/CameraManager.h"
-#include "Manager/KetrelVisionService.h"
 #include "Manager/USBManager.h"
 
 namespace {
-
-// Stands in while the manager holds no engine service: every call answers nothing.
-class SilentVisionService final : public main_window::VisionService {
- public:
-  void enableSmallVideoWindow(bool) override {}
-  void enableDrawRefLine(bool) override {}
-  void enableDrawRect(bool) override {}
-  void StartIgnoreAreaEditing() override {}
-  void EndIgnoreAreaEditing(bool) override {}
-  void setMirror(bool) override {}
-  void setDatumPoint() override {}
-  void setContentOffset(std::int32_t) override {}
-  void ClearAllRect() override {}
-};
 
 // Both registrations of the manager carry this class's name.
 struct MainWindowBinding {};
@@ -74,18 +59,7 @@ std::uint16_t CameraManagerWindowView::apiVersion() const {
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(usb_.api_version(), 0, 0xffff));
 }
 
-main_window::VisionService& CameraManagerWindowView::manager() {
-  auto service = camera_.manager();
-  if (!vision_ || service != boundService_) {
-    boundService_ = service;
-    if (auto* engine = dynamic_cast<KetrelVisionService*>(service.get())) {
-      vision_ = std::make_unique<MainWindowVisionService>(engine->facade());
-    } else {
-      vision_ = std::make_unique<SilentVisionService>();
-    }
-  }
-  return *vision_;
-}
+std::shared_ptr<IVisionService> CameraManagerWindowView::manager() { return camera_.manager(); }
 
 void CameraManagerWindowView::connectCamera() { camera_.connectCamera(); }
 std::string CameraManagerWindowView::firmwareVersion() const { return usb_.firmwareVersion(); }

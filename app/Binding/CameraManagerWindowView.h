@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "MainWindowPorts.h"
-#include "MainWindowVisionService.h"
 
 class CameraManager;
-class IVisionService;
 class USBManager;
 
 // The camera manager as the main window sees it: the manager's own observables, and the window's
@@ -34,8 +32,7 @@ class CameraManagerWindowView final : public main_window::CameraManagerView {
   bool is360Camera() const override;
   Projection projection() const override;
   std::uint16_t apiVersion() const override;
-  // The manager's current service; a service that is not the engine's answers nothing.
-  main_window::VisionService& manager() override;
+  std::shared_ptr<IVisionService> manager() override;
   void connectCamera() override;
   std::string firmwareVersion() const override;
   std::string vendorId() const override;
@@ -46,6 +43,4 @@ class CameraManagerWindowView final : public main_window::CameraManagerView {
   CameraManager& camera_;
   USBManager& usb_;
   std::shared_ptr<State> state_;  // held weakly by the manager's closures
-  std::shared_ptr<IVisionService> boundService_;  // kept while its calls are bound
-  std::unique_ptr<main_window::VisionService> vision_;
 };

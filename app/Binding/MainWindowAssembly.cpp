@@ -9,7 +9,6 @@
 #include "Binding/BorderViewOverlay.h"
 #include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowView.h"
-#include "Binding/CameraRegionEditService.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
 #include "Binding/DesktopUrlOpener.h"
@@ -76,8 +75,7 @@ struct MainWindowAssembly::Pieces {
         boardServices{p.config,   p.languages, p.log,          p.defaults,   p.scheduler,
                       boardModel, MetalManager::shared(), boardCamera, boardCommands},
         sideBoard(boardServices, boardView),
-        compactBoard(boardServices),
-        regionService(p.camera) {}
+        compactBoard(boardServices) {}
 
   // The boards' part of the window's switch to the compact window and back: the side board, then
   // the compact board.
@@ -103,7 +101,6 @@ struct MainWindowAssembly::Pieces {
   ControlBoardServices boardServices;
   SideControlBoard sideBoard;  // the window adopts both boards' views
   CompactControlBoard compactBoard;
-  CameraRegionEditService regionService;
   // The update notice's controller and its link to the window, which calls it until it goes.
   std::unique_ptr<UpdateController> updates;
   std::unique_ptr<UpdatePromptAdapter> updatePrompt;
@@ -159,7 +156,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
       parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showSimpleUI(simple); }});
   CameraManager& camera = parts.camera;
   p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-      *p.window, p.overlay, p.regionService,
+      *p.window, p.overlay, [&camera] { return camera.manager(); },
       DetectionSwitches{camera.isAutoDetect, camera.isFaceAutoDetect, camera.isFaceAutoTracking}, p.board.editMode,
       parts.config, [&camera] { return CameraEditState(camera); }, parts.resourceDir,
       [&languages](std::string_view key) { return languages.localizedString(key); }});

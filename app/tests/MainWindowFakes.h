@@ -20,7 +20,7 @@ using namespace main_window;
 // One vision service under the window and its region editor, as the program has one: the
 // window's calls in `calls` ("name(value)"), the editor's in the base's `log`; a call both make
 // goes to both. A mirror turns every region and the focus rectangle over the panorama's width.
-class Vision final : public RecordingRegionEditService, public VisionService {
+class Vision final : public RecordingRegionEditService {
  public:
   std::vector<std::string> calls;
 
@@ -85,7 +85,7 @@ class Camera final : public CameraManagerView {
   bool is360Camera() const override { return is360; }
   Projection projection() const override { return {ProjectionType::eqt, 360, 90, 360, 90, 3840, 1080}; }
   std::uint16_t apiVersion() const override { return 6; }
-  VisionService& manager() override { return vision; }
+  std::shared_ptr<IVisionService> manager() override { return Always(vision)(); }
   void connectCamera() override { ++connectCalls; }
   std::string firmwareVersion() const override { return "1.2.3"; }
   std::string vendorId() const override { return "0x2bd9"; }

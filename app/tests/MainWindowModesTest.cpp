@@ -312,7 +312,7 @@ class RegionEditBindingTest : public MainWindowModesTest {
     overlayWidget->raise();
     overlay = OverlayOf(borderView);
     editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-        *window, *overlay, service,
+        *window, *overlay, Always(service),
         DetectionSwitches{autoDetect, Observable<bool>::create(mainQueue, false),
                           Observable<bool>::create(mainQueue, false)},
         board.editMode, Config(),

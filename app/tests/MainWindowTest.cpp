@@ -154,7 +154,7 @@ class MainWindowTest : public SettingsFixture {
     window = std::make_unique<MainController>(std::move(deps));
     window->resize(1280, 720);
     editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-        *window, overlay, camera.vision,
+        *window, overlay, Always(camera.vision),
         DetectionSwitches{isAutoDetect, Observable<bool>::create(queue, false), isFaceAutoTracking}, board.editMode,
         Config(), [this] { return CameraState(); }, CORVALLE_APP_RESOURCE_DIR, localize});
     queue.Drain();

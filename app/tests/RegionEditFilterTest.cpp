@@ -35,10 +35,10 @@ class RegionEditFilterTest : public testing::Test {
 
   RegionEditFilterTest()
       : pointer_(controlView_, content_, imageFolder_.path().toStdString()),
-        editor_({rig_.service, rig_.window, pointer_, [](std::string_view key) { return "<" + std::string(key) + ">"; },
+        editor_({Always(rig_.service), rig_.window, pointer_, [](std::string_view key) { return "<" + std::string(key) + ">"; },
                  rig_.presentRect, rig_.manualFocusRect}),
-        contextMenu_(editor_, rig_.service, rig_.window, pointer_),
-        commands_(editor_, rig_.service, rig_.switches),
+        contextMenu_(editor_, rig_.window, pointer_),
+        commands_(editor_, rig_.switches),
         filter_(content_, {editor_, contextMenu_, commands_,
                            [](std::string_view key) { return "<" + std::string(key) + ">"; }}) {
     content_.resize(1060, 580);

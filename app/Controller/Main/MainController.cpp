@@ -454,7 +454,7 @@ void MainController::onEditModeChanged(EditMode mode) {
       deps_.log.debug("Edit mode: ignore");
       basePositionView->hide();
       ignoreView->show();
-      manager().StartIgnoreAreaEditing();
+      manager()->StartIgnoreAreaEditing();
       overlay.setInEditMode(false);
       break;
     case EditMode::none:
@@ -663,7 +663,7 @@ void MainController::fetchTransformingRect() {
 void MainController::setMirror(bool mirror) {
   deps_.log.debug(mirror ? " true" : " false");
   deps_.overlay.setMirror(mirror);
-  manager().setMirror(mirror);
+  manager()->setMirror(mirror);
   fetchTransformingRect();
   updateFocusRect();
 }
@@ -713,13 +713,13 @@ void MainController::configureEditDrawing(bool on) {
   if (on) {
     basePositionView->show();
     fovStackView->show();
-    manager().enableDrawRefLine(deps_.camera.is360Camera());
-    manager().enableDrawRect(false);
+    manager()->enableDrawRefLine(deps_.camera.is360Camera());
+    manager()->enableDrawRect(false);
   } else {
     basePositionView->hide();
     fovStackView->hide();
-    manager().enableSmallVideoWindow(true);
-    manager().setDatumPoint();
+    manager()->enableSmallVideoWindow(true);
+    manager()->setDatumPoint();
   }
 }
 
@@ -733,7 +733,7 @@ void MainController::setupBasePositionView() {
 void MainController::setFov(VerticalFovMode mode) {
   tempCameraFov = mode;
   deps_.camera.verticalFov().setValue(mode);
-  if (!deps_.camera.is360Camera()) manager().ClearAllRect();
+  if (!deps_.camera.is360Camera()) manager()->ClearAllRect();
 }
 
 void MainController::onClickFOV1() {
@@ -753,11 +753,11 @@ void MainController::onClickEditCancel() {
   auto& editMode = deps_.board.editMode;
   if (editMode && editMode->value() == EditMode::fov) {
     if (currentCameraFov != tempCameraFov) deps_.camera.verticalFov().setValue(currentCameraFov);
-    manager().setContentOffset(0);
+    manager()->setContentOffset(0);
     if (regionEditor_) regionEditor_->resetEditOffset();
   }
   if (editMode) editMode->setValue(EditMode::none);
-  manager().EndIgnoreAreaEditing(false);
+  manager()->EndIgnoreAreaEditing(false);
   selectRegion(false, -1);
 }
 
@@ -765,10 +765,10 @@ void MainController::onClickEditOK() {
   auto& editMode = deps_.board.editMode;
   if (editMode && editMode->value() == EditMode::fov && tempCameraFov != currentCameraFov) {
     deps_.camera.verticalFov().setValue(tempCameraFov);
-    manager().ClearAllRect();
+    manager()->ClearAllRect();
   }
   if (editMode) editMode->setValue(EditMode::none);
-  manager().EndIgnoreAreaEditing(true);
+  manager()->EndIgnoreAreaEditing(true);
   if (regionEditor_) regionEditor_->resetEditOffset();
   selectRegion(false, -1);
   if (!deps_.camera.isAutoTracking().value()) deps_.camera.isFaceAutoDetect().setValue(true);

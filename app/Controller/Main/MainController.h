@@ -221,7 +221,7 @@ class MainController : public QWidget {
   std::chrono::milliseconds scaled(std::chrono::milliseconds duration) const;
   std::string text(std::string_view key) const { return deps_.localize ? deps_.localize(key) : std::string(key); }
   std::string imagePath(const std::string& name) const;
-  main_window::VisionService& manager() { return deps_.camera.manager(); }
+  std::shared_ptr<IVisionService> manager() { return deps_.camera.manager(); }
 
   Dependencies deps_;
   RegionEditor* regionEditor_ = nullptr;
