@@ -13,7 +13,6 @@
 #include "AppDelegate.h"
 #include "Binding/CameraManagerWindowModes.h"
 #include "Binding/DelegateCameraMenu.h"
-#include "Binding/LaunchRelayState.h"
 #include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowAssembly.h"
 #include "Binding/PlayerManagerWindowSource.h"
@@ -155,7 +154,6 @@ struct ProgramAssembly::Parts {
   CustomWindow window;
   QtMainScreen screen;
   std::unique_ptr<CameraManagerWindowModes> windowCamera;
-  std::unique_ptr<LaunchRelayState> relayState;
   std::unique_ptr<MainWindowAssembly> mainWindow;
   std::unique_ptr<LaunchWindow> launchWindow;
   std::function<void()> mainWindowShown;
@@ -285,7 +283,6 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
   p.windowCamera = std::make_unique<CameraManagerWindowModes>(*p.camera, *p.usb, *p.mainQueue, [&p] {
     return p.mainWindow ? p.mainWindow->outputSize() : std::pair{1280, 720};
   });
-  p.relayState = std::make_unique<LaunchRelayState>(*p.relay);
   std::function<void()> terminate = p.options.terminate ? p.options.terminate : [] { QApplication::quit(); };
   auto makeMainWindow = [&p, terminate]() -> MainControllerSlot {
     MainWindowAssembly::Parts parts{*p.camera,
@@ -319,7 +316,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
       LaunchViewController::Dependencies{
           p.config, environment.userDefaults(),
           nullptr,  // the settings are loaded already: the camera manager is made over them
-          *p.windowCamera, *p.relayState, p.screen, p.scheduler, makeMainWindow,
+          *p.windowCamera, *p.relay, p.screen, p.scheduler, makeMainWindow,
           [&languages](std::string_view key) { return languages.localizedString(key); },
           [&languages](std::string_view name) { return languages.localizedImageName(name); },
           environment.app().shortVersion});
