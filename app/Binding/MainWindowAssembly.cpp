@@ -11,7 +11,6 @@
 #include "Binding/CameraManagerWindowView.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
-#include "Binding/DesktopUrlOpener.h"
 #include "Binding/CompactControlBoard.h"
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
@@ -61,7 +60,6 @@ struct MainWindowAssembly::Pieces {
         reporter(TarrowinAPIManager::shared()),
         settings(p.config),
         app(p.delegate, p.clock),
-        urls(p.desktop),
         log(p.log),
         previewView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         navigatorView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
@@ -89,7 +87,6 @@ struct MainWindowAssembly::Pieces {
   WebServiceUsageReporter reporter;
   ConfigManagerMainSettings settings;
   DelegateWindowView app;
-  DesktopUrlOpener urls;
   LogManagerMainLog log;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
@@ -116,7 +113,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   Pieces& p = *pieces_;
   const LanguageManager& languages = parts.languages;
   MainController::Dependencies deps{p.camera,     p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
-                                    p.relay,      p.reporter, p.settings, p.app,               p.urls,
+                                    p.relay,      p.reporter, p.settings, p.app,               parts.desktop,
                                     p.log,        parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};
   deps.localize = [&languages](std::string_view key) { return languages.localizedString(key); };

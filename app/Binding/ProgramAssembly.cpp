@@ -26,7 +26,6 @@
 #include "Controller/MessagePresenter.h"
 #include "Controller/PlayerController.h"
 #include "Controller/SingleWindow.h"
-#include "Controller/UrlOpener.h"
 #include "MainMenu.h"
 #include "Manager/AppEnvironment.h"
 #include "Manager/AppServices.h"
@@ -160,7 +159,6 @@ struct ProgramAssembly::Parts {
 
   // The menu's windows and what they need.
   std::unique_ptr<PlayerManagerWindowSource> playerSource;
-  QtUrlOpener urlOpener;
   QtSavePanel savePanel;
   QtMessagePresenter messages;
   std::unique_ptr<LogExporter> logExporter;
@@ -329,7 +327,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
   p.about = std::make_unique<SingleWindow>([&p]() -> std::unique_ptr<QWidget> {
     auto about = std::make_unique<AboutViewController>(AboutViewController::Dependencies{
         [&languages = p.languages](std::string_view key) { return languages.localizedString(key); },
-        p.environment.app().shortVersion, p.config.isStaging, p.urlOpener, p.screen,
+        p.environment.app().shortVersion, p.config.isStaging, p.desktop, p.screen,
         [&log = p.log](std::string_view line) { log.info(std::string(line)); }});
     about->setWindowFlag(Qt::Window);
     about->viewDidLoad();

@@ -10,6 +10,7 @@
 
 #include "MainWindowPorts.h"
 #include "RegionEditFixture.h"
+#include "desktop/RecordingDesktop.h"
 #include "dispatch/ManualMainQueue.h"
 
 // Recording fakes of the main window's neighbours.
@@ -228,15 +229,6 @@ class App final : public AppDelegateView {
   std::optional<CompanyModel> companyModel() const override { return company; }
   std::optional<std::chrono::system_clock::time_point> start;
   std::optional<CompanyModel> company;
-};
-
-class Urls final : public UrlOpener {
- public:
-  bool openUrl(const std::string& address) override {
-    opened.push_back(address);
-    return true;
-  }
-  std::vector<std::string> opened;
 };
 
 class Log final : public MainLog {

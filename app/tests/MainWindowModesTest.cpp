@@ -130,7 +130,7 @@ class MainWindowModesTest : public MainWindowFixture {
   fakes::Reporter reporter{order};
   fakes::Settings settings{order};
   fakes::App app;
-  fakes::Urls urls;
+  RecordingDesktop urls;
   fakes::Log log;
   FixedMainScreen screen{kScreen};
   int terminations = 0;

@@ -97,7 +97,7 @@ class MainWindowTest : public SettingsFixture {
   fakes::Reporter reporter{order};
   fakes::Settings settings{order};
   fakes::App app;
-  fakes::Urls urls;
+  RecordingDesktop urls;
   fakes::Log log;
   fakes::Prompt prompt;
   int terminations = 0;

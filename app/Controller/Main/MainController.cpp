@@ -16,7 +16,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QUrl>
 
 #include "BasePositionView.h"
 #include "ConnectController.h"
@@ -27,6 +26,8 @@
 #include "RegionEditor.h"
 #include "ViewAnimation.h"
 #include "defaults/UserDefaults.h"
+#include "desktop/Desktop.h"
+#include "desktop/WebAddress.h"
 #include "dispatch/MainQueue.h"
 
 using namespace std::chrono_literals;
@@ -62,14 +63,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 void MarkSelected(QPushButton* button, bool selected) {
   button->setProperty("isSelected", selected);
   button->setChecked(selected);
-}
-
-// An absolute web address with a host; nothing else is handed to the desktop.
-bool IsOpenableWebAddress(const std::string& text) {
-  const QUrl url(Q(text), QUrl::StrictMode);
-  if (!url.isValid() || url.isRelative()) return false;
-  const QString scheme = url.scheme().toLower();
-  return (scheme == "https" || scheme == "http") && !url.host().isEmpty();
 }
 
 }  // namespace
@@ -833,7 +826,7 @@ void MainController::onClickNotify() {
   // The id is remembered whether or not the address can be opened.
   if (notification._id) deps_.defaults.SetString("NotificationId", *notification._id);
   else deps_.defaults.Remove("NotificationId");
-  if (notification.content && IsOpenableWebAddress(*notification.content)) deps_.urls.openUrl(*notification.content);
+  if (notification.content && IsOpenableWebAddress(*notification.content)) deps_.desktop.openWebAddress(*notification.content);
 }
 
 void MainController::showPopup() {
@@ -894,7 +887,7 @@ bool MainController::shutdownApplication() {
 }
 
 void MainController::menuWebsite() {
-  if (deps_.urls.openUrl(kWebsite)) deps_.log.info("default browser was successfully opened");
+  if (deps_.desktop.openWebAddress(kWebsite)) deps_.log.info("default browser was successfully opened");
 }
 
 // ---------------------------------------------------------------------------------------------

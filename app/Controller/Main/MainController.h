@@ -15,6 +15,7 @@
 #include "MainWindowPorts.h"
 #include "dispatch/Scheduler.h"
 
+class Desktop;
 class BasePositionView;
 class ConnectController;
 class LayoutView;
@@ -45,7 +46,7 @@ class MainController : public QWidget {
     main_window::UsageReporter& reporter;
     main_window::MainSettings& settings;
     main_window::AppDelegateView& app;
-    main_window::UrlOpener& urls;
+    Desktop& desktop;  // opens web addresses
     main_window::MainLog& log;
     UserDefaults& defaults;
     MainQueue& mainQueue;

@@ -162,13 +162,6 @@ class AppDelegateView {
   virtual std::optional<CompanyModel> companyModel() const = 0;
 };
 
-// Opens an address in the desktop's browser; answers whether it was opened.
-class UrlOpener {
- public:
-  virtual ~UrlOpener() = default;
-  virtual bool openUrl(const std::string& address) = 0;
-};
-
 class MainLog {
  public:
   virtual ~MainLog() = default;
