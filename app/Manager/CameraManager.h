@@ -203,6 +203,12 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   bool frameInFlight() const;
 
  private:
+  // A copy of a field that stateMutex_ guards.
+  template <class T>
+  T locked(const T& field) const {
+    std::lock_guard lock(stateMutex_);
+    return field;
+  }
   explicit CameraManager(Dependencies dependencies);
 
   template <typename H>
