@@ -342,18 +342,8 @@ void CameraManager::applyCameraFormat(CameraFormat format, std::optional<std::si
     return;
   }
   logCameraInfo();
-  if (!deps_.faceFolder) return;
-  std::error_code ignored;
-  std::filesystem::create_directories(*deps_.faceFolder, ignored);
-  const std::string dbPath = deps_.faceFolder->string() + "/";
-  auto engine = manager();
-  const OutputResolution output = outputResolution();
-  const ControlResolution control = controlResolution();
-  engine->setup(chosen.width, chosen.height, static_cast<double>(output.width), static_cast<double>(output.height),
-                control.width, control.height, chosen.width, chosen.height, is360Camera(), dbPath.c_str());
-  setupWidth_ = chosen.width;
-  setupHeight_ = chosen.height;
-  wrongSizeLogged_ = false;
+  auto engine = setupEngine(chosen.width, chosen.height, is360Camera());
+  if (!engine) return;
   engine->EnableBeamforming(true);
   engine->enableSmallVideoWindow(true);
   loadConfig();

@@ -187,7 +187,17 @@ void CameraManager::onPlayerSetupComplete(bool ready) {
     controlResolution_ = ControlResolutionFor(width, height);
   }
   connectMode->setValue(ConnectMode::connected);
-  if (!deps_.faceFolder) return;
+  auto engine = setupEngine(width, height, width == 4992);
+  if (!engine) return;
+  firstFrame_ = true;
+  engine->EnableBeamforming(true);
+  engine->enableSmallVideoWindow(true);
+  bindCameraObservers();
+  loadConfig();
+}
+
+std::shared_ptr<IVisionService> CameraManager::setupEngine(std::uint16_t width, std::uint16_t height, bool is360) {
+  if (!deps_.faceFolder) return nullptr;
   std::error_code ignored;
   std::filesystem::create_directories(*deps_.faceFolder, ignored);
   const std::string dbPath = deps_.faceFolder->string() + "/";
@@ -195,13 +205,9 @@ void CameraManager::onPlayerSetupComplete(bool ready) {
   const OutputResolution output = outputResolution();
   const ControlResolution control = controlResolution();
   engine->setup(width, height, static_cast<double>(output.width), static_cast<double>(output.height), control.width,
-                control.height, width, height, width == 4992, dbPath.c_str());
+                control.height, width, height, is360, dbPath.c_str());
   setupWidth_ = width;
   setupHeight_ = height;
   wrongSizeLogged_ = false;
-  firstFrame_ = true;
-  engine->EnableBeamforming(true);
-  engine->enableSmallVideoWindow(true);
-  bindCameraObservers();
-  loadConfig();
+  return engine;
 }
