@@ -1,12 +1,15 @@
 // The effects pass and the layout composition on the CPU: the effects pass at the camera's and
-// the 4K panorama's sizes on 1, 2 and 4 threads (with OpenCV's separate passes beside it), and
-// the composition of the navigator (1280 x 720) and control (1280 x 640) views for 1, 6 and 20
-// regions beside a plain cv::resize of the same regions.
+// the 4K panorama's sizes on 1, 2 and 4 threads (with OpenCV's separate passes beside it), the
+// composition of the navigator (1280 x 720) and control (1280 x 640) views for 1, 6 and 20
+// regions beside a plain cv::resize of the same regions, and one camera frame through the
+// effects pass and both views as the program runs them.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,9 +19,14 @@
 #include "compute/EffectsKernel.h"
 #include "compute/LayoutKernel.h"
 #include "compute/WorkerPool.h"
+#include "Alternating.h"
+#include "ClipFrames.h"
+#include "EffectView.h"
 #include "LayoutView.h"
 #include "MetalManager.h"
+#include "ProcessCpu.h"
 #include "video/PixelBuffer.h"
+#include "video/PixelBufferPool.h"
 
 namespace {
 
@@ -41,49 +49,27 @@ MutableNv12View MutableViewOf(PixelBuffer& b) {
   return {b.mutablePlane(0).data(), b.stride(), b.mutablePlane(1).data(), b.stride(), b.width(), b.height()};
 }
 
-// range(0) width, range(1) height, range(2) threads, range(3) denoise and mirror on.
-void BM_EffectsPass(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0));
-  const int height = static_cast<int>(state.range(1));
-  WorkerPool pool(static_cast<int>(state.range(2)));
-  EffectsKernel kernel(pool);
-  auto input = NoiseFrame(width, height, 1);
-  auto reference = NoiseFrame(width, height, 2);
-  auto output = PixelBuffer::Create(PixelFormat::NV12FullRange, width, height);
-  auto effect = PixelBuffer::Create(PixelFormat::BGRA, width, height);
-  EffectParams params;
-  if (state.range(3) != 0) {
-    params.denoise = 0.6f;
-    params.mirror = true;
-  }
-  const Nv12View in = ViewOf(*input);
-  const Nv12View ref = ViewOf(*reference);
-  const MutableNv12View out = MutableViewOf(*output);
-  const BgraView bgra{effect->mutablePlane(0).data(), effect->stride(), width, height};
-  for (auto _ : state) {
-    kernel.run(params, in, &ref, out, &bgra);
-    benchmark::DoNotOptimize(effect->plane(0).data());
-  }
+// min and max beside Google Benchmark's mean and median of repeated runs.
+template <typename B>
+B* WithSpread(B* bench) {
+  return bench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
-BENCHMARK(BM_EffectsPass)
-    ->ArgNames({"w", "h", "threads", "denoise_mirror"})
-    ->ArgsProduct({{4992}, {1248}, {1, 2, 4}, {0, 1}})
-    ->ArgsProduct({{3840}, {1920}, {1, 2, 4}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
-// The same work as OpenCV's separate passes: flip, blend, tone table, NV12 to BGRA.
-void BM_EffectsOpenCvPasses(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0));
-  const int height = static_cast<int>(state.range(1));
-  cv::setNumThreads(static_cast<int>(state.range(2)));
-  cv::Mat input(height * 3 / 2, width, CV_8UC1), reference(height * 3 / 2, width, CV_8UC1);
-  cv::randu(input, 0, 256);
-  cv::randu(reference, 0, 256);
-  cv::Mat flipped, blended, toned, bgra;
-  cv::Mat lut(1, 256, CV_8UC1);
-  for (int i = 0; i < 256; ++i) lut.at<uchar>(i) = static_cast<uchar>(i);
-  for (auto _ : state) {
+// OpenCV's separate passes for the same work as the effects pass once made, on `threads` threads:
+// flip, blend, tone table, NV12 to BGRA of the whole frame. The yardstick the effects pass is
+// measured against (it now leaves the BGRA conversion to the views, which convert only what
+// they draw).
+struct OpenCvEffects {
+  cv::Mat input, reference, flipped, blended, toned, bgra;
+  cv::Mat lut = cv::Mat(1, 256, CV_8UC1);
+  OpenCvEffects(int width, int height) : input(height * 3 / 2, width, CV_8UC1), reference(height * 3 / 2, width, CV_8UC1) {
+    cv::randu(input, 0, 256);
+    cv::randu(reference, 0, 256);
+    for (int i = 0; i < 256; ++i) lut.at<uchar>(i) = static_cast<uchar>(i);
+  }
+  void run() {
+    const int height = input.rows * 2 / 3;
     cv::flip(input, flipped, 1);
     cv::addWeighted(flipped, 0.7, reference, 0.3, 0.0, blended);
     cv::LUT(blended, lut, toned);
@@ -91,14 +77,50 @@ void BM_EffectsOpenCvPasses(benchmark::State& state) {
                          cv::COLOR_YUV2BGRA_NV12);
     benchmark::DoNotOptimize(bgra.data);
   }
+};
+
+// The effects pass as the camera road runs it: each frame a newly decoded camera buffer (four
+// in turn), the output from a pool and the previous output as the reference, so no plane is
+// warm in the caches from the frame before. OpenCV's passes alternate with it in one loop, so
+// both see the same machine; counters give each one's mean and their ratio.
+// range(0) width, range(1) height, range(2) threads, range(3) denoise and mirror on.
+void BM_EffectsPass(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const int threads = static_cast<int>(state.range(2));
+  WorkerPool pool(threads);
+  EffectsKernel kernel(pool);
+  std::vector<std::shared_ptr<PixelBuffer>> inputs;
+  for (unsigned i = 0; i < 4; ++i) inputs.push_back(NoiseFrame(width, height, i + 1));
+  PixelBufferPool outputs(PixelFormat::NV12FullRange, width, height);
+  std::shared_ptr<PixelBuffer> reference = NoiseFrame(width, height, 9);
+  OpenCvEffects opencv(width, height);
+  EffectParams params;
+  if (state.range(3) != 0) {
+    params.denoise = 0.6f;
+    params.mirror = true;
+  }
+  std::size_t frame = 0;
+  auto runKernel = [&] {
+    auto output = outputs.Obtain();
+    const Nv12View ref = ViewOf(*reference);
+    kernel.run(params, ViewOf(*inputs[frame++ % inputs.size()]), &ref, MutableViewOf(*output));
+    benchmark::DoNotOptimize(output->plane(0).data());
+    reference = std::move(output);
+  };
+  RunAlternately(state, "kernel", runKernel, "opencv", [&] {
+    cv::setNumThreads(threads);
+    opencv.run();
+  });
   cv::setNumThreads(-1);
 }
-BENCHMARK(BM_EffectsOpenCvPasses)
-    ->ArgNames({"w", "h", "threads"})
-    ->ArgsProduct({{3840}, {1920}, {1, 4}})
+BENCHMARK(BM_EffectsPass)
+    ->ArgNames({"w", "h", "threads", "denoise_mirror"})
+    ->ArgsProduct({{4992}, {1248}, {1, 2, 4}, {0, 1}})
+    ->ArgsProduct({{3840}, {1920}, {1, 4}, {1}})
+    ->Apply([](benchmark::internal::Benchmark* b) { WithSpread(b); })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
 
 // ---- Layout composition ----
 
@@ -173,10 +195,10 @@ void MakeProjected(Regions& r, int srcWidth, int srcHeight) {
 }
 
 struct LayoutFixture {
-  std::shared_ptr<PixelBuffer> source = NoisePanorama(3840, 1920);
+  std::shared_ptr<PixelBuffer> source = NoiseFrame(3840, 1920, 5);
   std::shared_ptr<PixelBuffer> output;
   cv::Mat thumbnail = cv::Mat(360, 640, CV_8UC4, cv::Scalar(1, 2, 3, 255));
-  ConstBgraView sourceView() const { return {source->plane(0).data(), source->stride(), source->width(), source->height()}; }
+  Nv12View sourceView() const { return ViewOf(*source); }
   BgraView outputView() { return {output->mutablePlane(0).data(), output->stride(), output->width(), output->height()}; }
   ConstBgraView thumbnailView() const {
     return {thumbnail.data, thumbnail.step[0], thumbnail.cols, thumbnail.rows};
@@ -202,7 +224,8 @@ void BM_LayoutFlat(benchmark::State& state) {
 BENCHMARK(BM_LayoutFlat)->ArgNames({"navigator", "regions"})->ArgsProduct({{1, 0}, {1, 6, 20}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The kernel and a plain cv::resize of the same regions into the same picture, alternating in
+// The kernel (from the NV12 effect picture, converting what it reads) and a plain cv::resize of
+// the same regions from an already converted BGRA picture into the same output, alternating in
 // one loop so both see the same machine; counters give each one's mean and their ratio.
 void BM_LayoutFlatVsResize(benchmark::State& state) {
   cv::setNumThreads(kLayoutThreads);
@@ -210,12 +233,11 @@ void BM_LayoutFlatVsResize(benchmark::State& state) {
   LayoutKernel kernel(pool);
   LayoutProperty layout{};
   LayoutFixture f;
-  double kernelSeconds = 0.0, resizeSeconds = 0.0;
-  using Clock = std::chrono::steady_clock;
   const bool navigator = state.range(0) != 0;
   f.output = PixelBuffer::Create(PixelFormat::BGRA, 1280, navigator ? 720 : 640);
   const Regions r = MakeRegions(navigator, static_cast<int>(state.range(1)), 3840, 1920);
-  const cv::Mat src(1920, 3840, CV_8UC4, const_cast<std::uint8_t*>(f.source->plane(0).data()), f.source->stride());
+  const std::shared_ptr<PixelBuffer> converted = NoisePanorama(3840, 1920);
+  const cv::Mat src(1920, 3840, CV_8UC4, const_cast<std::uint8_t*>(converted->plane(0).data()), converted->stride());
   cv::Mat out(f.output->height(), 1280, CV_8UC4, f.output->mutablePlane(0).data(), f.output->stride());
   auto plainResize = [&] {
     for (int i = 0; i < r.count; ++i) {
@@ -241,23 +263,10 @@ void BM_LayoutFlatVsResize(benchmark::State& state) {
     }
   };
   auto runKernel = [&] { kernel.run(layout, r.src, r.dst, f.sourceView(), f.thumbnailView(), f.outputView()); };
-  // Each goes first every other frame, so neither gains from the other's warm caches.
-  bool kernelFirst = true;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    kernelFirst ? runKernel() : plainResize();
-    const auto t1 = Clock::now();
-    kernelFirst ? plainResize() : runKernel();
-    const auto t2 = Clock::now();
+  RunAlternately(state, "kernel", runKernel, "resize", [&] {
+    plainResize();
     benchmark::DoNotOptimize(out.data);
-    kernelSeconds += std::chrono::duration<double>(kernelFirst ? t1 - t0 : t2 - t1).count();
-    resizeSeconds += std::chrono::duration<double>(kernelFirst ? t2 - t1 : t1 - t0).count();
-    kernelFirst = !kernelFirst;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["kernel_ms"] = kernelSeconds / n * 1e3;
-  state.counters["resize_ms"] = resizeSeconds / n * 1e3;
-  state.counters["ratio"] = kernelSeconds / resizeSeconds;
+  });
   cv::setNumThreads(-1);
 }
 BENCHMARK(BM_LayoutFlatVsResize)->ArgNames({"navigator", "regions"})->ArgsProduct({{1, 0}, {1, 6, 20}})
@@ -292,7 +301,7 @@ void BM_BothLayoutViews(benchmark::State& state) {
   cv::setNumThreads(kLayoutThreads);
   WorkerPool pool(kLayoutThreads);
   MetalManager manager;
-  manager.setEffectTexture(NoisePanorama(3840, 1920));
+  manager.setEffectTexture(NoiseFrame(3840, 1920, 5));
   LayoutView navigator(manager, pool, CORVALLE_APP_RESOURCE_DIR);
   LayoutView control(manager, pool, CORVALLE_APP_RESOURCE_DIR);
   control.mode = LayoutMode::control;
@@ -317,5 +326,81 @@ void BM_BothLayoutViews(benchmark::State& state) {
   cv::setNumThreads(-1);
 }
 BENCHMARK(BM_BothLayoutViews)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- One frame of the camera road's rendering ----
+
+// Sample frames as the capture layer hands them over: NV12 pixel buffers of their own.
+std::vector<std::shared_ptr<PixelBuffer>> SampleFrames(int count) {
+  int width = 0, height = 0;
+  const auto packed = LoadClipFrames(std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi", width, height, count);
+  std::vector<std::shared_ptr<PixelBuffer>> frames;
+  for (const auto& nv12 : packed) {
+    auto frame = PixelBuffer::Create(PixelFormat::NV12FullRange, width, height);
+    for (int plane = 0; plane < 2; ++plane) {
+      const std::uint8_t* from = nv12.data() + (plane == 0 ? 0 : static_cast<std::size_t>(width) * height);
+      auto to = frame->mutablePlane(plane);
+      for (int row = 0; row < frame->planeHeight(plane); ++row)
+        std::memcpy(to.data() + static_cast<std::size_t>(row) * frame->stride(),
+                    from + static_cast<std::size_t>(row) * width, static_cast<std::size_t>(width));
+    }
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+// What the program does with one camera frame before the relay: the effects pass (everything on)
+// on the capture thread's pool, then both views on the window's pool as a layout result draws
+// them: the navigator (1280 x 720, six people, two of them projected) and the control preview
+// of the whole panorama (1280 x 320, split at the base position). Wall time and the CPU of every
+// thread per frame.
+void BM_CameraRoadFrame(benchmark::State& state) {
+  const auto frames = SampleFrames(4);
+  if (frames.empty()) {
+    state.SkipWithError("no sample clip (build corvalle_sample)");
+    return;
+  }
+  const int width = frames[0]->width(), height = frames[0]->height();
+  WorkerPool effectsPool(4), layoutPool(4);
+  cv::setNumThreads(4);
+  MetalManager manager;
+  manager.denoise = 0.6f;
+  manager.mirror = true;
+  auto effects = EffectView::create(manager, effectsPool);
+  LayoutView navigator(manager, layoutPool, CORVALLE_APP_RESOURCE_DIR);
+  LayoutView control(manager, layoutPool, CORVALLE_APP_RESOURCE_DIR);
+  control.mode = LayoutMode::control;
+  navigator.projectionState.projection = {ProjectionType::eqt, 360, 90, 360, 90, width, height};
+  navigator.projectionState.is360Camera = true;
+  for (int i = 0; i < 6; ++i) {
+    KetrelRoiPair pair;
+    pair.mutable_src_rect().set_rect({800.0 * i + 100, 300, 560, 470});
+    pair.mutable_dst_rect().set_rect({(i % 3) * 1280.0 / 3, (i / 3) * 360.0, 1280.0 / 3, 360});
+    pair.set_type(i < 2 ? 11 : 1);
+    navigator.roiPairList.push_back(pair);
+  }
+  const double split = 1280.0 * (width - 1000) / width;
+  KetrelRoiPair right, left;
+  right.mutable_src_rect().set_rect({1000, 0, width - 1000.0, static_cast<double>(height)});
+  right.mutable_dst_rect().set_rect({0, 0, split, 320});
+  left.mutable_src_rect().set_rect({0, 0, 1000, static_cast<double>(height)});
+  left.mutable_dst_rect().set_rect({split, 0, 1280 - split, 320});
+  control.roiPairList = {right, left};
+  std::size_t n = 0;
+  auto frame = [&] {
+    manager.setPixelBuffer(frames[n++ % frames.size()]);
+    manager.notifySubscribers();
+    navigator.refresh();
+    control.refresh();
+  };
+  for (int i = 0; i < 8; ++i) frame();  // pools and maps warm
+  const auto cpuStart = ProcessCpuTime();
+  for (auto _ : state) frame();
+  state.counters["cpu_ms"] = (ProcessCpuTime() - cpuStart).count() / static_cast<double>(state.iterations());
+  cv::setNumThreads(-1);
+}
+BENCHMARK(BM_CameraRoadFrame)
+    ->Apply([](benchmark::internal::Benchmark* b) { WithSpread(b); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

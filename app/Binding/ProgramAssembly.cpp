@@ -363,6 +363,9 @@ void ProgramAssembly::shutdown() {
   Parts& p = *parts_;
   if (std::exchange(p.shutDown, true)) return;
   if (p.rig) p.rig->stop();
+  // The web service's answers are handled by the windows that asked: they come (or run out of
+  // time) while those windows still live.
+  TarrowinAPIManager::releaseShared(kQuitGrace);
   p.delegate->showAboutWindow = nullptr;
   p.delegate->showBackDoorWindow = nullptr;
   p.backDoor.reset();
@@ -372,7 +375,6 @@ void ProgramAssembly::shutdown() {
   p.camera->disconnectCamera();
   CameraManager::setShared(nullptr);
   PlayerManager::setShared(nullptr);
-  TarrowinAPIManager::releaseShared(kQuitGrace);
 }
 
 CustomWindow& ProgramAssembly::window() { return parts_->window; }

@@ -215,6 +215,9 @@ void CameraManager::recreateEngine() {
 
 void CameraManager::startCheckConnectionTimer() {
   lastFrameTime_ = deps_.scheduler->clock().Now().count();
+  // The sums are per watchdog second: frames of the wait before the first tick are not its own.
+  inputFPSSum_ = 0;
+  outputFPSSum_ = 0;
   std::weak_ptr<CameraManager> self = weak();
   // Assigning cancels a watchdog still running, so overlapping connects never leave two.
   checkConnectionTimer_ = deps_.scheduler->scheduleRepeating(1s, [self] {

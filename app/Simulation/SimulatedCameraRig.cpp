@@ -26,18 +26,33 @@ SimulatedCameraRig::~SimulatedCameraRig() { stop(); }
 
 void SimulatedCameraRig::start() {
   if (playing_.exchange(true)) return;
+  decoded_.reopen();
+  deliverThread_ = std::thread([this] { deliverFrames(); });
   thread_ = std::thread([this] { play(); });
 }
 
 void SimulatedCameraRig::stop() {
   playing_.store(false);
   if (thread_.joinable()) thread_.join();
+  decoded_.close();
+  if (deliverThread_.joinable()) deliverThread_.join();
+}
+
+void SimulatedCameraRig::deliverFrames() {
+  while (auto next = decoded_.take()) {
+    if (capture_.deliver(next->frame, next->timestamp)) {
+      delivered_.fetch_add(1);
+    } else {
+      unseen_.fetch_add(1);
+    }
+  }
 }
 
 void SimulatedCameraRig::play() {
   using Clock = std::chrono::steady_clock;
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / clip_.framesPerSecond()));
-  // Three buffers: one in the effects pass, one with the vision service, one being decoded.
+  // Four buffers: one in the effects pass, one with the vision service, one waiting to be
+  // delivered, one being decoded.
   PixelBufferPool pool(PixelFormat::NV12FullRange, clip_.width(), clip_.height());
   MjpegDecoder decoder;
   const auto begin = Clock::now();
@@ -47,11 +62,8 @@ void SimulatedCameraRig::play() {
     if (frame && decoder.decode(clip_.frame(n), *frame) == MjpegDecoder::Result::Decoded) {
       frame->setSequence(n);
       const auto timestamp = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin);
-      if (capture_.deliver(frame, timestamp)) {
-        delivered_.fetch_add(1);
-      } else {
-        unseen_.fetch_add(1);
-      }
+      decoded_count_.fetch_add(1);
+      decoded_.put({std::move(frame), timestamp});
     }
     due += period;
     const auto now = Clock::now();

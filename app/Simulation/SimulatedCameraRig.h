@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "SampleClip.h"
+#include "capture/FrameMailbox.h"
 #include "capture/ScriptedCaptureBackend.h"
 #include "usb/SimulatedCamera.h"
 #include "usb/SimulatedUsbConnector.h"
@@ -17,7 +18,10 @@
 // real camera's frames are. The camera manager takes `usbBus()` and `capture()` in place of the
 // system's.
 //
-// Threads: frames are delivered on the rig's own playing thread; counters may be read anywhere.
+// Threads: the rig's playing thread decodes each frame at the clip's rate and a delivering thread
+// hands it to the session, so a frame is decoded while the one before it goes through the
+// camera road (a frame the road is still busy with when the next is decoded is dropped, as a
+// camera drops late frames); counters may be read anywhere.
 class SimulatedCameraRig {
  public:
   // The ids the simulated camera shows on the bus and in its model id.
@@ -36,22 +40,31 @@ class SimulatedCameraRig {
 
   // Starts playing; frames reach whichever session streams. Calling it twice changes nothing.
   void start();
-  // Stops playing and waits for the thread.
+  // Stops playing and waits for both threads.
   void stop();
 
   // Frames handed to a streaming session so far.
   std::uint64_t framesDelivered() const { return delivered_.load(); }
   // Frames decoded while no session streamed (before the camera is prepared).
   std::uint64_t framesUnseen() const { return unseen_.load(); }
+  // Frames decoded so far, delivered or not (a late one is dropped).
+  std::uint64_t framesDecoded() const { return decoded_count_.load(); }
 
  private:
+  struct Decoded {
+    std::shared_ptr<PixelBuffer> frame;
+    std::chrono::microseconds timestamp;
+  };
   void play();
+  void deliverFrames();
 
   SampleClip clip_;
   std::shared_ptr<SimulatedCamera> camera_;
   std::shared_ptr<SimulatedUsbConnector> bus_;
   ScriptedCaptureBackend capture_;
   std::atomic<bool> playing_{false};
-  std::atomic<std::uint64_t> delivered_{0}, unseen_{0};
+  std::atomic<std::uint64_t> delivered_{0}, unseen_{0}, decoded_count_{0};
+  FrameMailbox<Decoded> decoded_;
   std::thread thread_;
+  std::thread deliverThread_;
 };

@@ -195,6 +195,23 @@ TEST_F(CameraManagerTest, WatchdogPublishesFrameRatesEverySecond) {
   EXPECT_EQ(fps.back(), 0);
 }
 
+// Frames flow during the two seconds before the watchdog starts; its first second counts only
+// its own frames.
+TEST_F(CameraManagerTest, FirstPublishedRateCountsOnlyTheWatchdogsFirstSecond) {
+  PlugCamera();
+  Make();
+  std::vector<std::int64_t> fps;
+  manager->FPS->addValueChanged([&](std::int64_t v) { fps.push_back(v); });
+  manager->connectCamera();
+  RunAll();
+  for (int i = 0; i < 100 && fps.empty(); ++i) {
+    capture.deliver(Frame());
+    Advance(33ms, 33ms);
+  }
+  ASSERT_FALSE(fps.empty());
+  EXPECT_THAT(fps.front(), testing::AllOf(testing::Ge(29), testing::Le(31)));
+}
+
 TEST_F(CameraManagerTest, FramesStoppingReconnectsOnceThenDisconnects) {
   Connect();
   std::vector<ConnectMode> modes;

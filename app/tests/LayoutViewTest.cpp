@@ -11,20 +11,39 @@
 #include "LayoutViewWidget.h"
 #include "MetalManager.h"
 #include "RenderingTestSupport.h"
+#include "compute/Nv12ToBgra.h"
 
 namespace {
 
-// 16 bands of 240 columns, each its own colour.
-Bgr Band(int i) { return {16 * i, 255 - 16 * i, (i % 2) * 200}; }
+// 16 bands of 240 columns, each its own colour, as an effect picture (NV12).
+struct BandYuv {
+  std::uint8_t y, u, v;
+};
+BandYuv BandOf(int i) {
+  return {static_cast<std::uint8_t>(40 + 12 * i), static_cast<std::uint8_t>(60 + 8 * i), static_cast<std::uint8_t>(200 - 9 * i)};
+}
+
+// What the views draw for band i.
+Bgr Band(int i) {
+  const BandYuv c = BandOf(i);
+  const std::uint8_t luma[2] = {c.y, c.y}, chroma[2] = {c.u, c.v};
+  std::uint32_t bgra = 0;
+  nv12::ConvertRow(luma, chroma, 0, 1, &bgra);
+  return {static_cast<int>(bgra & 0xFF), static_cast<int>((bgra >> 8) & 0xFF), static_cast<int>((bgra >> 16) & 0xFF)};
+}
 
 std::shared_ptr<PixelBuffer> BandedPanorama(int width = 3840, int height = 640) {
-  auto image = PixelBuffer::Create(PixelFormat::BGRA, width, height);
-  auto bytes = image->mutablePlane(0);
+  auto image = PixelBuffer::Create(PixelFormat::NV12FullRange, width, height);
+  auto luma = image->mutablePlane(0);
+  auto chroma = image->mutablePlane(1);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const Bgr c = Band(x / 240);
-      std::uint8_t* p = bytes.data() + static_cast<std::size_t>(y) * image->stride() + static_cast<std::size_t>(x) * 4;
-      p[0] = static_cast<std::uint8_t>(c.b), p[1] = static_cast<std::uint8_t>(c.g), p[2] = static_cast<std::uint8_t>(c.r), p[3] = 255;
+      const BandYuv c = BandOf(x / 240);
+      luma[static_cast<std::size_t>(y) * image->stride() + static_cast<std::size_t>(x)] = c.y;
+      if (y % 2 == 0 && x % 2 == 0) {
+        std::uint8_t* pair = chroma.data() + static_cast<std::size_t>(y / 2) * image->stride() + static_cast<std::size_t>(x);
+        pair[0] = c.u, pair[1] = c.v;
+      }
     }
   }
   return image;
@@ -117,7 +136,7 @@ TEST_F(LayoutViewTest, NavigatorDrawsEachPictureIntoABufferOfItsOwn) {
   struct stat sent {};
   ASSERT_EQ(fstat(first->memfd(), &sent), 0);
 
-  manager.setEffectTexture(PixelBuffer::Create(PixelFormat::BGRA, 3840, 640));  // black
+  manager.setEffectTexture(UniformNv12(3840, 640, 0));  // black
   view.refresh();
   const auto second = manager.vxdPixelBuffer;
   ASSERT_NE(second, nullptr);
@@ -219,7 +238,7 @@ TEST_F(LayoutViewTest, EmptyListKeepsTheLastOutput) {
   view.refresh();
   auto before = manager.vxdPixelBuffer;
   view.roiPairList.clear();
-  manager.setEffectTexture(PixelBuffer::Create(PixelFormat::BGRA, 3840, 640));  // black
+  manager.setEffectTexture(UniformNv12(3840, 640, 0));  // black
   view.refresh();
   EXPECT_EQ(manager.vxdPixelBuffer, before);
   EXPECT_EQ(PixelAt(*view.drawable(), 320, 180), Band(3));

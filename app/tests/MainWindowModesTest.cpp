@@ -467,8 +467,9 @@ TEST_F(RealRelayWindowTest, ACameraThatPausesReceivesEachPictureAsItWasAnnounced
   whole.mutable_src_rect().set_rect({0, 0, 64, 64});
   whole.mutable_dst_rect().set_rect({0, 0, 1280, 720});
   for (std::uint64_t i = 1; i <= 40; ++i) {  // the camera reads nothing meanwhile
-    auto picture = PixelBuffer::Create(PixelFormat::BGRA, 64, 64);
+    auto picture = PixelBuffer::Create(PixelFormat::NV12FullRange, 64, 64);  // grey i: B, G, R are i
     for (auto& byte : picture->mutablePlane(0)) byte = static_cast<std::uint8_t>(i);
+    for (auto& byte : picture->mutablePlane(1)) byte = 128;
     picture->setSequence(i);
     metal.setEffectTexture(picture);
     view.layOut({whole}, {});

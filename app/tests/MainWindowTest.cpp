@@ -57,11 +57,16 @@ std::shared_ptr<PixelBuffer> FixturePanorama() {
   if (picture.empty()) picture = cv::Mat(512, 512, CV_8UC3, cv::Scalar(90, 120, 60));
   cv::Mat wide;
   cv::resize(picture, wide, cv::Size(3840, 1080));
-  cv::Mat bgra;
-  cv::cvtColor(wide, bgra, cv::COLOR_BGR2BGRA);
-  auto image = PixelBuffer::Create(PixelFormat::BGRA, 3840, 1080);
-  for (int y = 0; y < 1080; ++y) {
-    std::memcpy(image->mutablePlane(0).data() + y * image->stride(), bgra.ptr(y), 3840 * 4);
+  // An effect picture is NV12: luma, then the U, V pairs.
+  cv::Mat i420;
+  cv::cvtColor(wide, i420, cv::COLOR_BGR2YUV_I420);
+  auto image = PixelBuffer::Create(PixelFormat::NV12FullRange, 3840, 1080);
+  const std::uint8_t* u = i420.ptr(1080);
+  const std::uint8_t* v = u + 1920 * 540;
+  for (int y = 0; y < 1080; ++y) std::memcpy(image->mutablePlane(0).data() + y * image->stride(), i420.ptr(y), 3840);
+  for (int y = 0; y < 540; ++y) {
+    std::uint8_t* row = image->mutablePlane(1).data() + y * image->stride();
+    for (int p = 0; p < 1920; ++p) row[2 * p] = u[y * 1920 + p], row[2 * p + 1] = v[y * 1920 + p];
   }
   return image;
 }

@@ -125,13 +125,12 @@ double BrightShare(const PixelBuffer& picture, int level) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server = std::make_unique<LocalHttpServer>(false, "", [](const LocalHttpServer::Request& request) {
+    server = std::make_unique<LocalHttpServer>(false, "", [this](const LocalHttpServer::Request& request) {
       if (request.path.find("/version/check") == std::string::npos) {
         return std::optional<std::string>(LocalHttpServer::Answer(404, R"({"message": "not here"})"));
       }
-      return std::optional<std::string>(LocalHttpServer::Answer(
-          200, R"({"success": true, "errors": [], "data": {"hasNewVersion": false, "version": "",)"
-               R"( "hasNewFwVersion": false, "fwVersion": ""}})"));
+      if (holdVersionChecks) return std::optional<std::string>();
+      return std::optional<std::string>(VersionCheckAnswer());
     });
     ProgramAssembly::Options options;
     options.launch.simulatedCamera = true;
@@ -156,6 +155,12 @@ class ProgramTest : public ::testing::Test {
   AppDelegate& Delegate() { return program->delegate(); }
   QWidget& MainContent() { return program->mainWindow()->window(); }
   // The version checks of action 0 (the usage reports) the service received.
+  static std::string VersionCheckAnswer() {
+    return LocalHttpServer::Answer(200, R"({"success": true, "errors": [], "data": {"hasNewVersion": false, "version": "",)"
+                                        R"( "hasNewFwVersion": false, "fwVersion": ""}})");
+  }
+  bool holdVersionChecks = false;
+
   std::vector<std::string> UsageReports() const {
     std::vector<std::string> bodies;
     for (const auto& request : server->requests()) {
@@ -304,6 +309,17 @@ TEST_F(ProgramTest, ClosingTheWindowAndQuittingEachReportTheSessionsLength) {
       << "one report from the window's close, one from the quit";
   for (const auto& body : UsageReports()) EXPECT_NE(body.find("\"length\":42"), std::string::npos) << body;
   EXPECT_TRUE(fs::exists(Root() / "config" / "Corvalle" / "json" / "Custom config.json")) << "the settings were saved";
+}
+
+// The quit report's answer can come while the program shuts down, after its windows went: its
+// handler must not reach into them.
+TEST_F(ProgramTest, AQuitReportAnsweredDuringShutdownReachesNoClosedWindow) {
+  holdVersionChecks = true;
+  QTimer::singleShot(0, &program->window(), [this] { program->window().close(); });
+  QApplication::exec();
+  ASSERT_TRUE(WaitFor([this] { return UsageReports().size() >= 2; }, 20000));
+  QTimer::singleShot(0, [this] { server->AnswerHeld(VersionCheckAnswer()); });
+  program->shutdown();  // waits for the answers; the timer fires inside that wait
 }
 
 }  // namespace

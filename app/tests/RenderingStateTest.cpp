@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
+
+#include <opencv2/core.hpp>
 
 #include "EffectView.h"
 #include "MetalContext.h"
@@ -68,7 +71,7 @@ TEST_F(EffectViewTest, NoFrameNoPass) {
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(EffectViewTest, FirstFrameMakesOnlyTheReferenceThenTheEffectImageFollows) {
+TEST_F(EffectViewTest, FirstFrameMakesOnlyTheReferenceThenTheEffectPictureFollows) {
   pass(UniformNv12(64, 32, 128));
   EXPECT_TRUE(log.contains("warning: effectsPixelBuffer is nil"));
   EXPECT_EQ(manager.effectTexture(), nullptr);
@@ -79,9 +82,11 @@ TEST_F(EffectViewTest, FirstFrameMakesOnlyTheReferenceThenTheEffectImageFollows)
   pass(UniformNv12(64, 32, 128));
   auto image = manager.effectTexture();
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->format(), PixelFormat::BGRA);
+  // The output itself, no frame-sized BGRA copy: the views convert what they draw.
+  EXPECT_EQ(image, view->effectsPixelBuffer());
+  EXPECT_EQ(image->format(), PixelFormat::NV12FullRange);
   EXPECT_EQ(image->width(), 64);
-  EXPECT_EQ(PixelAt(*image, 10, 10), (Bgr{136, 136, 136}));
+  EXPECT_EQ(LumaAt(*image, 10, 10), 136);
 }
 
 TEST_F(EffectViewTest, ParameterChangesReachTheNextPass) {
@@ -92,17 +97,17 @@ TEST_F(EffectViewTest, ParameterChangesReachTheNextPass) {
   pass(UniformNv12(16, 8, 100));
   EXPECT_EQ(view->lastProperty(), (EffectProperty{0.5f, 1.1f, 0.7f, 16.0f, 8.0f, true}));
   const auto table = ToneCurve::Build(0.5f, 1.1f);
-  EXPECT_EQ(PixelAt(*manager.effectTexture(), 3, 3).g, table[100]);
+  EXPECT_EQ(LumaAt(*manager.effectTexture(), 3, 3), table[100]);
 }
 
 TEST_F(EffectViewTest, ReferenceIsDroppedOnSizeOrMirrorChange) {
   manager.denoise = 1.0f;
   const auto table = ToneCurve::Build(0.0f, 1.1f);
   pass(UniformNv12(32, 16, 60));
-  pass(UniformNv12(32, 16, 80));  // blends halfway towards the toned 60
-  EXPECT_EQ(LumaAt(*view->effectsPixelBuffer(), 0, 0), table[74]);
+  pass(UniformNv12(32, 16, 80));  // halfway between the toned 80 and the toned 60
+  EXPECT_NEAR(LumaAt(*view->effectsPixelBuffer(), 0, 0), (table[60] + table[80]) / 2.0, 1.0);
 
-  // Another size: a new, whole effect image and no blend with the old picture.
+  // Another size: a new, whole effect picture and no blend with the old one.
   pass(UniformNv12(48, 24, 80));
   auto image = manager.effectTexture();
   ASSERT_EQ(image->width(), 48);
@@ -116,6 +121,74 @@ TEST_F(EffectViewTest, ReferenceIsDroppedOnSizeOrMirrorChange) {
   pass(UniformNv12(48, 24, 60));
   EXPECT_NE(LumaAt(*view->effectsPixelBuffer(), 5, 5), table[60]);
 }
+
+// Noise reduction as the program feeds it: every pass takes its own last output as the
+// reference. On a still picture it changes nothing (the toned grey stays where the pass without
+// it puts it); on a noisy one it keeps the mean within a level and lowers the spread, at any
+// brightness.
+struct NoiseCase {
+  const char* what;
+  float brightness;
+  double noise;  // standard deviation of the luma noise, in levels
+};
+
+void PrintTo(const NoiseCase& c, std::ostream* os) { *os << c.what; }
+
+class EffectViewNoiseReduction : public ::testing::TestWithParam<NoiseCase> {};
+
+struct PictureStatistics {
+  double mean = 0, spread = 0;
+};
+
+// 60 frames of grey 128 with fresh noise on each; mean and spread of the luma over the last 30.
+PictureStatistics RunClip(const NoiseCase& c, float denoise) {
+  MetalManager manager;
+  WorkerPool pool(2);
+  auto view = EffectView::create(manager, pool);
+  manager.brightness = c.brightness;
+  manager.denoise = denoise;
+  cv::RNG rng(44);
+  PictureStatistics sum;
+  int measured = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    auto input = UniformNv12(96, 64, 128);
+    cv::Mat luma(64, 96, CV_8UC1, input->mutablePlane(0).data(), input->stride());
+    cv::Mat noise(luma.size(), CV_16SC1);
+    rng.fill(noise, cv::RNG::NORMAL, 0, c.noise);
+    cv::Mat noisy;
+    cv::add(luma, noise, noisy, cv::noArray(), CV_8U);
+    noisy.copyTo(luma);
+    manager.setPixelBuffer(std::move(input));
+    manager.notifySubscribers();
+    if (frame < 30) continue;
+    const auto out = view->effectsPixelBuffer();
+    cv::Scalar mean, spread;
+    cv::meanStdDev(cv::Mat(64, 96, CV_8UC1, const_cast<std::uint8_t*>(out->plane(0).data()), out->stride()), mean,
+                   spread);
+    sum.mean += mean[0];
+    sum.spread += spread[0];
+    ++measured;
+  }
+  return {sum.mean / measured, sum.spread / measured};
+}
+
+TEST_P(EffectViewNoiseReduction, KeepsTheMeanAndLowersTheSpread) {
+  const NoiseCase& c = GetParam();
+  const PictureStatistics without = RunClip(c, 0.0f);
+  const PictureStatistics with = RunClip(c, 1.0f);
+  EXPECT_NEAR(with.mean, without.mean, 1.0);
+  if (c.noise > 0) {
+    EXPECT_LT(with.spread, 0.8 * without.spread) << "spread " << with.spread << " against " << without.spread;
+  } else {
+    EXPECT_EQ(with.spread, 0.0);
+    EXPECT_EQ(with.mean, ToneCurve::Build(c.brightness, 1.1f)[128]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, EffectViewNoiseReduction,
+                         ::testing::Values(NoiseCase{"still", 0.0f, 0.0}, NoiseCase{"noisy", 0.0f, 8.0},
+                                           NoiseCase{"noisyBrighter", 0.3f, 8.0}, NoiseCase{"noisyBrightest", 1.0f, 8.0}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EffectViewTest, RefusesFramesThatAreNotNv12) {
   pass(PixelBuffer::Create(PixelFormat::BGRA, 16, 8));
@@ -167,9 +240,9 @@ TEST(EffectViewThreads, ReadersSeeWholePicturesWhileFramesArrive) {
   while (!done || checked == 0) {
     auto image = manager.effectTexture();
     if (!image) continue;
-    const Bgr first = PixelAt(*image, 0, 0);
+    const std::uint8_t first = LumaAt(*image, 0, 0);
     for (int y = 0; y < image->height(); ++y)
-      for (int x = 0; x < image->width(); ++x) ASSERT_EQ(PixelAt(*image, x, y), first) << checked;
+      for (int x = 0; x < image->width(); ++x) ASSERT_EQ(LumaAt(*image, x, y), first) << checked;
     ++checked;
   }
   capture.join();

@@ -139,6 +139,37 @@ TEST(SimulatedCameraRigTest, FramesReachOnlyAStreamingSession) {
   EXPECT_EQ(rig.framesDelivered(), static_cast<std::uint64_t>(delegate.frames.load()));
 }
 
+// The next frame is decoded while the road is still busy with the last one, as a camera's
+// frames keep coming; the frames the road was too busy for are dropped, not queued.
+TEST(SimulatedCameraRigTest, DecodesTheNextFrameWhileTheLastGoesThroughTheRoad) {
+  std::string error;
+  auto clip = SampleClip::open(std::string(CORVALLE_SAMPLE_DIR) + "/panorama.avi", error);
+  ASSERT_TRUE(clip) << error;
+  SimulatedCameraRig rig(std::move(*clip));
+  struct SlowRoad : CaptureDelegate {
+    explicit SlowRoad(SimulatedCameraRig& r) : rig(r) {}
+    void didOutput(const std::shared_ptr<PixelBuffer>&, std::chrono::microseconds) override {
+      if (frames++ > 0) return;
+      const auto giveUp = std::chrono::steady_clock::now() + 20s;
+      while (rig.framesDecoded() < 4 && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(2ms);
+      decodedMeanwhile = rig.framesDecoded();
+    }
+    SimulatedCameraRig& rig;
+    std::atomic<int> frames{0};
+    std::atomic<std::uint64_t> decodedMeanwhile{0};
+  } road(rig);
+  const auto devices = rig.capture().discoverDevices();
+  auto session = rig.capture().createSession();
+  ASSERT_TRUE(session->open(devices[0], devices[0].formats.back(), error)) << error;
+  session->setDelegate(&road);
+  ASSERT_TRUE(session->start());
+  rig.start();
+  while (road.frames.load() < 2) std::this_thread::sleep_for(5ms);
+  rig.stop();
+  EXPECT_GE(road.decodedMeanwhile.load(), 4u);
+  EXPECT_LT(rig.framesDelivered(), rig.framesDecoded());
+}
+
 TEST(DisplayModeTourTest, EveryModeIsSetShownForItsTimeAndPhotographedThenTheTourEnds) {
   ManualScheduler scheduler;
   std::vector<std::string> events;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "ObjectDetector/Decoding/ChangeWindows.h"
 #include "ObjectDetector/Decoding/NetworkOutputs.h"
 #include "ObjectDetector/Decoding/OutputShapes.h"
 #include "ObjectDetector/Decoding/ScoreSoftmax.h"
@@ -101,6 +103,74 @@ TEST(Tiling, BoxesAtTheInputScaleMeetTheEdgeAtTheirLastInputColumn) {
   for (const Case& c : cases) {
     EXPECT_EQ(CutByInnerTileEdge(c.box, inner, 600, 600, 64.0f, 2.0f), c.dropped) << c.box.x1 << ", " << c.box.y1;
   }
+}
+
+TEST(ChangeWindows, BlocksChangeWhenTheirMeanDifferenceExceedsTheLevelInSomeChannel) {
+  cv::Mat before(40, 40, CV_8UC3, cv::Scalar(100, 100, 100));  // blocks of 16: 3 x 3, the last partial
+  cv::Mat after = before.clone();
+  after(cv::Rect(0, 0, 16, 16)).setTo(cv::Scalar(107, 100, 100));   // mean 7 in blue: changed
+  after(cv::Rect(16, 0, 16, 16)).setTo(cv::Scalar(100, 106, 100));  // mean 6: not
+  after(cv::Rect(0, 16, 8, 16)).setTo(cv::Scalar(100, 100, 112));   // half the block by 12: mean 6
+  after(cv::Rect(32, 32, 8, 8)).setTo(cv::Scalar(110, 100, 100));   // the partial corner block, whole
+  cv::Mat changed;
+  ChangedBlocks(after, before, 16, 6.0, changed);
+  ASSERT_EQ(changed.size(), cv::Size(3, 3));
+  const cv::Mat expected = (cv::Mat_<uchar>(3, 3) << 1, 0, 0, 0, 0, 0, 0, 0, 1);
+  EXPECT_EQ(cv::countNonZero(changed != expected), 0);
+
+  // A box touches a change when it covers a changed block's pixels, not when it only abuts it.
+  EXPECT_TRUE(TouchesChange({10, 10, 20, 20, 0, 1}, changed, 16));
+  EXPECT_FALSE(TouchesChange({16, 0, 30, 15, 0, 1}, changed, 16));
+  EXPECT_TRUE(TouchesChange({15.5f, 0, 30, 15, 0, 1}, changed, 16));
+  EXPECT_FALSE(TouchesChange({20, 20, 31, 31, 0, 1}, changed, 16));
+  EXPECT_TRUE(TouchesChange({20, 20, 33, 33, 0, 1}, changed, 16));
+}
+
+// Every box of up to the largest size that covers part of a change lies whole in some window,
+// over random changes in a picture of several tile widths, and the windows lie in the picture.
+TEST(ChangeWindows, EveryBoxTouchingAChangeLiesWholeInAWindow) {
+  constexpr int kWidth = 700, kHeight = 300, kTile = 192, kLargest = 64, kBlock = 16;
+  std::mt19937 rng(48);
+  for (int scene = 0; scene < 20; ++scene) {
+    cv::Mat changed = cv::Mat::zeros((kHeight + kBlock - 1) / kBlock, (kWidth + kBlock - 1) / kBlock, CV_8UC1);
+    const int blobs = 1 + static_cast<int>(rng() % 4);
+    for (int b = 0; b < blobs; ++b) {
+      const cv::Rect blob(static_cast<int>(rng() % changed.cols), static_cast<int>(rng() % changed.rows),
+                          1 + static_cast<int>(rng() % 8), 1 + static_cast<int>(rng() % 8));
+      changed(blob & cv::Rect(0, 0, changed.cols, changed.rows)).setTo(1);
+    }
+    const std::vector<TileArea> windows = WindowsOverChange(changed, kBlock, kWidth, kHeight, kTile, kLargest);
+    for (const TileArea& w : windows) {
+      ASSERT_EQ(w.width, kTile);
+      ASSERT_EQ(w.height, kTile);
+      ASSERT_TRUE(w.x >= 0 && w.y >= 0 && w.x + kTile <= kWidth && w.y + kTile <= kHeight);
+    }
+    for (const int side_x : {1, 23, 64}) {
+      for (const int side_y : {1, 40, 64}) {
+        for (int y = 0; y + side_y <= kHeight; y += 3) {
+          for (int x = 0; x + side_x <= kWidth; x += 3) {
+            const Bbox box{static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + side_x),
+                           static_cast<float>(y + side_y), 0, 1};
+            if (!TouchesChange(box, changed, kBlock)) continue;
+            bool held = false;
+            for (const TileArea& w : windows)
+              held = held || (x >= w.x && y >= w.y && x + side_x <= w.x + kTile && y + side_y <= w.y + kTile);
+            ASSERT_TRUE(held) << "scene " << scene << ": a " << side_x << " x " << side_y << " box at " << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ChangeWindows, ASmallChangeTakesOneWindowWhereTheFixedTilesTakeFour) {
+  const std::vector<int> rows = TileOrigins(440, 192, 128), columns = TileOrigins(1920, 192, 128);
+  cv::Mat changed = cv::Mat::zeros(28, 120, CV_8UC1);
+  EXPECT_TRUE(WindowsOverChange(changed, 16, 1920, 440, 192, 64).empty());
+  EXPECT_TRUE(TilesOverChange(changed, 16, rows, columns, 192).empty());
+  changed(cv::Rect(10, 10, 3, 3)).setTo(1);  // 48 px around (160, 160), where four tiles overlap
+  EXPECT_EQ(TilesOverChange(changed, 16, rows, columns, 192).size(), 4u);
+  EXPECT_EQ(WindowsOverChange(changed, 16, 1920, 440, 192, 64).size(), 1u);
 }
 
 TEST(OutputShapes, PicksTheOnlyOutputOfAShape) {

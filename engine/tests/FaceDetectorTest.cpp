@@ -73,7 +73,9 @@ TEST(FaceDetector, InitFailsWithAClearLineWhenTheModelDoesNotFit) {
 }
 
 // Every true face of the sample panorama is found with an overlap of at least 0.5 in panorama
-// pixels, nothing else is found, and the face across the seam comes out once.
+// pixels, nothing else is found, and the face across the seam comes out once: on the first
+// frame, where every tile is looked at, and on every fourth frame after it, where only the
+// changes are looked at again, through fewer network passes than the tiles they touch.
 TEST(FaceDetector, FindsEveryFaceOfTheSamplePanoramaThroughTheWorkingImage) {
   const auto truth = sample::ReadTruth();
   ASSERT_FALSE(truth.empty()) << "no ground truth in " << CORVALLE_SAMPLE_DIR;
@@ -83,12 +85,17 @@ TEST(FaceDetector, FindsEveryFaceOfTheSamplePanoramaThroughTheWorkingImage) {
   ASSERT_TRUE(detector.Init(2, 0.6f));
   const float inverse_scale = static_cast<float>(sample::kSourceWidth) / sample::kWorkingWidth;
 
+  int forwards = 0, touched = 0;
   cv::Mat frame;
   for (int index = 0; clip.read(frame); ++index) {
-    if (index % 29 != 0) continue;  // first, middle and last frames
+    if (index % 4 != 0) continue;
     SCOPED_TRACE("frame " + std::to_string(index));
     std::vector<rect> faces;
     ASSERT_TRUE(detector.Do(faces, sample::WorkingImage(frame), true));
+    if (index > 0 && index < 4 * FaceDetector::kRefreshEvery) {
+      forwards += detector.last_forwards();
+      touched += detector.last_tiles_touched();
+    }
     _remove_redundant_rect(faces);
     for (rect& f : faces) {
       f.x *= inverse_scale;
@@ -108,11 +115,14 @@ TEST(FaceDetector, FindsEveryFaceOfTheSamplePanoramaThroughTheWorkingImage) {
     }
     EXPECT_EQ(faces.size(), truth.at(index).size());
   }
+  EXPECT_GT(touched, 0);
+  EXPECT_LT(forwards, touched);
 }
 
-// Tiles that did not change keep their faces without a network pass; a tile that changed is
-// looked at again, so a face that left it is gone; every tenth detection looks at all tiles.
-TEST(FaceDetector, UnchangedTilesKeepTheirFacesAndChangedOnesAreLookedAtAgain) {
+// Faces whose pixels did not change are kept without a network pass; where the picture changed
+// it is looked at again, so a face that left is gone; a slow change counts once it adds up; a
+// refresh now and then looks at all tiles.
+TEST(FaceDetector, UnchangedFacesAreKeptAndChangesAreLookedAtAgain) {
   cv::VideoCapture clip(sample::ClipPath());
   cv::Mat panorama;
   ASSERT_TRUE(clip.read(panorama));
@@ -130,7 +140,7 @@ TEST(FaceDetector, UnchangedTilesKeepTheirFacesAndChangedOnesAreLookedAtAgain) {
   ASSERT_EQ(again.size(), first.size());
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].x, first[i].x);
 
-  // Paint the wall over the first face: only the tiles it touches run, and it is not found.
+  // Paint the wall over the first face: only windows over the patch run, and it is not found.
   const rect gone = first[0];
   cv::Mat painted = image.clone();
   const cv::Rect face(static_cast<int>(gone.x) - 4, static_cast<int>(gone.y) - 4, static_cast<int>(gone.width) + 8,
@@ -139,13 +149,24 @@ TEST(FaceDetector, UnchangedTilesKeepTheirFacesAndChangedOnesAreLookedAtAgain) {
   std::vector<rect> after;
   ASSERT_TRUE(detector.Do(after, painted, true));
   EXPECT_GT(detector.last_forwards(), 0);
-  EXPECT_LE(detector.last_forwards(), 4) << "a patch in at most four tiles";
+  EXPECT_LE(detector.last_forwards(), 4) << "a face-sized patch takes at most two windows a side";
   EXPECT_EQ(after.size(), first.size() - 1);
   for (const rect& f : after) EXPECT_LT(sample::Iou(f, gone), 0.1f) << "the painted-over face is still reported";
 
-  for (int i = 0; i < FaceDetector::kRefreshEvery - 3; ++i) ASSERT_TRUE(detector.Do(after, painted, true));
+  // A change of 4 levels a detection is too small to see once, but adds up against the pixels
+  // as the network last looked at them.
+  cv::Mat fading = painted.clone();
+  const cv::Rect patch(static_cast<int>(first[1].x), static_cast<int>(first[1].y), 40, 40);
+  fading(patch) += cv::Scalar::all(4);
+  ASSERT_TRUE(detector.Do(after, fading, true));
   EXPECT_EQ(detector.last_forwards(), 0);
-  ASSERT_TRUE(detector.Do(after, painted, true));
+  fading(patch) += cv::Scalar::all(4);
+  ASSERT_TRUE(detector.Do(after, fading, true));
+  EXPECT_GT(detector.last_forwards(), 0);
+
+  for (int i = 0; i < FaceDetector::kRefreshEvery - 5; ++i) ASSERT_TRUE(detector.Do(after, fading, true));
+  EXPECT_EQ(detector.last_forwards(), 0);
+  ASSERT_TRUE(detector.Do(after, fading, true));
   EXPECT_EQ(detector.last_forwards(), all_tiles) << "the refresh looks at every tile";
 }
 

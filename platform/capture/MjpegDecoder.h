@@ -9,9 +9,11 @@
 #include "video/PixelBuffer.h"
 
 // Decodes camera JPEG frames straight to NV12 full range (JPEG's YCbCr is full range already):
-// luma into the frame's Y plane, chroma into scratch planes, then interleaved into the UV plane,
-// with 4:2:2 (and 4:4:4) chroma halved vertically (and horizontally) by averaging. One decoder
-// per thread; it allocates only when the frame size changes.
+// libjpeg-turbo's raw rows, luma into the frame's Y plane and chroma one strip of rows at a time
+// into scratch rows, interleaved into the UV plane while the strip is still in the cache, with
+// 4:2:2 (and 4:4:4) chroma halved vertically (and horizontally) by averaging. The planes are
+// those of tjDecompressToYUVPlanes with the fast IDCT. One decoder per thread; it allocates only
+// when the frame size changes.
 class MjpegDecoder {
  public:
   enum class Result { Decoded, Corrupt, WrongSize, Unsupported };
@@ -29,7 +31,10 @@ class MjpegDecoder {
   Result decode(std::span<const std::uint8_t> jpeg, PixelBuffer& frame);
 
  private:
-  void* handle_;
+  struct Jpeg;
+  std::unique_ptr<Jpeg> jpeg_;
+  // One strip's chroma rows and the rows below the picture's last (libjpeg writes whole strips).
   std::vector<std::uint8_t> u_;
   std::vector<std::uint8_t> v_;
+  std::vector<std::uint8_t> spare_;
 };

@@ -12,16 +12,18 @@
 #define CORVALLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include "system/CpuFeatures.h"
+#define CORVALLE_EFFECTS_AVX2 1
+#endif
+
 namespace {
 
 constexpr int kLumaGate = 24;
 constexpr int kBlendShift = 7;  // k in steps of 1/128
-// BT.601 full range, 14-bit fixed point.
-constexpr std::int32_t kRv = 22970;  // 1.402
-constexpr std::int32_t kGu = 5638;   // 0.344136
-constexpr std::int32_t kGv = 11700;  // 0.714136
-constexpr std::int32_t kBu = 29032;  // 1.772
-constexpr std::int32_t kHalf = 1 << 13;
+constexpr int kBlendRound = 1 << (kBlendShift - 1);
 
 CORVALLE_VECTOR_CLONES
 void MirrorRow(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, int n) {
@@ -37,14 +39,10 @@ void MirrorPairs(const std::uint8_t* __restrict src, std::uint8_t* __restrict ds
   }
 }
 
-CORVALLE_VECTOR_CLONES
-void BlendLuma(const std::uint8_t* __restrict current, const std::uint8_t* __restrict reference,
-               std::uint8_t* __restrict out, int n, int k) {
-  for (int x = 0; x < n; ++x) {
-    const int d = reference[x] - current[x];
-    const int gated = (d < kLumaGate && d > -kLumaGate) ? d : 0;
-    out[x] = static_cast<std::uint8_t>(current[x] + ((k * gated + (1 << (kBlendShift - 1))) >> kBlendShift));
-  }
+inline std::uint8_t BlendedLuma(int toned, int reference, int k) {
+  const int d = reference - toned;
+  const int gated = (d < kLumaGate && d > -kLumaGate) ? d : 0;
+  return static_cast<std::uint8_t>(toned + ((k * gated + kBlendRound) >> kBlendShift));
 }
 
 CORVALLE_VECTOR_CLONES
@@ -52,46 +50,85 @@ void BlendChroma(const std::uint8_t* __restrict current, const std::uint8_t* __r
                  std::uint8_t* __restrict out, int n, int k) {
   for (int x = 0; x < n; ++x) {
     const int d = reference[x] - current[x];
-    out[x] = static_cast<std::uint8_t>(current[x] + ((k * d + (1 << (kBlendShift - 1))) >> kBlendShift));
+    out[x] = static_cast<std::uint8_t>(current[x] + ((k * d + kBlendRound) >> kBlendShift));
   }
 }
 
-void ApplyTone(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int n,
-               const std::uint8_t* __restrict table) {
-  for (int x = 0; x < n; ++x) out[x] = table[in[x]];
-}
-
-// Chroma terms of each pair, written twice so the pixel loop reads them at its own index.
-CORVALLE_VECTOR_CLONES
-void ChromaTerms(const std::uint8_t* __restrict uv, int pairs, std::int32_t* __restrict blue,
-                 std::int32_t* __restrict green, std::int32_t* __restrict red) {
-  for (int i = 0; i < pairs; ++i) {
-    const std::int32_t u = uv[2 * i] - 128;
-    const std::int32_t v = uv[2 * i + 1] - 128;
-    const std::int32_t b = (kBu * u + kHalf) >> 14;
-    const std::int32_t g = (-kGu * u - kGv * v + kHalf) >> 14;
-    const std::int32_t r = (kRv * v + kHalf) >> 14;
-    blue[2 * i] = b;
-    blue[2 * i + 1] = b;
-    green[2 * i] = g;
-    green[2 * i + 1] = g;
-    red[2 * i] = r;
-    red[2 * i + 1] = r;
+// `n` luma pixels: tone, then the gated blend with the reference when there is one. `in` is in
+// output order.
+void LumaRow(const std::uint8_t* __restrict in, const std::uint8_t* __restrict reference, std::uint8_t* __restrict out,
+             int n, const std::uint8_t* __restrict table, int k) {
+  if (reference == nullptr) {
+    for (int x = 0; x < n; ++x) out[x] = table[in[x]];
+  } else {
+    for (int x = 0; x < n; ++x) out[x] = BlendedLuma(table[in[x]], reference[x], k);
   }
 }
 
-CORVALLE_VECTOR_CLONES
-void PackBgra(const std::uint8_t* __restrict luma, const std::int32_t* __restrict blue,
-              const std::int32_t* __restrict green, const std::int32_t* __restrict red,
-              std::uint32_t* __restrict out, int n) {
-  for (int x = 0; x < n; ++x) {
-    const std::int32_t y = luma[x];
-    const std::uint32_t b = static_cast<std::uint32_t>(std::clamp(y + blue[x], 0, 255));
-    const std::uint32_t g = static_cast<std::uint32_t>(std::clamp(y + green[x], 0, 255));
-    const std::uint32_t r = static_cast<std::uint32_t>(std::clamp(y + red[x], 0, 255));
-    out[x] = b | (g << 8) | (r << 16) | 0xFF000000u;  // little-endian: bytes B, G, R, A
+#ifdef CORVALLE_EFFECTS_AVX2
+
+// The tone table as 16 slices of 16 entries, each in both 128-bit lanes, for byte shuffles.
+struct ToneSlices {
+  alignas(32) std::uint8_t bytes[16][32];
+  explicit ToneSlices(const std::uint8_t* table) {
+    for (int h = 0; h < 16; ++h) {
+      std::memcpy(bytes[h], table + 16 * h, 16);
+      std::memcpy(bytes[h] + 16, table + 16 * h, 16);
+    }
   }
+};
+
+// t + k (ref - t) / 128, rounded, where |ref - t| < 24; 16 pixels as 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i BlendLanes(__m256i toned, __m256i reference, __m256i weight) {
+  __m256i d = _mm256_sub_epi16(reference, toned);
+  d = _mm256_and_si256(d, _mm256_cmpgt_epi16(_mm256_set1_epi16(kLumaGate), _mm256_abs_epi16(d)));
+  const __m256i step = _mm256_add_epi16(_mm256_mullo_epi16(d, weight), _mm256_set1_epi16(kBlendRound));
+  return _mm256_add_epi16(toned, _mm256_srai_epi16(step, kBlendShift));
 }
+
+// LumaRow 32 pixels at a time, with the mirror read folded in; returns the pixels done. The
+// table look-up picks each byte's entry by its low four bits in every slice and keeps the slice
+// its high four bits name.
+__attribute__((target("avx2"))) int LumaRowAvx2(const std::uint8_t* src, bool mirror, const std::uint8_t* reference,
+                                                std::uint8_t* out, int n, const ToneSlices& tone, int k) {
+  const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                                           10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weight = _mm256_set1_epi16(static_cast<short>(k));
+  __m256i slices[16];
+  for (int h = 0; h < 16; ++h) slices[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(tone.bytes[h]));
+  int x = 0;
+  for (; x + 32 <= n; x += 32) {
+    __m256i v;
+    if (mirror) {
+      v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - x - 32)), reverse);
+      v = _mm256_permute2x128_si256(v, v, 0x01);
+    } else {
+      v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+    }
+    // Each slice looked up by the low four bits, then halved by bits 4, 5, 6 and 7 in turn:
+    // a byte blend takes the second source where its byte's top bit is set.
+    const __m256i low = _mm256_and_si256(v, nibble);
+    __m256i picked[16];
+    for (int h = 0; h < 16; ++h) picked[h] = _mm256_shuffle_epi8(slices[h], low);
+    for (int bit = 4, count = 16; bit < 8; ++bit, count /= 2) {
+      const __m256i select = _mm256_slli_epi16(v, 7 - bit);
+      for (int j = 0; j < count / 2; ++j) picked[j] = _mm256_blendv_epi8(picked[2 * j], picked[2 * j + 1], select);
+    }
+    __m256i toned = picked[0];
+    if (reference != nullptr) {
+      const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reference + x));
+      toned = _mm256_packus_epi16(
+          BlendLanes(_mm256_unpacklo_epi8(toned, zero), _mm256_unpacklo_epi8(r, zero), weight),
+          BlendLanes(_mm256_unpackhi_epi8(toned, zero), _mm256_unpackhi_epi8(r, zero), weight));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), toned);
+  }
+  return x;
+}
+
+#endif
 
 bool Fits(const Nv12View& view, int width, int height) {
   return view.y != nullptr && view.uv != nullptr && view.width == width && view.height == height &&
@@ -126,16 +163,13 @@ const std::array<std::uint8_t, 256>& ToneCurve::table(float brightness, float ga
 }
 
 bool EffectsKernel::run(const EffectParams& params, const Nv12View& input, const Nv12View* reference,
-                        const MutableNv12View& output, const BgraView* effect) {
+                        const MutableNv12View& output) {
   const int width = input.width;
   const int height = input.height;
   if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0) return false;
   if (!Fits(input, width, height)) return false;
   const Nv12View outView{output.y, output.yStride, output.uv, output.uvStride, output.width, output.height};
   if (!Fits(outView, width, height)) return false;
-  if (effect != nullptr && (effect->data == nullptr || effect->width != width || effect->height != height ||
-                            effect->stride < static_cast<std::size_t>(width) * 4))
-    return false;
   const Nv12View* ref = reference != nullptr && Fits(*reference, width, height) ? reference : nullptr;
 
   const float denoise = std::isfinite(params.denoise) ? std::clamp(params.denoise, 0.0f, 1.0f) : 0.0f;
@@ -143,51 +177,49 @@ bool EffectsKernel::run(const EffectParams& params, const Nv12View& input, const
   const bool blend = ref != nullptr && k > 0;
   const std::uint8_t* table = tone_.table(params.brightness, params.gamma).data();
   const bool mirror = params.mirror;
+#ifdef CORVALLE_EFFECTS_AVX2
+  const bool vector = CpuHasAvx2();
+  const ToneSlices slices(table);
+#endif
 
   if (scratch_.size() < static_cast<std::size_t>(pool_.threadCount())) scratch_.resize(static_cast<std::size_t>(pool_.threadCount()));
   for (auto& s : scratch_) {
-    if (s.luma.size() < static_cast<std::size_t>(width)) {
-      s.luma.resize(static_cast<std::size_t>(width));
-      s.blended.resize(static_cast<std::size_t>(width));
-      s.chroma.resize(static_cast<std::size_t>(width));
-      s.blue.resize(static_cast<std::size_t>(width));
-      s.green.resize(static_cast<std::size_t>(width));
-      s.red.resize(static_cast<std::size_t>(width));
-    }
+    if (s.size() < static_cast<std::size_t>(width)) s.resize(static_cast<std::size_t>(width));
   }
 
   const int pairs = width / 2;
   pool_.run(height / 2, 8, [&](int begin, int end, int worker) {
-    Scratch& s = scratch_[static_cast<std::size_t>(worker)];
+    std::uint8_t* mirrored = scratch_[static_cast<std::size_t>(worker)].data();
     for (int p = begin; p < end; ++p) {
       const std::uint8_t* uvIn = input.uv + static_cast<std::size_t>(p) * input.uvStride;
       std::uint8_t* uvOut = output.uv + static_cast<std::size_t>(p) * output.uvStride;
       if (mirror) {
-        MirrorPairs(uvIn, s.chroma.data(), pairs);
-        uvIn = s.chroma.data();
+        MirrorPairs(uvIn, mirrored, pairs);
+        uvIn = mirrored;
       }
       if (blend)
         BlendChroma(uvIn, ref->uv + static_cast<std::size_t>(p) * ref->uvStride, uvOut, width, k);
       else
         std::memcpy(uvOut, uvIn, static_cast<std::size_t>(width));
-      if (effect != nullptr) ChromaTerms(uvOut, pairs, s.blue.data(), s.green.data(), s.red.data());
 
       for (int row = 2 * p; row < 2 * p + 2; ++row) {
         const std::uint8_t* yIn = input.y + static_cast<std::size_t>(row) * input.yStride;
+        const std::uint8_t* yRef = blend ? ref->y + static_cast<std::size_t>(row) * ref->yStride : nullptr;
         std::uint8_t* yOut = output.y + static_cast<std::size_t>(row) * output.yStride;
+        int done = 0;
+#ifdef CORVALLE_EFFECTS_AVX2
+        if (vector) done = LumaRowAvx2(yIn, mirror, yRef, yOut, width, slices, k);
+#endif
+        const int rest = width - done;
+        if (rest == 0) continue;
         if (mirror) {
-          MirrorRow(yIn, s.luma.data(), width);
-          yIn = s.luma.data();
+          // Output pixels from `done` on read the input's first `rest` pixels backwards.
+          MirrorRow(yIn, mirrored, rest);
+          yIn = mirrored;
+        } else {
+          yIn += done;
         }
-        if (blend) {
-          BlendLuma(yIn, ref->y + static_cast<std::size_t>(row) * ref->yStride, s.blended.data(), width, k);
-          yIn = s.blended.data();
-        }
-        ApplyTone(yIn, yOut, width, table);
-        if (effect != nullptr) {
-          auto* bgra = reinterpret_cast<std::uint32_t*>(effect->data + static_cast<std::size_t>(row) * effect->stride);
-          PackBgra(yOut, s.blue.data(), s.green.data(), s.red.data(), bgra, width);
-        }
+        LumaRow(yIn, yRef != nullptr ? yRef + done : nullptr, yOut + done, rest, table, k);
       }
     }
   });

@@ -44,6 +44,14 @@ void DrawBorders(const RoiProperty& d, float width, const cv::Rect& area, const 
   if (d.edge_right) band(cv::Rect(rightStart, area.y, area.br().x - rightStart, area.height));
 }
 
+// A rows x cols BGRA picture in `store`, which grows only when a larger one is asked for, so
+// regions of changing sizes draw without allocating.
+cv::Mat ScratchOf(cv::Mat& store, int rows, int cols) {
+  if (store.rows < rows || store.cols < cols)
+    store.create(std::max(store.rows, rows), std::max(store.cols, cols), CV_8UC4);
+  return store(cv::Rect(0, 0, cols, rows));
+}
+
 // Opaque black wherever none of `areas` (all inside the output) will draw; every drawn area
 // writes each of its pixels, so the rest need not be cleared first.
 void FillUncovered(cv::Mat& out, const cv::Rect* areas, int count) {
@@ -125,12 +133,14 @@ bool LayoutKernel::ProjectedSource(const Project& p, const RoiProperty& d, float
 }
 
 bool LayoutKernel::run(const LayoutProperty& layout, std::span<const RoiProperty, kLayoutEntries> srcList,
-                       std::span<const RoiProperty, kLayoutEntries> dstList, const ConstBgraView& source,
+                       std::span<const RoiProperty, kLayoutEntries> dstList, const Nv12View& source,
                        const ConstBgraView& thumbnailRgba, const BgraView& output) {
-  if (source.data == nullptr || source.width <= 0 || source.height <= 0 || output.data == nullptr ||
-      output.width <= 0 || output.height <= 0)
+  if (source.y == nullptr || source.uv == nullptr || source.width < 2 || source.height < 2 || source.width % 2 != 0 ||
+      source.height % 2 != 0 || source.yStride < static_cast<std::size_t>(source.width) ||
+      source.uvStride < static_cast<std::size_t>(source.width) || output.data == nullptr || output.width <= 0 ||
+      output.height <= 0)
     return false;
-  const cv::Mat src(source.height, source.width, CV_8UC4, const_cast<std::uint8_t*>(source.data), source.stride);
+  const Nv12View& src = source;
   cv::Mat out(output.height, output.width, CV_8UC4, output.data, output.stride);
   cv::Mat thumbnail;
   if (thumbnailRgba.data != nullptr && thumbnailRgba.width > 0 && thumbnailRgba.height > 0)
@@ -175,9 +185,9 @@ bool LayoutKernel::run(const LayoutProperty& layout, std::span<const RoiProperty
   return true;
 }
 
-void LayoutKernel::drawFlat(const RoiProperty& s, const cv::Rect& area, const cv::Mat& source, cv::Mat& out) {
-  const int w = source.cols;
-  const int h = source.rows;
+void LayoutKernel::drawFlat(const RoiProperty& s, const cv::Rect& area, const Nv12View& source, cv::Mat& out) {
+  const int w = source.width;
+  const int h = source.height;
   const int sw = RoundedInt(s.width, 1, w);
   const int sh = RoundedInt(s.height, 1, h);
   int sx = RoundedInt(s.x, -(1 << 28), 1 << 28) % w;
@@ -190,43 +200,57 @@ void LayoutKernel::drawFlat(const RoiProperty& s, const cv::Rect& area, const cv
   if (inside) {
     target = out(area);
   } else {
-    scratch_.create(area.height, area.width, CV_8UC4);
-    target = scratch_;
+    target = ScratchOf(scratch_, area.height, area.width);
   }
   const int firstPart = std::min(sw, w - sx);
   if (firstPart == sw) {
-    cv::resize(source(cv::Rect(sx, sy, sw, sh)), target, target.size(), 0, 0, cv::INTER_LINEAR);
+    resizer_.resize(source, cv::Rect(sx, sy, sw, sh), target, pool_);
   } else {
     // Across the seam: the part up to the right edge, then the rest from column 0.
     const int split = std::clamp(static_cast<int>(std::lround(static_cast<double>(firstPart) * area.width / sw)), 0,
                                  area.width);
-    if (split > 0)
-      cv::resize(source(cv::Rect(sx, sy, firstPart, sh)), target.colRange(0, split), cv::Size(split, area.height), 0,
-                 0, cv::INTER_LINEAR);
-    if (split < area.width)
-      cv::resize(source(cv::Rect(0, sy, sw - firstPart, sh)), target.colRange(split, area.width),
-                 cv::Size(area.width - split, area.height), 0, 0, cv::INTER_LINEAR);
+    if (split > 0) {
+      cv::Mat left = target.colRange(0, split);
+      resizer_.resize(source, cv::Rect(sx, sy, firstPart, sh), left, pool_);
+    }
+    if (split < area.width) {
+      cv::Mat right = target.colRange(split, area.width);
+      resizer_.resize(source, cv::Rect(0, sy, sw - firstPart, sh), right, pool_);
+    }
   }
   if (!inside) {
     const cv::Rect visible = area & bounds;
-    scratch_(visible - area.tl()).copyTo(out(visible));
+    target(visible - area.tl()).copyTo(out(visible));
   }
 }
 
 void LayoutKernel::drawThumbnail(const cv::Rect& area, const cv::Mat& thumbnail, cv::Mat& out) {
-  thumbnailScratch_.create(area.height, area.width, CV_8UC4);
-  cv::resize(thumbnail, thumbnailScratch_, area.size(), 0, 0, cv::INTER_LINEAR);
+  cv::Mat scaled = ScratchOf(thumbnailScratch_, area.height, area.width);
+  cv::resize(thumbnail, scaled, area.size(), 0, 0, cv::INTER_LINEAR);
   const cv::Rect visible = area & cv::Rect(0, 0, out.cols, out.rows);
   cv::Mat part = out(visible);
-  cv::cvtColor(thumbnailScratch_(visible - area.tl()), part, cv::COLOR_RGBA2BGRA);
+  cv::cvtColor(scaled(visible - area.tl()), part, cv::COLOR_RGBA2BGRA);
 }
 
-void LayoutKernel::drawProjected(int slot, const RoiProperty& d, const cv::Rect& area, const cv::Mat& source,
+cv::Mat LayoutKernel::convertedArea(const Nv12View& source, const cv::Rect& area) {
+  cv::Mat converted = ScratchOf(sourceScratch_, area.height, area.width);
+  pool_.run(area.height, 16, [&](int begin, int end, int) {
+    for (int r = begin; r < end; ++r) {
+      const int row = area.y + r;
+      nv12::ConvertRow(source.y + static_cast<std::size_t>(row) * source.yStride,
+                       source.uv + static_cast<std::size_t>(row / 2) * source.uvStride, area.x, area.width,
+                       converted.ptr<std::uint32_t>(r));
+    }
+  });
+  return converted;
+}
+
+void LayoutKernel::drawProjected(int slot, const RoiProperty& d, const cv::Rect& area, const Nv12View& source,
                                  cv::Mat& out) {
   const cv::Rect visible = area & cv::Rect(0, 0, out.cols, out.rows);
   CachedMap& map = maps_[static_cast<std::size_t>(slot)];
-  const float srcWidth = static_cast<float>(source.cols);
-  const float srcHeight = static_cast<float>(source.rows);
+  const float srcWidth = static_cast<float>(source.width);
+  const float srcHeight = static_cast<float>(source.height);
   if (!map.valid || !(map.dst == d) || map.srcWidth != srcWidth || map.srcHeight != srcHeight || map.area != visible) {
     map.floatX.create(visible.height, visible.width, CV_32FC1);
     map.floatY.create(visible.height, visible.width, CV_32FC1);
@@ -253,6 +277,23 @@ void LayoutKernel::drawProjected(int slot, const RoiProperty& d, const cv::Rect&
       }
     });
     cv::convertMaps(map.floatX, map.floatY, map.fixedXY, map.fraction, CV_16SC2);
+    // Only the pixels the map reads (each sample and its right and lower neighbours) are
+    // converted for a draw; the map is moved to that rectangle's origin.
+    int firstX = source.width, firstY = source.height, lastX = -1, lastY = -1;
+    for (int r = 0; r < map.fixedXY.rows; ++r) {
+      const cv::Vec2s* xy = map.fixedXY.ptr<cv::Vec2s>(r);
+      for (int c = 0; c < map.fixedXY.cols; ++c) {
+        if (xy[c][0] < 0 || xy[c][1] < 0) continue;  // stays black
+        firstX = std::min(firstX, static_cast<int>(xy[c][0]));
+        firstY = std::min(firstY, static_cast<int>(xy[c][1]));
+        lastX = std::max(lastX, static_cast<int>(xy[c][0]) + 1);
+        lastY = std::max(lastY, static_cast<int>(xy[c][1]) + 1);
+      }
+    }
+    map.sourceArea = lastX < 0 ? cv::Rect()
+                               : cv::Rect(firstX, firstY, lastX - firstX + 1, lastY - firstY + 1) &
+                                     cv::Rect(0, 0, source.width, source.height);
+    map.fixedXY -= cv::Scalar(map.sourceArea.x, map.sourceArea.y);
     map.valid = true;
     map.dst = d;
     map.srcWidth = srcWidth;
@@ -261,5 +302,10 @@ void LayoutKernel::drawProjected(int slot, const RoiProperty& d, const cv::Rect&
     ++map_builds_;
   }
   cv::Mat target = out(visible);
-  cv::remap(source, target, map.fixedXY, map.fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, kOpaqueBlack);
+  if (map.sourceArea.empty()) {
+    target.setTo(kOpaqueBlack);
+    return;
+  }
+  cv::remap(convertedArea(source, map.sourceArea), target, map.fixedXY, map.fraction, cv::INTER_LINEAR,
+            cv::BORDER_CONSTANT, kOpaqueBlack);
 }

@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include "LayoutRecords.h"
+#include "Nv12ToBgra.h"
 #include "PlaneViews.h"
 #include "WorkerPool.h"
 
@@ -17,11 +18,14 @@
 // at column 0 past the right edge (the 360-degree seam) and is held inside the picture
 // vertically. Sampling is bilinear.
 //
-// Built per region: entries are drawn in list order (later ones cover earlier ones); a flat or
-// thumbnail region is one cv::resize (two at the seam) of whole source pixels, so fractional
-// source rectangles are rounded to the nearest pixel; a projected region is a cv::remap through
-// a map kept while its entries and the picture sizes stay the same. Tag, filter and lookup
-// inputs have no pixel work yet.
+// The source is the NV12 effect picture; only what a region reads is converted to BGRA (see
+// nv12::ConvertRow). Built per region: entries are drawn in list order (later ones cover earlier
+// ones); a flat region is one bilinear scaling (two at the seam) of whole source pixels, so
+// fractional source rectangles are rounded to the nearest pixel, converting only the source rows
+// the scaling reads (Nv12BgraResizer); a thumbnail region is one cv::resize; a projected region
+// converts the source rectangle its map reads and is a cv::remap through a map kept while its
+// entries and the picture sizes stay the same. Tag, filter and lookup inputs have no pixel work
+// yet.
 class LayoutKernel {
  public:
   explicit LayoutKernel(WorkerPool& pool) : pool_(pool) {}
@@ -29,7 +33,7 @@ class LayoutKernel {
   // False (output untouched) when the source or output is missing or empty. The thumbnail is
   // R, G, B, A bytes; an empty one leaves thumbnail entries black.
   bool run(const LayoutProperty& layout, std::span<const RoiProperty, kLayoutEntries> srcList,
-           std::span<const RoiProperty, kLayoutEntries> dstList, const ConstBgraView& source,
+           std::span<const RoiProperty, kLayoutEntries> dstList, const Nv12View& source,
            const ConstBgraView& thumbnailRgba, const BgraView& output);
 
   // Maps built so far (a map is rebuilt only when its region changes).
@@ -47,16 +51,21 @@ class LayoutKernel {
     float srcWidth = 0.0f;
     float srcHeight = 0.0f;
     cv::Rect area;
-    cv::Mat fixedXY;  // CV_16SC2
+    cv::Rect sourceArea;  // the source pixels the map reads
+    cv::Mat fixedXY;  // CV_16SC2, relative to sourceArea
     cv::Mat fraction;  // CV_16UC1
     cv::Mat floatX, floatY;
   };
 
-  void drawFlat(const RoiProperty& src, const cv::Rect& area, const cv::Mat& source, cv::Mat& out);
+  void drawFlat(const RoiProperty& src, const cv::Rect& area, const Nv12View& source, cv::Mat& out);
   void drawThumbnail(const cv::Rect& area, const cv::Mat& thumbnail, cv::Mat& out);
-  void drawProjected(int slot, const RoiProperty& dst, const cv::Rect& area, const cv::Mat& source, cv::Mat& out);
+  void drawProjected(int slot, const RoiProperty& dst, const cv::Rect& area, const Nv12View& source, cv::Mat& out);
+  // The source pixels of `area` converted into sourceScratch_.
+  cv::Mat convertedArea(const Nv12View& source, const cv::Rect& area);
 
   WorkerPool& pool_;
+  Nv12BgraResizer resizer_;
+  cv::Mat sourceScratch_;
   std::array<CachedMap, kLayoutEntries> maps_{};
   std::array<cv::Rect, kLayoutEntries> visibleAreas_{};
   cv::Mat scratch_;

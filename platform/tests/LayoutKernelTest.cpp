@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Nv12TestFrame.h"
+
 namespace {
 
 struct Image {
@@ -37,20 +39,26 @@ struct Lists {
 
 const cv::Vec4b kBlack(0, 0, 0, 255);
 
+// The BGRA colour of an NV12 picture's pixel.
+cv::Vec4b ColourAt(const Frame& f, int x, int y) {
+  const std::uint32_t c = nv12::PixelAt(f.view(), x, y);
+  return {static_cast<uchar>(c), static_cast<uchar>(c >> 8), static_cast<uchar>(c >> 16), static_cast<uchar>(c >> 24)};
+}
+
 TEST(LayoutKernel, LaterEntriesCoverEarlierOnesAndTheRestIsBlack) {
   WorkerPool pool(2);
   LayoutKernel kernel(pool);
-  Image source(200, 100, {0, 0, 200, 255});
+  Frame source = UniformFrame(200, 100, 80, 90, 200);
   for (int y = 0; y < 100; ++y)
-    for (int x = 100; x < 200; ++x) source.data[(static_cast<std::size_t>(y) * 200 + x) * 4 + 1] = 180;  // right half
+    for (int x = 100; x < 200; ++x) source.Y(x, y) = 160;  // right half
   Image out(64, 48, {9, 9, 9, 9});
   Lists lists;
   lists.set(0, {0, 0, 100, 100}, {0, 0, 40, 40});
   lists.set(5, {100, 0, 100, 100}, {20, 20, 40, 20});
   LayoutProperty layout{};
   ASSERT_TRUE(kernel.run(layout, lists.src, lists.dst, source.view(), {}, out.mutableView()));
-  EXPECT_EQ(out.at(5, 5), cv::Vec4b(0, 0, 200, 255));
-  EXPECT_EQ(out.at(30, 30), cv::Vec4b(0, 180, 200, 255));  // entry 5 over entry 0
+  EXPECT_EQ(out.at(5, 5), ColourAt(source, 10, 10));
+  EXPECT_EQ(out.at(30, 30), ColourAt(source, 150, 50));  // entry 5 over entry 0
   EXPECT_EQ(out.at(62, 5), kBlack);
   EXPECT_EQ(out.at(5, 45), kBlack);
 }
@@ -58,7 +66,7 @@ TEST(LayoutKernel, LaterEntriesCoverEarlierOnesAndTheRestIsBlack) {
 TEST(LayoutKernel, DegenerateEntriesDrawNothingAndBadImagesAreRefused) {
   WorkerPool pool(1);
   LayoutKernel kernel(pool);
-  Image source(40, 20, {50, 60, 70, 255});
+  const Frame source = UniformFrame(40, 20, 60, 110, 140);
   Image out(32, 32, {1, 2, 3, 4});
   Lists lists;
   lists.set(0, {0, 0, 10, 10}, {4, 4, -8, 8});
@@ -70,13 +78,16 @@ TEST(LayoutKernel, DegenerateEntriesDrawNothingAndBadImagesAreRefused) {
   EXPECT_EQ(out.at(0, 0), cv::Vec4b(1, 2, 3, 4));
   ASSERT_TRUE(kernel.run(layout, lists.src, lists.dst, source.view(), {}, out.mutableView()));
   EXPECT_EQ(out.at(6, 6), kBlack);
-  EXPECT_EQ(out.at(24, 24), cv::Vec4b(50, 60, 70, 255));
+  EXPECT_EQ(out.at(24, 24), ColourAt(source, 0, 0));
+  Frame odd = UniformFrame(40, 20, 60);
+  odd.width = 39;
+  EXPECT_FALSE(kernel.run(layout, lists.src, lists.dst, odd.view(), {}, out.mutableView()));
 }
 
 TEST(LayoutKernel, ThumbnailEntriesSampleTheThumbnailInItsOwnChannelOrder) {
   WorkerPool pool(1);
   LayoutKernel kernel(pool);
-  Image source(40, 20, {50, 60, 70, 255});
+  const Frame source = UniformFrame(40, 20, 60);
   Image thumbnailRgba(16, 9, {10, 20, 30, 255});
   Image out(32, 32, {0, 0, 0, 0});
   Lists lists;
@@ -92,7 +103,7 @@ TEST(LayoutKernel, ThumbnailEntriesSampleTheThumbnailInItsOwnChannelOrder) {
 TEST(LayoutKernel, ProjectedMapIsKeptWhileTheRegionStaysTheSame) {
   WorkerPool pool(2);
   LayoutKernel kernel(pool);
-  Image source(360, 180, {90, 90, 90, 255});
+  const Frame source = UniformFrame(360, 180, 90);
   Image out(64, 64, {0, 0, 0, 0});
   Lists lists;
   lists.set(0, {100, 40, 80, 80}, {0, 0, 64, 64});
@@ -108,13 +119,63 @@ TEST(LayoutKernel, ProjectedMapIsKeptWhileTheRegionStaysTheSame) {
   ASSERT_TRUE(kernel.run(layout, lists.src, lists.dst, source.view(), {}, out.mutableView()));
   ASSERT_TRUE(kernel.run(layout, lists.src, lists.dst, source.view(), {}, out.mutableView()));
   EXPECT_EQ(kernel.mapBuilds(), 1);
-  EXPECT_EQ(out.at(32, 32), cv::Vec4b(90, 90, 90, 255));
+  EXPECT_EQ(out.at(32, 32), ColourAt(source, 0, 0));
   EXPECT_EQ(out.at(32, 7), kBlack);  // above upper_y
   EXPECT_EQ(out.at(32, 56), kBlack);  // bottom_y is outside
   lists.dst[0].project.bottom_y = 60.0f;
   ASSERT_TRUE(kernel.run(layout, lists.src, lists.dst, source.view(), {}, out.mutableView()));
   EXPECT_EQ(kernel.mapBuilds(), 2);
-  EXPECT_EQ(out.at(32, 57), cv::Vec4b(90, 90, 90, 255));
+  EXPECT_EQ(out.at(32, 57), ColourAt(source, 0, 0));
+}
+
+// A projected region converts only the source pixels its map reads, and draws what remapping
+// the whole converted picture gives.
+TEST(LayoutKernel, ProjectedRegionDrawsWhatTheWholePictureGives) {
+  const Frame& source = DetailedFrame();
+  ASSERT_GT(source.width, 0) << "astronaut.png is missing (run scripts/setup)";
+  WorkerPool pool(3);
+  LayoutKernel kernel(pool);
+  Image out(160, 120, {0, 0, 0, 0});
+  Lists lists;
+  lists.set(0, {300, 100, 200, 150}, {10, 6, 140, 108});
+  RoiProperty& d = lists.dst[0];
+  Project& p = d.project;
+  p.activate = true;
+  p.projectType = 0;
+  p.angle = 2.0f * 3.1415925f / static_cast<float>(source.width);
+  p.max_height_range = static_cast<float>(source.height);
+  p.roi_r = 70.0f / std::tan(0.6f);
+  p.upper_y = 10.0f;
+  p.bottom_y = 110.0f;
+  const float lon = 0.9f;
+  p.matrix[0] = {std::cos(lon), -std::sin(lon), 0.0f, 0.0f};
+  p.matrix[1] = {std::sin(lon), std::cos(lon), 0.0f, 0.0f};
+  p.matrix[2] = {0.0f, 0.0f, 1.0f, 0.0f};
+  LayoutProperty layout{};
+  ASSERT_TRUE(kernel.run(layout, lists.src, lists.dst, source.view(), {}, out.mutableView()));
+
+  const cv::Rect area(10, 6, 140, 108);
+  const float w = static_cast<float>(source.width), h = static_cast<float>(source.height);
+  cv::Mat mapX(area.size(), CV_32FC1), mapY(area.size(), CV_32FC1);
+  for (int r = 0; r < area.height; ++r) {
+    for (int c = 0; c < area.width; ++c) {
+      float sx = 0, sy = 0;
+      const int v = area.y + r;
+      const bool live = v >= p.upper_y && v < p.bottom_y &&
+                        LayoutKernel::ProjectedSource(p, d, w, h, area.x + c + 0.5f, v + 0.5f, sx, sy);
+      mapX.at<float>(r, c) = live ? std::clamp(sx - 0.5f, 0.0f, w - 1.0f) : -16.0f;
+      mapY.at<float>(r, c) = live ? std::clamp(sy - 0.5f, 0.0f, h - 1.0f) : -16.0f;
+    }
+  }
+  cv::Mat fixed, fraction, expected;
+  cv::convertMaps(mapX, mapY, fixed, fraction, CV_16SC2);
+  cv::remap(Converted(source), expected, fixed, fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 255));
+  int unequal = 0;
+  for (int r = 0; r < area.height; ++r)
+    for (int c = 0; c < area.width; ++c) unequal += out.at(area.x + c, area.y + r) != expected.at<cv::Vec4b>(r, c);
+  EXPECT_EQ(unequal, 0);
+  EXPECT_NE(out.at(80, 60), kBlack);
+  EXPECT_EQ(out.at(80, 8), kBlack);  // above upper_y
 }
 
 }  // namespace

@@ -68,6 +68,46 @@ TEST(MjpegDecoder, BothSubsamplingsMatchTheReference) {
   }
 }
 
+// The frame holds the luma libturbojpeg decodes and, per 2 x 2 block, its chroma rounded up
+// from the mean of the rows (4:2:2) or of the block (4:4:4), byte for byte; 362 rows end in a
+// part strip and 325 pairs a row leave the vector loop a tail.
+TEST(MjpegDecoder, PlanesAreThoseOfTheBareDecodeExactly) {
+  for (int subsamp : {TJSAMP_420, TJSAMP_422, TJSAMP_444}) {
+    SCOPED_TRACE("subsampling " + std::to_string(subsamp));
+    const int width = 650, height = 362;
+    const auto jpeg = sample::EncodeJpeg(Fixture(width, height), subsamp);
+    auto frame = PixelBuffer::Create(PixelFormat::NV12FullRange, width, height);
+    MjpegDecoder decoder;
+    ASSERT_EQ(decoder.decode(jpeg, *frame), MjpegDecoder::Result::Decoded);
+    const int cw = tjPlaneWidth(1, width, subsamp), ch = tjPlaneHeight(1, height, subsamp);
+    std::vector<unsigned char> y(static_cast<std::size_t>(width) * height), u(static_cast<std::size_t>(cw) * ch), v(u.size());
+    unsigned char* planes[3] = {y.data(), u.data(), v.data()};
+    int strides[3] = {width, cw, cw};
+    tjhandle handle = tjInitDecompress();
+    ASSERT_EQ(tjDecompressToYUVPlanes(handle, jpeg.data(), jpeg.size(), planes, width, strides, height,
+                                      TJFLAG_STOPONWARNING | TJFLAG_FASTDCT), 0);
+    tjDestroy(handle);
+    for (int row = 0; row < height; ++row)
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(frame->plane(0)[static_cast<std::size_t>(row) * frame->stride() + x], y[static_cast<std::size_t>(row) * width + x]);
+    const int sx = subsamp == TJSAMP_444 ? 1 : 2, sy = subsamp == TJSAMP_420 ? 2 : 1;
+    for (int row = 0; row < height / 2; ++row) {
+      for (int pair = 0; pair < width / 2; ++pair) {
+        // The block's chroma samples: its rows (one for 4:2:0) by its columns (two for 4:4:4).
+        const auto mean = [&](const std::vector<unsigned char>& plane) {
+          int sum = 0, count = 0;
+          for (int r = (2 / sy) * row; r < (2 / sy) * row + 2 / sy; ++r)
+            for (int c = (2 / sx) * pair; c < (2 / sx) * pair + 2 / sx; ++c, ++count) sum += plane[static_cast<std::size_t>(r) * cw + c];
+          return (sum + count / 2) / count;
+        };
+        const std::uint8_t* out = frame->plane(1).data() + static_cast<std::size_t>(row) * frame->stride() + 2 * pair;
+        ASSERT_EQ(out[0], mean(u)) << row << ", " << pair;
+        ASSERT_EQ(out[1], mean(v)) << row << ", " << pair;
+      }
+    }
+  }
+}
+
 TEST(MjpegDecoder, RefusesDamagedAndMismatchedFrames) {
   const auto jpeg = sample::EncodeJpeg(Fixture(320, 240), TJSAMP_422);
   auto frame = PixelBuffer::Create(PixelFormat::NV12FullRange, 320, 240);

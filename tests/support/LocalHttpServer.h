@@ -87,6 +87,19 @@ class LocalHttpServer {
   }
   bool keepOpen = false;
 
+  // Answers every request left unanswered so far, then closes their connections; answers how many.
+  int AnswerHeld(const std::string& answer) {
+    int answered = 0;
+    for (const QPointer<QTcpSocket>& socket : held_) {
+      if (!socket || socket->state() != QAbstractSocket::ConnectedState) continue;
+      socket->write(answer.data(), static_cast<qint64>(answer.size()));
+      socket->disconnectFromHost();
+      ++answered;
+    }
+    held_.clear();
+    return answered;
+  }
+
   int port() const { return server_->serverPort(); }
   // Scheme, host and port, without a trailing '/'.
   std::string base(bool tls) const { return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port()); }
@@ -155,7 +168,10 @@ class LocalHttpServer {
       if (!request) return;
       requests_.push_back(*request);
       const std::optional<std::string> answer = handler_(*request);
-      if (!answer) return;
+      if (!answer) {
+        held_.emplace_back(socket);
+        return;
+      }
       socket->write(answer->data(), static_cast<qint64>(answer->size()));
       if (keepOpen) {
         open_.emplace_back(socket);
@@ -169,4 +185,5 @@ class LocalHttpServer {
   std::unique_ptr<QTcpServer> server_;
   std::vector<Request> requests_;
   std::vector<QPointer<QTcpSocket>> open_;
+  std::vector<QPointer<QTcpSocket>> held_;
 };

@@ -39,10 +39,8 @@ void EffectView::setupMetal() {
 }
 
 bool EffectView::preparePools(int width, int height) {
-  if (!output_pool_ || output_pool_->width() != width || output_pool_->height() != height) {
+  if (!output_pool_ || output_pool_->width() != width || output_pool_->height() != height)
     output_pool_ = std::make_unique<PixelBufferPool>(PixelFormat::NV12FullRange, width, height);
-    effect_pool_ = std::make_unique<PixelBufferPool>(PixelFormat::BGRA, width, height);
-  }
   return true;
 }
 
@@ -78,17 +76,8 @@ void EffectView::applyEffects() {
     reference = effects_pixel_buffer_;
     referenceMirror = reference_mirror_;
   }
-  // The effect image is made from the second frame on.
-  std::shared_ptr<PixelBuffer> effectImage;
-  if (!reference) {
-    log_.warning("effectsPixelBuffer is nil");
-  } else {
-    effectImage = effect_pool_->Obtain();
-    if (!effectImage) {
-      log_.error(kCreateFailed);
-      log_.warning("effectsRgbPixelBuffer is nil");
-    }
-  }
+  // The effect picture is published from the second frame on.
+  if (!reference) log_.warning("effectsPixelBuffer is nil");
   const bool usable = reference && reference->width() == width && reference->height() == height &&
                       referenceMirror == property.mirror;
   const Nv12View input = ViewOf(*imagePixel);
@@ -96,16 +85,10 @@ void EffectView::applyEffects() {
   if (usable) referenceView = ViewOf(*reference);
   const MutableNv12View output{ref_imagePixel->mutablePlane(0).data(), ref_imagePixel->stride(),
                                ref_imagePixel->mutablePlane(1).data(), ref_imagePixel->stride(), width, height};
-  BgraView effectView;
-  if (effectImage) effectView = {effectImage->mutablePlane(0).data(), effectImage->stride(), width, height};
 
-  if (!kernel_.run(params, input, usable ? &referenceView : nullptr, output, effectImage ? &effectView : nullptr))
-    return;
+  if (!kernel_.run(params, input, usable ? &referenceView : nullptr, output)) return;
   ref_imagePixel->setSequence(imagePixel->sequence());
-  if (effectImage) {
-    effectImage->setSequence(imagePixel->sequence());
-    manager_.setEffectTexture(std::move(effectImage));
-  }
+  if (reference) manager_.setEffectTexture(ref_imagePixel);
   std::lock_guard lock(state_mutex_);
   effects_pixel_buffer_ = std::move(ref_imagePixel);
   reference_mirror_ = property.mirror;

@@ -31,14 +31,16 @@ class MetalViewDelegate {
 };
 
 // Runs the effects pass once per frame the frame road announces, on the frame road's thread:
-// camera frame (MetalManager::pixelBuffer) + previous output -> new NV12 output (the next
-// reference) and the BGRA effect image, published whole in MetalManager::effectTexture().
+// camera frame (MetalManager::pixelBuffer) + previous output -> new NV12 output, which is both
+// the next pass's reference and the effect picture the views draw from, published whole in
+// MetalManager::effectTexture(). No BGRA picture of the frame is made: the views convert only
+// what they draw.
 //
 // The previous output is used only when it has the frame's size and was made with the same
 // mirror setting; otherwise the pass runs as if there were none. The very first pass has no
-// previous output: it warns "effectsPixelBuffer is nil", makes only the NV12 output and
-// publishes no effect image. Output buffers come from pools, so a warm pass allocates nothing.
-// Passes never overlap (a binary semaphore), whatever thread calls.
+// previous output: it warns "effectsPixelBuffer is nil" and publishes nothing yet. Outputs come
+// from a pool and are never written again once made, so a published picture stays whole; a warm
+// pass allocates nothing. Passes never overlap (a binary semaphore), whatever thread calls.
 class EffectView : public std::enable_shared_from_this<EffectView> {
  public:
   static constexpr const char* effectsKernel = "effectsKernel";
@@ -74,7 +76,6 @@ class EffectView : public std::enable_shared_from_this<EffectView> {
   EffectsKernel kernel_;
   std::binary_semaphore lock_{1};
   std::unique_ptr<PixelBufferPool> output_pool_;
-  std::unique_ptr<PixelBufferPool> effect_pool_;
   // Written only inside a pass; the mutex lets tests and other threads look at them.
   mutable std::mutex state_mutex_;
   std::shared_ptr<PixelBuffer> effects_pixel_buffer_;

@@ -99,7 +99,7 @@ void LayoutView::draw(const PixelBuffer& source) {
     log_.warning("LayoutView draw: return due to currentDrawable");
     return;
   }
-  if (roiPairList.empty() || thumbnail_texture_in.empty() || source.format() != PixelFormat::BGRA) {
+  if (roiPairList.empty() || thumbnail_texture_in.empty() || source.format() != PixelFormat::NV12FullRange) {
     // Nothing is drawn; the drawable only takes the size it would have.
     if (!drawable_ || drawable_->width() != static_cast<int>(w) || drawable_->height() != static_cast<int>(h))
       drawable_ = nextDrawable(static_cast<int>(w), static_cast<int>(h));
@@ -126,7 +126,8 @@ void LayoutView::draw(const PixelBuffer& source) {
   layout.activate_filter = activate_filter;
   updateRoiList();
 
-  const ConstBgraView sourceView{source.plane(0).data(), source.stride(), source.width(), source.height()};
+  const Nv12View sourceView{source.plane(0).data(), source.stride(), source.plane(1).data(), source.stride(),
+                            source.width(), source.height()};
   const ConstBgraView thumbnailView{thumbnail_texture_in.data, thumbnail_texture_in.step[0], thumbnail_texture_in.cols,
                                     thumbnail_texture_in.rows};
   const BgraView out{drawable_->mutablePlane(0).data(), drawable_->stride(), drawable_->width(), drawable_->height()};

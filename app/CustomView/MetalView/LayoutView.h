@@ -17,13 +17,14 @@
 
 enum class LayoutMode : int { control = 0, navigator = 1 };
 
-// Composes a picture from the effect image and the region pairs of the last layout result.
+// Composes a picture from the effect picture (NV12; only what the regions read is converted) and
+// the region pairs of the last layout result.
 // Navigator mode draws the output picture straight into a new shared-memory buffer at every
 // draw (BGRA at the navigator size) and hands that buffer itself to MetalManager::vxdPixelBuffer
 // for the relay, so a picture already sent is never drawn into again; control mode draws the
 // panorama preview under the overlay. Main thread only; draws only when refresh() is called.
 //
-// Without an effect image, with an empty region list or without the thumbnail image nothing is
+// Without an effect picture, with an empty region list or without the thumbnail image nothing is
 // drawn and the last picture and read-back stay.
 class LayoutView {
  public:

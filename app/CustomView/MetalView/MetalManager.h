@@ -59,7 +59,8 @@ class MetalManager {
   std::shared_ptr<const PixelBuffer> pixelBuffer() const;
   void setPixelBuffer(std::shared_ptr<const PixelBuffer> frame);
 
-  // The last completed BGRA effect image; null before the first one.
+  // The last completed effect picture (NV12 at the frame's size, the effects pass's output);
+  // null before the first one. The views convert what they draw from it.
   std::shared_ptr<const PixelBuffer> effectTexture() const;
   void setEffectTexture(std::shared_ptr<const PixelBuffer> image);
 

@@ -9,6 +9,7 @@
 
 #include "ObjectDetector/Decoding/BlazeFaceDecoding.h"
 #include "ObjectDetector/Decoding/BoxFilter.h"
+#include "ObjectDetector/Decoding/ChangeWindows.h"
 #include "ObjectDetector/Decoding/ModelLocation.h"
 #include "ObjectDetector/Decoding/NetworkOutputs.h"
 #include "ObjectDetector/Decoding/OutputShapes.h"
@@ -42,7 +43,7 @@ bool FaceDetector::Init(Ketrel_Detect_Model /*model*/, float threshold) {
   limits_ = decoding::BoxLimits{};
   limits_.score_threshold = threshold;
   // Faces kept from an earlier detection were found with the earlier threshold.
-  tile_faces_.clear();
+  kept_faces_.clear();
   previous_image_.release();
   results_collected_ = false;
   ready_ = LoadNetwork();
@@ -246,72 +247,86 @@ void FaceDetector::async_infer(const cv::Mat& image, bool start) {
   }
 }
 
-bool FaceDetector::TileUnchanged(const cv::Mat& part, const cv::Rect& area) {
-  const cv::Mat before = previous_image_(area);
-  cv::absdiff(part, before, tile_difference_);
-  const cv::Size blocks((area.width + kChangeBlock - 1) / kChangeBlock, (area.height + kChangeBlock - 1) / kChangeBlock);
-  cv::resize(tile_difference_, block_difference_, blocks, 0, 0, cv::INTER_AREA);
-  double largest = 0.0;
-  cv::minMaxLoc(block_difference_.reshape(1), nullptr, &largest);
-  return largest <= kUnchangedBlockLevel;
-}
-
 bool FaceDetector::DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces) {
   const int tile = settings_.tile_size;
   const int step = tile - settings_.tile_overlap;
   const float overlap = static_cast<float>(settings_.tile_overlap);
   const std::vector<int> rows = decoding::TileOrigins(image.rows, tile, step);
   const std::vector<int> columns = decoding::TileOrigins(image.cols, tile, step);
-  const size_t tile_count = rows.size() * columns.size();
-  // Tiles that did not change since the last detection keep their faces: the network would
-  // only find them again. Every kRefreshEvery-th detection looks at every tile afresh.
+  // Faces whose pixels did not change since the last detection are kept: the network would only
+  // find them again. Where the picture changed, the network looks again through the fewest
+  // windows that hold whole every face that could touch a change (placed over the changes, or
+  // the fixed tiles they touch when those are fewer). Every kRefreshEvery-th detection looks at
+  // every tile afresh.
   const bool may_reuse = settings_.reuse_unchanged_tiles && previous_image_.size() == image.size() &&
-                         tile_faces_.size() == tile_count && detections_since_refresh_ + 1 < kRefreshEvery;
+                         previous_image_.type() == image.type() && detections_since_refresh_ + 1 < kRefreshEvery;
   detections_since_refresh_ = may_reuse ? detections_since_refresh_ + 1 : 0;
-  tile_faces_.resize(tile_count);
-  last_forwards_ = 0;
+  std::vector<decoding::TileArea> areas;
   std::vector<Bbox> found;
-  size_t index = 0;
-  for (const int y : rows) {
-    for (const int x : columns) {
-      std::vector<Bbox>& kept = tile_faces_[index++];
-      const cv::Rect area(x, y, std::min(tile, image.cols - x), std::min(tile, image.rows - y));
-      const cv::Mat part = image(area);
-      if (may_reuse && TileUnchanged(part, area)) {
-        found.insert(found.end(), kept.begin(), kept.end());
-        continue;
-      }
-      kept.clear();
-      // The frame's rows below its working height are never written: nothing to find there.
-      if (cv::countNonZero(part.reshape(1)) == 0) continue;
-      const float r = Letterbox(part);
-      in_blob_prepare(input_image_);
-      forward();
-      ++last_forwards_;
-      candidates_.clear();
-      DecodeOutputs(candidates_);
-      const decoding::TileArea tile_area{area.x, area.y, area.width, area.height};
-      for (const Bbox& b : decoding::KeepCandidates(candidates_, W_, H_, limits_.min_area)) {
-        // Clipped in input pixels first, so the edge test runs at the input scale; faces
-        // larger than the overlap are left to the suppression.
-        if (decoding::CutByInnerTileEdge(b, tile_area, image.cols, image.rows, overlap, r)) continue;
-        // The overlap is the largest face the tiling holds whole, and the tiles are sized for
-        // the faces of a room (14-60 px); a box beyond it fills most of its tile, where the
-        // network answers blurred walls and round shapes, not faces.
-        if (settings_.limit_face_to_overlap && std::max(b.x2 - b.x1, b.y2 - b.y1) * r > overlap) continue;
-        Bbox mapped = b;
-        mapped.x1 = b.x1 * r + static_cast<float>(area.x);
-        mapped.y1 = b.y1 * r + static_cast<float>(area.y);
-        mapped.x2 = b.x2 * r + static_cast<float>(area.x);
-        mapped.y2 = b.y2 * r + static_cast<float>(area.y);
-        mapped.area = (mapped.x2 - mapped.x1) * (mapped.y2 - mapped.y1);
-        kept.push_back(mapped);
-      }
-      found.insert(found.end(), kept.begin(), kept.end());
+  if (may_reuse) {
+    decoding::ChangedBlocks(image, previous_image_, kChangeBlock, kUnchangedBlockLevel, changed_blocks_);
+    areas = decoding::TilesOverChange(changed_blocks_, kChangeBlock, rows, columns, tile);
+    last_tiles_touched_ = static_cast<int>(areas.size());
+    // The windows hold whole only the faces no larger than the overlap, which the rest drops.
+    if (settings_.limit_face_to_overlap && image.cols >= tile && image.rows >= tile) {
+      std::vector<decoding::TileArea> windows = decoding::WindowsOverChange(
+          changed_blocks_, kChangeBlock, image.cols, image.rows, tile, settings_.tile_overlap);
+      if (windows.size() < areas.size()) areas = std::move(windows);
+    }
+    for (const Bbox& b : kept_faces_)
+      if (!decoding::TouchesChange(b, changed_blocks_, kChangeBlock)) found.push_back(b);
+  } else {
+    for (const int y : rows)
+      for (const int x : columns)
+        areas.push_back({x, y, std::min(tile, image.cols - x), std::min(tile, image.rows - y)});
+    last_tiles_touched_ = static_cast<int>(areas.size());
+  }
+  last_forwards_ = 0;
+  for (const decoding::TileArea& tile_area : areas) {
+    const cv::Rect area(tile_area.x, tile_area.y, tile_area.width, tile_area.height);
+    const cv::Mat part = image(area);
+    // The frame's rows below its working height are never written: nothing to find there.
+    if (cv::countNonZero(part.reshape(1)) == 0) continue;
+    const float r = Letterbox(part);
+    in_blob_prepare(input_image_);
+    forward();
+    ++last_forwards_;
+    candidates_.clear();
+    DecodeOutputs(candidates_);
+    for (const Bbox& b : decoding::KeepCandidates(candidates_, W_, H_, limits_.min_area)) {
+      // Clipped in input pixels first, so the edge test runs at the input scale; faces
+      // larger than the overlap are left to the suppression.
+      if (decoding::CutByInnerTileEdge(b, tile_area, image.cols, image.rows, overlap, r)) continue;
+      // The overlap is the largest face the tiling holds whole, and the tiles are sized for
+      // the faces of a room (14-60 px); a box beyond it fills most of its tile, where the
+      // network answers blurred walls and round shapes, not faces.
+      if (settings_.limit_face_to_overlap && std::max(b.x2 - b.x1, b.y2 - b.y1) * r > overlap) continue;
+      Bbox mapped = b;
+      mapped.x1 = b.x1 * r + static_cast<float>(area.x);
+      mapped.y1 = b.y1 * r + static_cast<float>(area.y);
+      mapped.x2 = b.x2 * r + static_cast<float>(area.x);
+      mapped.y2 = b.y2 * r + static_cast<float>(area.y);
+      mapped.area = (mapped.x2 - mapped.x1) * (mapped.y2 - mapped.y1);
+      found.push_back(mapped);
     }
   }
-  if (settings_.reuse_unchanged_tiles) image.copyTo(previous_image_);
+  if (!settings_.reuse_unchanged_tiles) {
+    previous_image_.release();
+  } else if (!may_reuse) {
+    image.copyTo(previous_image_);
+  } else {
+    // Only the blocks looked at again (every changed one lies in a window) take their new
+    // pixels; the others keep theirs, so a change too slow for one detection still adds up.
+    for (int by = 0; by < changed_blocks_.rows; ++by)
+      for (int bx = 0; bx < changed_blocks_.cols; ++bx)
+        if (changed_blocks_.at<uchar>(by, bx) != 0) {
+          const cv::Rect block = cv::Rect(bx * kChangeBlock, by * kChangeBlock, kChangeBlock, kChangeBlock) &
+                                 cv::Rect(0, 0, image.cols, image.rows);
+          image(block).copyTo(previous_image_(block));
+        }
+  }
   faces = decoding::nms(found, limits_.overlap_limit);
+  kept_faces_ = faces;
   return true;
 }
 

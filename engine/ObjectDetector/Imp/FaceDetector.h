@@ -47,14 +47,18 @@ class FaceDetector : public DetectorImp {
 
   const std::vector<Bbox>& boxes() const { return boxes_; }
   const FaceModelSettings& settings() const { return settings_; }
-  // Network passes the last tiled detection ran (tiles reused or empty cost none).
+  // Network passes the last tiled detection ran (unchanged or empty parts cost none).
   int last_forwards() const { return last_forwards_; }
-  // A tile counts as unchanged when no 16 x 16 block of it differs from the last detection's
-  // by more than this mean level (of 255) in any channel: sensor noise averages out in a
-  // block, a face moving into one does not.
+  // Fixed tiles the last detection's changes touched (all tiles on a detection that looked at
+  // every one): what it would have run without windows placed over the changes.
+  int last_tiles_touched() const { return last_tiles_touched_; }
+  // A 16 x 16 block counts as changed when it differs by more than this mean level (of 255) in
+  // some channel from the block as the network last looked at it: sensor noise averages out in
+  // a block, a face moving into one does not, and a slow change adds up until it shows.
   static constexpr int kChangeBlock = 16;
   static constexpr double kUnchangedBlockLevel = 6.0;
-  static constexpr int kRefreshEvery = 10;
+  // Every kRefreshEvery-th detection still looks at every tile.
+  static constexpr int kRefreshEvery = 30;
   int input_width() const { return W_; }
   int input_height() const { return H_; }
 
@@ -66,7 +70,6 @@ class FaceDetector : public DetectorImp {
   // Decodes the last outputs into threshold-passing candidates (input pixels).
   void DecodeOutputs(std::vector<Bbox>& candidates) const;
   bool DetectTiled(const cv::Mat& image, std::vector<Bbox>& faces);
-  bool TileUnchanged(const cv::Mat& part, const cv::Rect& area);
 
   FaceModelSettings settings_;
   bool settings_loaded_ = false;
@@ -97,11 +100,12 @@ class FaceDetector : public DetectorImp {
   cv::Mat blob_;
   std::future<void> pending_;
 
-  // The last tiled detection: its image and each tile's faces (image pixels).
+  // Each block as the network last looked at it, and the last tiled detection's faces (image
+  // pixels).
   cv::Mat previous_image_;
-  std::vector<std::vector<Bbox>> tile_faces_;
-  cv::Mat tile_difference_;
-  cv::Mat block_difference_;
+  std::vector<Bbox> kept_faces_;
+  cv::Mat changed_blocks_;
   int detections_since_refresh_ = 0;
   int last_forwards_ = 0;
+  int last_tiles_touched_ = 0;
 };
