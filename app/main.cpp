@@ -1,6 +1,3 @@
-// Qt's native-interface header declares X11's global `Display`, which the camera's display-mode
-// enum of the same name meets in this file; nothing here uses the native interface.
-#define QGUIAPPLICATION_PLATFORM_H
 #include <QApplication>
 #include <QWidget>
 

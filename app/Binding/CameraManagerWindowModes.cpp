@@ -47,10 +47,7 @@ CameraManagerWindowModes::CameraManagerWindowModes(CameraManager& camera, USBMan
 void CameraManagerWindowModes::connectCamera() { camera_.connectCamera(); }
 bool CameraManagerWindowModes::isConnected() const { return camera_.connectMode->value() == ConnectMode::connected; }
 
-CameraManagerInterface::CameraFormat CameraManagerWindowModes::cameraFormat() const {
-  const auto format = camera_.cameraFormat();
-  return {format.width, format.height, format.enableVFov};
-}
+CameraFormat CameraManagerWindowModes::cameraFormat() const { return camera_.cameraFormat(); }
 
 bool CameraManagerWindowModes::is360Camera() const { return camera_.is360Camera(); }
 

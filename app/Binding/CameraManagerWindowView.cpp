@@ -3,25 +3,9 @@
 #include <algorithm>
 
 #include "Manager/CameraManager.h"
-#include "Manager/KetrelVisionService.h"
 #include "Manager/USBManager.h"
-#include "Binding/ObservableMirror.h"
 
 namespace {
-
-// Stands in while the manager holds no engine service: every call answers nothing.
-class SilentVisionService final : public main_window::VisionService {
- public:
-  void enableSmallVideoWindow(bool) override {}
-  void enableDrawRefLine(bool) override {}
-  void enableDrawRect(bool) override {}
-  void StartIgnoreAreaEditing() override {}
-  void EndIgnoreAreaEditing(bool) override {}
-  void setMirror(bool) override {}
-  void setDatumPoint() override {}
-  void setContentOffset(std::int32_t) override {}
-  void ClearAllRect() override {}
-};
 
 // Both registrations of the manager carry this class's name.
 struct MainWindowBinding {};
@@ -33,17 +17,8 @@ struct CameraManagerWindowView::State {
   std::map<std::string, std::function<void()>> displayHandlers;
 };
 
-CameraManagerWindowView::CameraManagerWindowView(CameraManager& camera, USBManager& usb, MainQueue& mainQueue)
-    : camera_(camera),
-      usb_(usb),
-      state_(std::make_shared<State>()),
-      connectMode_(Observable<main_window::ConnectMode>::create(
-          mainQueue, enumByRawValue<main_window::ConnectMode>(camera.connectMode->value()))),
-      displayMode_(Observable<main_window::Display>::create(
-          mainQueue, enumByRawValue<main_window::Display>(camera.displayMode->value()))) {
-  mirrorByRawValue(camera.connectMode, connectMode_);
-  mirrorByRawValue(camera.displayMode, displayMode_);
-
+CameraManagerWindowView::CameraManagerWindowView(CameraManager& camera, USBManager& usb)
+    : camera_(camera), usb_(usb), state_(std::make_shared<State>()) {
   std::weak_ptr<State> weak = state_;
   camera.addRoiObserver(MainWindowBinding{}, [weak](const std::vector<KetrelRoiPair>& output,
                                                     const std::vector<KetrelRoiPair>& small) {
@@ -60,6 +35,8 @@ CameraManagerWindowView::CameraManagerWindowView(CameraManager& camera, USBManag
 
 CameraManagerWindowView::~CameraManagerWindowView() = default;
 
+Observable<ConnectMode>& CameraManagerWindowView::connectMode() { return *camera_.connectMode; }
+Observable<Display>& CameraManagerWindowView::displayMode() { return *camera_.displayMode; }
 Observable<bool>& CameraManagerWindowView::isSpeakerConnect() { return *camera_.isSpeakerConnect; }
 Observable<bool>& CameraManagerWindowView::isAutoTracking() { return *camera_.isAutoTracking; }
 Observable<bool>& CameraManagerWindowView::isFaceAutoDetect() { return *camera_.isFaceAutoDetect; }
@@ -73,10 +50,7 @@ void CameraManagerWindowView::addDisplayModeObserver(const std::string& classNam
   state_->displayHandlers.try_emplace(className, std::move(handler));
 }
 
-main_window::CameraFormat CameraManagerWindowView::cameraFormat() const {
-  const auto format = camera_.cameraFormat();
-  return {format.width, format.height, format.enableVFov};
-}
+CameraFormat CameraManagerWindowView::cameraFormat() const { return camera_.cameraFormat(); }
 
 bool CameraManagerWindowView::is360Camera() const { return camera_.is360Camera(); }
 Projection CameraManagerWindowView::projection() const { return camera_.projection(); }
@@ -85,18 +59,7 @@ std::uint16_t CameraManagerWindowView::apiVersion() const {
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(usb_.api_version(), 0, 0xffff));
 }
 
-main_window::VisionService& CameraManagerWindowView::manager() {
-  auto service = camera_.manager();
-  if (!vision_ || service != boundService_) {
-    boundService_ = service;
-    if (auto* engine = dynamic_cast<KetrelVisionService*>(service.get())) {
-      vision_ = std::make_unique<MainWindowVisionService>(engine->facade());
-    } else {
-      vision_ = std::make_unique<SilentVisionService>();
-    }
-  }
-  return *vision_;
-}
+std::shared_ptr<IVisionService> CameraManagerWindowView::manager() { return camera_.manager(); }
 
 void CameraManagerWindowView::connectCamera() { camera_.connectCamera(); }
 std::string CameraManagerWindowView::firmwareVersion() const { return usb_.firmwareVersion(); }

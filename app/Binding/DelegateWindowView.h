@@ -18,14 +18,7 @@ class DelegateWindowView final : public main_window::AppDelegateView {
     const auto since = clock_.Now() - *delegate_.appStartTime;
     return std::chrono::system_clock::now() - std::chrono::duration_cast<std::chrono::system_clock::duration>(since);
   }
-  std::optional<main_window::CompanyModel> companyModel() const override {
-    if (!delegate_.companyModel) return std::nullopt;
-    main_window::CompanyModel model;
-    if (const auto& n = delegate_.companyModel->data.notification) {
-      model.notification = main_window::NotificationModel{n->_id, n->content, n->date};
-    }
-    return model;
-  }
+  std::optional<CompanyModel> companyModel() const override { return delegate_.companyModel; }
 
  private:
   const AppDelegate& delegate_;

@@ -36,7 +36,7 @@ void MainControllerWindowContent::setSplitWindow(bool split) {
 }
 
 bool MainControllerWindowContent::isEditing() const {
-  return board_.editMode && board_.editMode->value() != main_window::EditMode::none;
+  return board_.editMode && board_.editMode->value() != EditMode::none;
 }
 
 void MainControllerWindowContent::onClickEditCancel() { window_.onClickEditCancel(); }

@@ -9,10 +9,8 @@
 #include "Binding/BorderViewOverlay.h"
 #include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowView.h"
-#include "Binding/CameraRegionEditService.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
-#include "Binding/DesktopUrlOpener.h"
 #include "Binding/CompactControlBoard.h"
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
@@ -43,7 +41,7 @@ RegionEditState CameraEditState(CameraManager& camera) {
   state.cameraHeight = format.height;
   state.is360Camera = camera.is360Camera();
   state.connected = camera.connectMode->value() == ConnectMode::connected;
-  state.displayMode = static_cast<RegionEditState::Display>(static_cast<int>(camera.displayMode->value()));
+  state.displayMode = camera.displayMode->value();
   state.isAutoDetect = camera.isAutoDetect->value();
   state.isAutoTracking = camera.isAutoTracking->value();
   state.isFaceAutoTracking = camera.isFaceAutoTracking->value();
@@ -57,12 +55,11 @@ RegionEditState CameraEditState(CameraManager& camera) {
 
 struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
-      : camera(p.camera, p.usb, p.mainQueue),
+      : camera(p.camera, p.usb),
         relay(p.relay),
         reporter(TarrowinAPIManager::shared()),
         settings(p.config),
         app(p.delegate, p.clock),
-        urls(p.desktop),
         log(p.log),
         previewView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         navigatorView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
@@ -76,8 +73,7 @@ struct MainWindowAssembly::Pieces {
         boardServices{p.config,   p.languages, p.log,          p.defaults,   p.scheduler,
                       boardModel, MetalManager::shared(), boardCamera, boardCommands},
         sideBoard(boardServices, boardView),
-        compactBoard(boardServices),
-        regionService(p.camera) {}
+        compactBoard(boardServices) {}
 
   // The boards' part of the window's switch to the compact window and back: the side board, then
   // the compact board.
@@ -91,7 +87,6 @@ struct MainWindowAssembly::Pieces {
   WebServiceUsageReporter reporter;
   ConfigManagerMainSettings settings;
   DelegateWindowView app;
-  DesktopUrlOpener urls;
   LogManagerMainLog log;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
@@ -103,7 +98,6 @@ struct MainWindowAssembly::Pieces {
   ControlBoardServices boardServices;
   SideControlBoard sideBoard;  // the window adopts both boards' views
   CompactControlBoard compactBoard;
-  CameraRegionEditService regionService;
   // The update notice's controller and its link to the window, which calls it until it goes.
   std::unique_ptr<UpdateController> updates;
   std::unique_ptr<UpdatePromptAdapter> updatePrompt;
@@ -119,7 +113,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   Pieces& p = *pieces_;
   const LanguageManager& languages = parts.languages;
   MainController::Dependencies deps{p.camera,     p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
-                                    p.relay,      p.reporter, p.settings, p.app,               p.urls,
+                                    p.relay,      p.reporter, p.settings, p.app,               parts.desktop,
                                     p.log,        parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};
   deps.localize = [&languages](std::string_view key) { return languages.localizedString(key); };
@@ -159,7 +153,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
       parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showSimpleUI(simple); }});
   CameraManager& camera = parts.camera;
   p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-      *p.window, p.overlay, p.regionService,
+      *p.window, p.overlay, [&camera] { return camera.manager(); },
       DetectionSwitches{camera.isAutoDetect, camera.isFaceAutoDetect, camera.isFaceAutoTracking}, p.board.editMode,
       parts.config, [&camera] { return CameraEditState(camera); }, parts.resourceDir,
       [&languages](std::string_view key) { return languages.localizedString(key); }});

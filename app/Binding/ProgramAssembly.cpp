@@ -1,6 +1,3 @@
-// Qt's native-interface header declares X11's global `Display`, which the camera's display-mode
-// enum of the same name meets in this file; nothing here uses the native interface.
-#define QGUIAPPLICATION_PLATFORM_H
 #include "Binding/ProgramAssembly.h"
 
 #include <QApplication>
@@ -16,7 +13,6 @@
 #include "AppDelegate.h"
 #include "Binding/CameraManagerWindowModes.h"
 #include "Binding/DelegateCameraMenu.h"
-#include "Binding/LaunchRelayState.h"
 #include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowAssembly.h"
 #include "Binding/PlayerManagerWindowSource.h"
@@ -30,7 +26,6 @@
 #include "Controller/MessagePresenter.h"
 #include "Controller/PlayerController.h"
 #include "Controller/SingleWindow.h"
-#include "Controller/UrlOpener.h"
 #include "MainMenu.h"
 #include "Manager/AppEnvironment.h"
 #include "Manager/AppServices.h"
@@ -158,14 +153,12 @@ struct ProgramAssembly::Parts {
   CustomWindow window;
   QtMainScreen screen;
   std::unique_ptr<CameraManagerWindowModes> windowCamera;
-  std::unique_ptr<LaunchRelayState> relayState;
   std::unique_ptr<MainWindowAssembly> mainWindow;
   std::unique_ptr<LaunchWindow> launchWindow;
   std::function<void()> mainWindowShown;
 
   // The menu's windows and what they need.
   std::unique_ptr<PlayerManagerWindowSource> playerSource;
-  QtUrlOpener urlOpener;
   QtSavePanel savePanel;
   QtMessagePresenter messages;
   std::unique_ptr<LogExporter> logExporter;
@@ -288,7 +281,6 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
   p.windowCamera = std::make_unique<CameraManagerWindowModes>(*p.camera, *p.usb, *p.mainQueue, [&p] {
     return p.mainWindow ? p.mainWindow->outputSize() : std::pair{1280, 720};
   });
-  p.relayState = std::make_unique<LaunchRelayState>(*p.relay);
   std::function<void()> terminate = p.options.terminate ? p.options.terminate : [] { QApplication::quit(); };
   auto makeMainWindow = [&p, terminate]() -> MainControllerSlot {
     MainWindowAssembly::Parts parts{*p.camera,
@@ -322,7 +314,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
       LaunchViewController::Dependencies{
           p.config, environment.userDefaults(),
           nullptr,  // the settings are loaded already: the camera manager is made over them
-          *p.windowCamera, *p.relayState, p.screen, p.scheduler, makeMainWindow,
+          *p.windowCamera, *p.relay, p.screen, p.scheduler, makeMainWindow,
           [&languages](std::string_view key) { return languages.localizedString(key); },
           [&languages](std::string_view name) { return languages.localizedImageName(name); },
           environment.app().shortVersion});
@@ -335,7 +327,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
   p.about = std::make_unique<SingleWindow>([&p]() -> std::unique_ptr<QWidget> {
     auto about = std::make_unique<AboutViewController>(AboutViewController::Dependencies{
         [&languages = p.languages](std::string_view key) { return languages.localizedString(key); },
-        p.environment.app().shortVersion, p.config.isStaging, p.urlOpener, p.screen,
+        p.environment.app().shortVersion, p.config.isStaging, p.desktop, p.screen,
         [&log = p.log](std::string_view line) { log.info(std::string(line)); }});
     about->setWindowFlag(Qt::Window);
     about->viewDidLoad();

@@ -11,10 +11,10 @@ RegionEditBinding::RegionEditBinding(Parts parts)
     : window_(parts.window),
       windowView_(parts.window, parts.overlay, parts.editMode, parts.config, std::move(parts.cameraState)),
       pointer_(*parts.window.controlView, parts.window, parts.imageFolder),
-      editor_({parts.service, windowView_, pointer_, parts.localizedString, parts.config.presentRect,
+      editor_({std::move(parts.service), windowView_, pointer_, parts.localizedString, parts.config.presentRect,
                parts.config.manualFocusRect}),
-      contextMenu_(editor_, parts.service, windowView_, pointer_),
-      commands_(editor_, parts.service, std::move(parts.switches)),
+      contextMenu_(editor_, windowView_, pointer_),
+      commands_(editor_, std::move(parts.switches)),
       filter_(parts.window, {editor_, contextMenu_, commands_, parts.localizedString}) {
   // Whichever of the three lies under the pointer gets the events; the overlay is on top.
   filter_.watch(*window_.controlView);

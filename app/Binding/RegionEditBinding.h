@@ -14,7 +14,6 @@
 #include "RegionEditor.h"
 
 class ConfigManager;
-class IRegionEditService;
 class MainController;
 
 // Region editing installed on the main window's preview: the mouse filter on the control view,
@@ -29,9 +28,10 @@ class RegionEditBinding {
   struct Parts {
     MainController& window;
     main_window::BorderOverlay& overlay;  // the window's overlay
-    IRegionEditService& service;
+    // The vision service current at each call.
+    std::function<std::shared_ptr<IVisionService>()> service;
     DetectionSwitches switches;
-    std::shared_ptr<Observable<main_window::EditMode>> editMode;
+    std::shared_ptr<Observable<EditMode>> editMode;
     ConfigManager& config;  // the focus and presenter rectangles are stored in it
     RegionEditWindowView::CameraState cameraState;
     std::filesystem::path imageFolder;  // the cursor images

@@ -13,7 +13,7 @@ EditRect ToEditRect(const QRect& r) { return {double(r.x()), double(r.y()), doub
 }  // namespace
 
 RegionEditWindowView::RegionEditWindowView(MainController& window, main_window::BorderOverlay& overlay,
-                                           std::shared_ptr<Observable<main_window::EditMode>> editMode,
+                                           std::shared_ptr<Observable<EditMode>> editMode,
                                            const ConfigManager& config, CameraState cameraState)
     : window_(window),
       overlay_(overlay),
@@ -28,8 +28,7 @@ RegionEditState RegionEditWindowView::editState() const {
   state.controlViewHeightMultiple = window_.controlViewHeightMultiple;
   state.powerbyFrame.reset();
   if (!window_.powerbyImage->isHidden()) state.powerbyFrame = ToEditRect(window_.powerbyImage->geometry());
-  state.editMode = editMode_ ? static_cast<RegionEditState::EditMode>(static_cast<int>(editMode_->value()))
-                             : RegionEditState::EditMode::none;
+  state.editMode = editMode_ ? editMode_->value() : EditMode::none;
   state.showPowerby = config_.showPowerby;
   state.enableNewDetectLayout = config_.enableNewDetectLayout;
   return state;

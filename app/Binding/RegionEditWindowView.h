@@ -20,7 +20,7 @@ class RegionEditWindowView final : public IRegionEditWindow {
   using CameraState = std::function<RegionEditState()>;
 
   RegionEditWindowView(MainController& window, main_window::BorderOverlay& overlay,
-                       std::shared_ptr<Observable<main_window::EditMode>> editMode, const ConfigManager& config,
+                       std::shared_ptr<Observable<EditMode>> editMode, const ConfigManager& config,
                        CameraState cameraState);
 
   RegionEditState editState() const override;
@@ -33,7 +33,7 @@ class RegionEditWindowView final : public IRegionEditWindow {
  private:
   MainController& window_;
   main_window::BorderOverlay& overlay_;
-  std::shared_ptr<Observable<main_window::EditMode>> editMode_;
+  std::shared_ptr<Observable<EditMode>> editMode_;
   const ConfigManager& config_;
   CameraState cameraState_;
 };

@@ -4,35 +4,13 @@
 
 #include "Controller/Main/UpdateController.h"
 
-namespace {
-
-::UpdateMode ControllerMode(main_window::UpdateMode mode) {
-  switch (mode) {
-    case main_window::UpdateMode::automatic: return ::UpdateMode::auto_;
-    case main_window::UpdateMode::manual: return ::UpdateMode::manual;
-    case main_window::UpdateMode::allLastVersion: break;
-  }
-  return ::UpdateMode::allLastVersion;
-}
-
-main_window::UpdateMode WindowMode(::UpdateMode mode) {
-  switch (mode) {
-    case ::UpdateMode::auto_: return main_window::UpdateMode::automatic;
-    case ::UpdateMode::manual: return main_window::UpdateMode::manual;
-    case ::UpdateMode::allLastVersion: break;
-  }
-  return main_window::UpdateMode::allLastVersion;
-}
-
-}  // namespace
-
 UpdatePromptAdapter::UpdatePromptAdapter(UpdateController& controller) : controller_(controller) {}
 
-main_window::UpdateMode UpdatePromptAdapter::mode() const { return WindowMode(controller_.mode()); }
+UpdateMode UpdatePromptAdapter::mode() const { return controller_.mode(); }
 
-void UpdatePromptAdapter::setMode(main_window::UpdateMode mode) {
-  controller_.setMode(ControllerMode(mode));
-  checkSentWithMode_ = mode != main_window::UpdateMode::allLastVersion;
+void UpdatePromptAdapter::setMode(UpdateMode mode) {
+  controller_.setMode(mode);
+  checkSentWithMode_ = mode != UpdateMode::allLastVersion;
 }
 
 void UpdatePromptAdapter::updateModeLayout() { controller_.updateModeLayout(); }

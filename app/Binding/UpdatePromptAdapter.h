@@ -18,8 +18,8 @@ class UpdatePromptAdapter final : public main_window::UpdatePrompt, public Updat
  public:
   explicit UpdatePromptAdapter(UpdateController& controller);
 
-  main_window::UpdateMode mode() const override;
-  void setMode(main_window::UpdateMode mode) override;
+  UpdateMode mode() const override;
+  void setMode(UpdateMode mode) override;
   void updateModeLayout() override;
   void checkUpdate() override;
 

@@ -8,7 +8,7 @@
 #include "Controller/ControlBoard/ResourceTable.h"
 #include "Controller/Main/MainScreen.h"
 #include "Controller/Main/WindowGeometry.h"
-#include "Controller/UrlOpener.h"
+#include "desktop/Desktop.h"
 
 QString AboutViewController::versionText(const QString& versionWord, const QString& version, bool staging) {
   return versionWord + ' ' + version + (staging ? QStringLiteral(" Staging") : QString());
@@ -59,7 +59,7 @@ void AboutViewController::viewDidLoad() {
 }
 
 void AboutViewController::onClickWebsite() {
-  if (d_.urlOpener.openUrl(kWebsite) && d_.info) d_.info("default browser was successfully opened");
+  if (d_.desktop.openWebAddress(kWebsite) && d_.info) d_.info("default browser was successfully opened");
 }
 
 void AboutViewController::showEvent(QShowEvent* event) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -10,20 +9,20 @@
 class MainScreen;
 class QLabel;
 class QPushButton;
-class UrlOpener;
+class Desktop;
 
 // The About window's content: product name, version (" Staging" added when the staging service is
 // configured) and rights line over a gradient from black to "54Color", and a link to the maker's
 // web page. Centred on the screen whenever it appears. Main thread.
 class AboutViewController : public QWidget {
  public:
-  static inline const QUrl kWebsite{QStringLiteral("https://www.tarrowin.com")};
+  static constexpr const char* kWebsite = "https://www.tarrowin.com";
 
   struct Dependencies {
     std::function<std::string(std::string_view)> localizedString;
     std::string version;  // empty: the label keeps its text
     bool isStaging = false;
-    UrlOpener& urlOpener;
+    Desktop& desktop;  // opens the web page
     const MainScreen& screen;
     std::function<void(std::string_view)> info;  // the log's information line
   };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Extensions/CameraProjection.h"
 #include "Extensions/Observable.h"
 
 // What the windows of the main-window area use of the camera manager. The program binds the
@@ -11,12 +12,6 @@
 // observables may be written from anywhere (they deliver on the main queue).
 class CameraManagerInterface {
  public:
-  struct CameraFormat {
-    int width = 1280;
-    int height = 720;
-    bool enableVFov = false;
-  };
-
   virtual ~CameraManagerInterface() = default;
 
   // Starts the camera search in the background.

@@ -11,7 +11,7 @@
 #include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/ControlBoard/CustomView.h"
 #include "Controller/ControlBoard/ResourceTable.h"
-#include "Controller/MachManagerInterface.h"
+#include "Manager/MachManager.h"
 #include "Controller/Main/CustomWindow.h"
 #include "Controller/Main/MainScreen.h"
 #include "Controller/Main/WindowGeometry.h"

@@ -17,7 +17,7 @@ class CameraManagerInterface;
 class ConfigManager;
 class CustomButton;
 class CustomView;
-class MachManagerInterface;
+class MachManager;
 class MainScreen;
 class QLabel;
 class QPushButton;
@@ -46,7 +46,7 @@ class LaunchViewController : public QWidget {
     UserDefaults& defaults;
     std::function<void()> setupSettings;
     CameraManagerInterface& camera;
-    MachManagerInterface& mach;
+    const MachManager& mach;  // the relay client: a virtual camera may be streaming
     const MainScreen& screen;
     Scheduler& scheduler;
     std::function<MainControllerSlot()> makeMainController;

@@ -12,12 +12,6 @@
 
 namespace {
 
-void markSelected(CustomButton* button, bool selected) {
-  button->isSelected = selected;
-  button->setState(selected);
-  button->updateSelectedAppearance(selected);
-}
-
 CustomButton* makeButton(const QString& title, Scheduler& scheduler, QWidget* parent) {
   auto* button = new CustomButton(QRect(0, 0, 90, 28), scheduler, parent);
   button->setCheckable(true);
@@ -129,8 +123,8 @@ void PlayerController::showSetupComplete(bool complete) {
 
 void PlayerController::showStatus(int status) {
   const bool playing = static_cast<PlayerStatus>(status) == PlayerStatus::playing;
-  markSelected(imagePlayButton, playing);
-  markSelected(videoPlayButton, playing);
+  imagePlayButton->markSelected(playing);
+  videoPlayButton->markSelected(playing);
 }
 
 void PlayerController::showMode(int mode) {
@@ -140,12 +134,12 @@ void PlayerController::showMode(int mode) {
 }
 
 void PlayerController::onClickSelectFile(CustomButton* sender) {
-  if (sender) markSelected(sender, false);
+  if (sender) sender->markSelected(false);
   player_.openFile(window());
 }
 
 void PlayerController::onClickImagePlayButton() {
-  markSelected(imagePlayButton, !imagePlayButton->isSelected);
+  imagePlayButton->markSelected(!imagePlayButton->isSelected);
   if (imagePlayButton->isSelected) {
     player_.play();
   } else {
@@ -155,7 +149,7 @@ void PlayerController::onClickImagePlayButton() {
 
 void PlayerController::onClickVideoPlayButton() {
   if (!player_.hasValidAsset()) {
-    markSelected(videoPlayButton, false);
+    videoPlayButton->markSelected(false);
     return;
   }
   if (videoPlayButton->isSelected) {

@@ -203,6 +203,12 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   bool frameInFlight() const;
 
  private:
+  // A copy of a field that stateMutex_ guards.
+  template <class T>
+  T locked(const T& field) const {
+    std::lock_guard lock(stateMutex_);
+    return field;
+  }
   explicit CameraManager(Dependencies dependencies);
 
   template <typename H>
@@ -222,6 +228,9 @@ class CameraManager final : public CaptureDelegate, public std::enable_shared_fr
   void sendOutlineFlags(bool fromObservables);
   void callDisplayModeObservers();
   void logCameraInfo();
+  // Sets the vision service up for a source of this size (the face store in faceFolder) and
+  // returns it; null, and nothing set up, without a face folder.
+  std::shared_ptr<IVisionService> setupEngine(std::uint16_t width, std::uint16_t height, bool is360);
   std::weak_ptr<CameraManager> weak() { return weak_from_this(); }
   LogManager& log() const { return *deps_.log; }
   ConfigManager& config() const { return *deps_.config; }

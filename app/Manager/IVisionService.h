@@ -9,12 +9,14 @@
 #include "LayoutResult.h"
 #include "video/PixelBuffer.h"
 
-// What the camera manager asks of the vision service: one facade per connection, set up for the
-// camera's size, fed one frame at a time, tuned by the settings and switches, and released
-// before it is dropped. Methods return nothing and report trouble only in the service's log.
+// What the camera manager, the main window and region editing ask of the vision service: one
+// facade per connection, set up for the camera's size, fed one frame at a time, tuned by the
+// settings and switches, edited over the preview, and released before it is dropped. Methods
+// report trouble only in the service's log.
 //
-// Threads: imageProcessWithPixelBuffer comes from the frame threads; everything else from the
-// main thread or the search's queue. Completions and layout deliveries arrive on the main queue;
+// Threads: imageProcessWithPixelBuffer comes from the frame threads; the window's and region
+// editing's calls from the main thread; everything else from the main thread or the search's
+// queue. Completions and layout deliveries arrive on the main queue;
 // the detect closures on the service's processing queue. Once released, nothing is called back
 // except the completions of frames already handed in.
 class IVisionService {
@@ -80,4 +82,44 @@ class IVisionService {
   virtual void DrawNormalRect(bool draw) = 0;
   virtual void DrawTrackingRect(bool draw) = 0;
   virtual void DrawIgnoreRect(bool draw) = 0;
+
+  // The main window's drawing and editing switches.
+  virtual void enableDrawRefLine(bool enable) = 0;
+  virtual void enableDrawRect(bool enable) = 0;
+  virtual void StartIgnoreAreaEditing() = 0;
+  virtual void EndIgnoreAreaEditing(bool commit) = 0;
+  virtual void setMirror(bool mirror) = 0;
+  virtual void setDatumPoint() = 0;
+
+  // Region editing. Coordinates and sizes are camera pixels. Every call answers at once; the
+  // service applies changes to its regions at its next processed frame, while the Find/Get/Is
+  // queries read its current state. A call naming an id that no region has changes nothing.
+  //
+  // The region under (x, y): its tracked and detected flags and its id (0 and false when none).
+  virtual bool FindRect(int x, int y, bool* is_track, bool* is_detect, int* idx) = 0;
+  // The rubber band; the service orders the corners. Four zeros remove it.
+  virtual void SetTempRect(int start_x, int start_y, int end_x, int end_y) = 0;
+  // A new region, or a new ignore area while ignore areas are edited.
+  virtual void AddNewRect(int start_x, int start_y, int end_x, int end_y) = 0;
+  virtual void RemoveRect(bool flag, int idx) = 0;
+  virtual void ChangeRectTracked(bool flag, int idx) = 0;
+  virtual void ClearAllRect() = 0;
+  virtual void TrackAllRects() = 0;
+  virtual void UntrackAllRects() = 0;
+  // Pins an unpinned region, unpins a pinned one.
+  virtual void PinRect(int idx) = 0;
+  virtual bool IsRectPinned(int idx) = 0;
+  // Holds region idx for moving and resizing; false when it cannot be held.
+  virtual bool StartTransformRect(int unused, int idx) = 0;
+  virtual void EndTransformRect() = 0;
+  virtual void GetTransformingRect(int* x, int* y, int* width, int* height) = 0;
+  virtual void SetTransformingRect(int x, int y, int width, int height) = 0;
+  // The focus rectangle of the focus and presentation display modes; -1s while there is none.
+  virtual void SetFocusModeManualRect(int x, int y, int width, int height) = 0;
+  virtual void GetFocusModeManualRect(int* x, int* y, int* width, int* height) = 0;
+  // The banner drag icon and the banner height of a camera that is not a 360-degree camera.
+  virtual void GetViewMoveIconRect(int* x, int* y, int* width, int* height) = 0;
+  virtual void SetHeightOffsetFor180Video(int offset) = 0;
+  // The panorama turn while the base position is edited.
+  virtual void setContentOffset(int d) = 0;
 };

@@ -70,6 +70,49 @@ class KetrelVisionService final : public IVisionService {
   void DrawTrackingRect(bool draw) override { facade_->DrawTrackingRect(draw); }
   void DrawIgnoreRect(bool draw) override { facade_->DrawIgnoreRect(draw); }
 
+  void enableDrawRefLine(bool enable) override { facade_->enableDrawRefLine(enable); }
+  void enableDrawRect(bool enable) override { facade_->enableDrawRect(enable); }
+  void StartIgnoreAreaEditing() override { facade_->StartIgnoreAreaEditing(); }
+  void EndIgnoreAreaEditing(bool commit) override { facade_->EndIgnoreAreaEditing(commit); }
+  void setMirror(bool mirror) override { facade_->setMirror(mirror); }
+  void setDatumPoint() override { facade_->setDatumPoint(); }
+
+  bool FindRect(int x, int y, bool* is_track, bool* is_detect, int* idx) override {
+    return facade_->FindRect(x, y, is_track, is_detect, idx);
+  }
+  void SetTempRect(int start_x, int start_y, int end_x, int end_y) override {
+    facade_->SetTempRect(start_x, start_y, end_x, end_y);
+  }
+  void AddNewRect(int start_x, int start_y, int end_x, int end_y) override {
+    facade_->AddNewRect(start_x, start_y, end_x, end_y);
+  }
+  void RemoveRect(bool flag, int idx) override { facade_->RemoveRect(flag, idx); }
+  void ChangeRectTracked(bool flag, int idx) override { facade_->ChangeRectTracked(flag, idx); }
+  void ClearAllRect() override { facade_->ClearAllRect(); }
+  void TrackAllRects() override { facade_->TrackAllRects(); }
+  void UntrackAllRects() override { facade_->UntrackAllRects(); }
+  void PinRect(int idx) override { facade_->PinRect(idx); }
+  bool IsRectPinned(int idx) override { return facade_->IsRectPinned(idx); }
+  bool StartTransformRect(int unused, int idx) override { return facade_->StartTransformRect(unused, idx); }
+  void EndTransformRect() override { facade_->EndTransformRect(); }
+  void GetTransformingRect(int* x, int* y, int* width, int* height) override {
+    facade_->GetTransformingRect(x, y, width, height);
+  }
+  void SetTransformingRect(int x, int y, int width, int height) override {
+    facade_->SetTransformingRect(x, y, width, height);
+  }
+  void SetFocusModeManualRect(int x, int y, int width, int height) override {
+    facade_->SetFocusModeManualRect(x, y, width, height);
+  }
+  void GetFocusModeManualRect(int* x, int* y, int* width, int* height) override {
+    facade_->GetFocusModeManualRect(x, y, width, height);
+  }
+  void GetViewMoveIconRect(int* x, int* y, int* width, int* height) override {
+    facade_->GetViewMoveIconRect(x, y, width, height);
+  }
+  void SetHeightOffsetFor180Video(int offset) override { facade_->SetHeightOffsetFor180Video(offset); }
+  void setContentOffset(int d) override { facade_->setContentOffset(d); }
+
  private:
   std::unique_ptr<IKetrelServiceManage> facade_;
 };

@@ -18,16 +18,6 @@
 #include "dispatch/MainQueue.h"
 #include "usb/UsbConnector.h"
 
-// The camera's current capture format as its resolution control reports it.
-struct CameraFormat {
-  std::uint16_t width = 0;
-  std::uint16_t height = 0;
-  std::uint16_t hfov = 0;
-  std::uint16_t vfov = 0;
-  bool enableVFov = false;  // the camera can widen its vertical field of view
-  bool operator==(const CameraFormat&) const = default;
-};
-
 
 // A direction-of-arrival reading of the camera. Type 1: the camera has no direction device.
 struct DoaFormat {

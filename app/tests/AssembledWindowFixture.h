@@ -4,9 +4,6 @@
 // connected to the simulated camera. Shared by the boards' binding tests and the tests of the
 // window under a real window manager.
 
-// Qt's native-interface header declares X11's global `Display`, which meets the camera's
-// display-mode enum here; nothing here uses the native interface.
-#define QGUIAPPLICATION_PLATFORM_H
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>

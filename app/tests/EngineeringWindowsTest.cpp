@@ -16,7 +16,7 @@
 #include "Controller/MessagePresenter.h"
 #include "Controller/PlayerController.h"
 #include "Controller/SingleWindow.h"
-#include "Controller/UrlOpener.h"
+#include "desktop/RecordingDesktop.h"
 #include "MainWindowFixture.h"
 #include "files/AtomicFile.h"
 
@@ -24,24 +24,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RecordingUrlOpener : public UrlOpener {
+// Opens what the desktop would open, unless told to fail.
+class RecordingUrlOpener : public RecordingDesktop {
  public:
   bool answer = true;
-  std::vector<QUrl> opened;
-  bool openUrl(const QUrl& url) override {
-    opened.push_back(url);
-    return answer;
+  bool openWebAddress(const std::string& address) override {
+    return RecordingDesktop::openWebAddress(address) && answer;
   }
 };
-
-TEST(UrlOpenerTest, OnlyWebAddressesWithAHostAreOpened) {
-  struct Case {
-    const char* url;
-    bool web;
-  } cases[] = {{"https://www.tarrowin.com", true}, {"http://example.org/a", true}, {"file:///etc/passwd", false},
-               {"javascript:alert(1)", false},      {"https://", false},            {"ftp://example.org", false}};
-  for (const auto& c : cases) EXPECT_EQ(UrlOpener::isWebAddress(QUrl(c.url)), c.web) << c.url;
-}
 
 class EngineeringWindowsTest : public MainWindowFixture {
  protected:

@@ -198,7 +198,7 @@ TEST_F(LaunchTest, FullStartWithoutKeysIsCentred) {
 }
 
 TEST_F(LaunchTest, StreamingStartLeavesTheShapeToTheMainController) {
-  mach.streaming = true;
+  mach.streamStateChanged(true);
   const QRect before = window.geometry();
   launch->showMain();
   EXPECT_EQ(window.centralWidget(), main);

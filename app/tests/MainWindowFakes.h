@@ -10,6 +10,7 @@
 
 #include "MainWindowPorts.h"
 #include "RegionEditFixture.h"
+#include "desktop/RecordingDesktop.h"
 #include "dispatch/ManualMainQueue.h"
 
 // Recording fakes of the main window's neighbours.
@@ -20,7 +21,7 @@ using namespace main_window;
 // One vision service under the window and its region editor, as the program has one: the
 // window's calls in `calls` ("name(value)"), the editor's in the base's `log`; a call both make
 // goes to both. A mirror turns every region and the focus rectangle over the panorama's width.
-class Vision final : public RecordingRegionEditService, public VisionService {
+class Vision final : public RecordingRegionEditService {
  public:
   std::vector<std::string> calls;
 
@@ -65,14 +66,14 @@ class Camera final : public CameraManagerView {
  public:
   explicit Camera(MainQueue& queue)
       : connect_(Observable<ConnectMode>::create(queue, ConnectMode::searching)),
-        display_(Observable<main_window::Display>::create(queue, main_window::Display::compose)),
+        display_(Observable<Display>::create(queue, Display::compose)),
         speaker_(Observable<bool>::create(queue, false)),
         autoTracking_(Observable<bool>::create(queue, false)),
         faceDetect_(Observable<bool>::create(queue, false)),
         fov_(Observable<VerticalFovMode>::create(queue, VerticalFovMode::mid)) {}
 
   Observable<ConnectMode>& connectMode() override { return *connect_; }
-  Observable<main_window::Display>& displayMode() override { return *display_; }
+  Observable<Display>& displayMode() override { return *display_; }
   Observable<bool>& isSpeakerConnect() override { return *speaker_; }
   Observable<bool>& isAutoTracking() override { return *autoTracking_; }
   Observable<bool>& isFaceAutoDetect() override { return *faceDetect_; }
@@ -85,7 +86,7 @@ class Camera final : public CameraManagerView {
   bool is360Camera() const override { return is360; }
   Projection projection() const override { return {ProjectionType::eqt, 360, 90, 360, 90, 3840, 1080}; }
   std::uint16_t apiVersion() const override { return 6; }
-  VisionService& manager() override { return vision; }
+  std::shared_ptr<IVisionService> manager() override { return Always(vision)(); }
   void connectCamera() override { ++connectCalls; }
   std::string firmwareVersion() const override { return "1.2.3"; }
   std::string vendorId() const override { return "0x2bd9"; }
@@ -95,13 +96,13 @@ class Camera final : public CameraManagerView {
   void layOut(const std::vector<KetrelRoiPair>& output, const std::vector<KetrelRoiPair>& small) {
     for (auto& [name, handler] : roiObservers) handler(output, small);
   }
-  void setDisplayMode(main_window::Display mode) {
+  void setDisplayMode(Display mode) {
     display_->setValue(mode);
     for (auto& [name, handler] : displayObservers) handler();
   }
 
   Vision vision;
-  CameraFormat format{3840, 1080, true};
+  CameraFormat format{3840, 1080, 0, 0, true};
   bool is360 = true;
   int connectCalls = 0;
   std::map<std::string, RoiHandler> roiObservers;
@@ -109,7 +110,7 @@ class Camera final : public CameraManagerView {
 
  private:
   std::shared_ptr<Observable<ConnectMode>> connect_;
-  std::shared_ptr<Observable<main_window::Display>> display_;
+  std::shared_ptr<Observable<Display>> display_;
   std::shared_ptr<Observable<bool>> speaker_, autoTracking_, faceDetect_;
   std::shared_ptr<Observable<VerticalFovMode>> fov_;
 };
@@ -230,15 +231,6 @@ class App final : public AppDelegateView {
   std::optional<CompanyModel> company;
 };
 
-class Urls final : public UrlOpener {
- public:
-  bool openUrl(const std::string& address) override {
-    opened.push_back(address);
-    return true;
-  }
-  std::vector<std::string> opened;
-};
-
 class Log final : public MainLog {
  public:
   void debug(std::string_view m, std::source_location) override { lines.push_back("debug: " + std::string(m)); }
@@ -259,7 +251,7 @@ class Prompt final : public UpdatePrompt {
   std::vector<std::string> calls;
 
  private:
-  UpdateMode mode_ = UpdateMode::automatic;
+  UpdateMode mode_ = UpdateMode::auto_;
 };
 
 }  // namespace fakes

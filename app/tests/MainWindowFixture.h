@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "Controller/CameraManagerInterface.h"
-#include "Controller/MachManagerInterface.h"
 #include "Controller/Main/MainWindowContent.h"
 #include "Controller/PlayerManagerInterface.h"
+#include "Manager/MachManager.h"
 #include "SettingsFixture.h"
 #include "defaults/MemoryUserDefaults.h"
 #include "dispatch/ManualMainQueue.h"
@@ -94,7 +94,7 @@ class FakeCamera : public CameraManagerInterface {
         current_(Observable<std::string>::create(queue, "")) {}
 
   bool connected = false;
-  CameraFormat format{1920, 1080, false};
+  CameraFormat format{1920, 1080, 0, 0, false};
   bool is360 = true;
   int connectCalls = 0;
   bool resolutionChange = false;
@@ -156,12 +156,6 @@ class FakePlayer : public PlayerManagerInterface {
   std::shared_ptr<Observable<PlayerStatus>> status_;
 };
 
-class FakeMach : public MachManagerInterface {
- public:
-  bool streaming = false;
-  bool isStreaming() const override { return streaming; }
-};
-
 // The settings fixture plus an offscreen QApplication, virtual time, a manual main queue and
 // the fakes of the main window's neighbours.
 class MainWindowFixture : public SettingsFixture {
@@ -210,11 +204,20 @@ class MainWindowFixture : public SettingsFixture {
 
   void advance(std::chrono::milliseconds step) { scheduler.advance(step); }
 
+  MachManager::Options relayOptions() {
+    MachManager::Options options;
+    options.socketPath = (folder.path() / "relay.sock").string();
+    options.mainQueue = &mainQueue;
+    options.clock = &scheduler.clock();
+    return options;
+  }
+
   ManualScheduler scheduler;
   ManualMainQueue mainQueue;
   MemoryUserDefaults defaults;
   RecordingContent content;
   FakeCamera camera{mainQueue};
   FakePlayer player{mainQueue};
-  FakeMach mach;
+  // The relay client over a socket no relay listens on; the test tells it the stream state.
+  MachManager mach{relayOptions()};
 };

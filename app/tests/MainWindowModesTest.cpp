@@ -49,8 +49,8 @@ const QRect kScreen(0, 0, 1440, 900);
 class MainWindowModesTest : public MainWindowFixture {
  protected:
   MainWindowModesTest() {
-    view.format = {1920, 1080, true};
-    camera.format = {1920, 1080, true};
+    view.format = {1920, 1080, 0, 0, true};
+    camera.format = {1920, 1080, 0, 0, true};
     Build(relay);
   }
   ~MainWindowModesTest() override { Unbuild(); }
@@ -96,7 +96,7 @@ class MainWindowModesTest : public MainWindowFixture {
   }
   void Connect() {
     camera.connected = true;
-    view.connectMode().setValue(main_window::ConnectMode::connected);
+    view.connectMode().setValue(ConnectMode::connected);
     Drain();
   }
   // The relay client's calls arrive on its own thread.
@@ -119,7 +119,7 @@ class MainWindowModesTest : public MainWindowFixture {
   fakes::Camera view{mainQueue};
   main_window::BoardViewModelState board{
       Observable<bool>::create(mainQueue, false),
-      Observable<main_window::EditMode>::create(mainQueue, main_window::EditMode::none),
+      Observable<EditMode>::create(mainQueue, EditMode::none),
       Observable<bool>::create(mainQueue, false), Observable<QRectF>::create(mainQueue, QRectF())};
   struct Panels {
     fakes::Overlay overlay;
@@ -130,7 +130,7 @@ class MainWindowModesTest : public MainWindowFixture {
   fakes::Reporter reporter{order};
   fakes::Settings settings{order};
   fakes::App app;
-  fakes::Urls urls;
+  RecordingDesktop urls;
   fakes::Log log;
   FixedMainScreen screen{kScreen};
   int terminations = 0;
@@ -224,7 +224,7 @@ TEST_F(MainWindowModesTest, MinimiseWhileConnectedGoesCompactAndADisconnectGoesB
   EXPECT_TRUE(Compact());
 
   camera.connected = false;
-  view.connectMode().setValue(main_window::ConnectMode::disconnected);
+  view.connectMode().setValue(ConnectMode::disconnected);
   Drain();
   EXPECT_FALSE(window->isSimpleMode) << "the controller's disconnect runs the full switch";
   EXPECT_EQ(windowLevel(top), WindowLevel::normal);
@@ -312,7 +312,7 @@ class RegionEditBindingTest : public MainWindowModesTest {
     overlayWidget->raise();
     overlay = OverlayOf(borderView);
     editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-        *window, *overlay, service,
+        *window, *overlay, Always(service),
         DetectionSwitches{autoDetect, Observable<bool>::create(mainQueue, false),
                           Observable<bool>::create(mainQueue, false)},
         board.editMode, Config(),

@@ -71,6 +71,13 @@ std::shared_ptr<PixelBuffer> FixturePanorama() {
   return image;
 }
 
+// The company record with the given notice (none: a record without one).
+CompanyModel Company(std::optional<NotificationModel> notification) {
+  CompanyModel company;
+  company.data.notification = std::move(notification);
+  return company;
+}
+
 std::string Localize(std::string_view key) { return "[" + std::string(key) + "]"; }
 
 // The window with its region editor over one fake vision service, as the program binds them.
@@ -95,7 +102,7 @@ class MainWindowTest : public SettingsFixture {
   fakes::Reporter reporter{order};
   fakes::Settings settings{order};
   fakes::App app;
-  fakes::Urls urls;
+  RecordingDesktop urls;
   fakes::Log log;
   fakes::Prompt prompt;
   int terminations = 0;
@@ -112,7 +119,7 @@ class MainWindowTest : public SettingsFixture {
     state.cameraHeight = camera.format.height;
     state.is360Camera = camera.is360;
     state.connected = camera.connectMode().value() == ConnectMode::connected;
-    state.displayMode = static_cast<RegionEditState::Display>(static_cast<int>(camera.displayMode().value()));
+    state.displayMode = camera.displayMode().value();
     state.isAutoDetect = isAutoDetect->value();
     state.isAutoTracking = camera.isAutoTracking().value();
     return state;
@@ -152,7 +159,7 @@ class MainWindowTest : public SettingsFixture {
     window = std::make_unique<MainController>(std::move(deps));
     window->resize(1280, 720);
     editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-        *window, overlay, camera.vision,
+        *window, overlay, Always(camera.vision),
         DetectionSwitches{isAutoDetect, Observable<bool>::create(queue, false), isFaceAutoTracking}, board.editMode,
         Config(), [this] { return CameraState(); }, CORVALLE_APP_RESOURCE_DIR, localize});
     queue.Drain();
@@ -397,7 +404,7 @@ TEST_F(MainWindowTest, FovButtonClearsRegionsOnlyOnANarrowCamera) {
 // --- Notification bar ------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
-  app.company = CompanyModel{NotificationModel{"a", "https://example.com/news", std::nullopt}};
+  app.company = Company(NotificationModel{"a", "https://example.com/news", std::nullopt});
   Make();
   window->viewDidAppear();
   EXPECT_FALSE(window->notifyView->isHidden());
@@ -415,7 +422,7 @@ TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
   EXPECT_TRUE(window->notifyView->isHidden());
 
   for (const char* content : {"file:///etc/passwd", "example.com/news", "https://", "javascript:alert(1)"}) {
-    app.company = CompanyModel{NotificationModel{std::string("b-") + content, content, std::nullopt}};
+    app.company = Company(NotificationModel{std::string("b-") + content, content, std::nullopt});
     window->updateNotificationBar();
     EXPECT_FALSE(window->notifyView->isHidden()) << content;
     window->notifyButton->click();
@@ -423,10 +430,10 @@ TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
   }
   EXPECT_EQ(urls.opened.size(), 1u) << "only absolute web addresses with a host are opened";
 
-  app.company = CompanyModel{NotificationModel{std::nullopt, "https://example.com", std::nullopt}};
+  app.company = Company(NotificationModel{std::nullopt, "https://example.com", std::nullopt});
   window->notifyButton->click();
   EXPECT_FALSE(defaults.Value("NotificationId").has_value()) << "no id: the stored one is removed";
-  app.company = CompanyModel{};
+  app.company = Company(std::nullopt);
   window->updateNotificationBar();
   EXPECT_TRUE(window->notifyView->isHidden());
 }
@@ -550,17 +557,17 @@ TEST_F(MainWindowTest, LayoutOperations) {
 
   // Focus rectangle: kept while the service answers -1.
   camera.vision.regions = {{5, {1000, 300, 400, 400}}, {9, {2000, 300, 320, 400}}};
-  camera.setDisplayMode(main_window::Display::presentation);
+  camera.setDisplayMode(Display::presentation);
   window->selectRegion(true, 5);
   Drain();
   EXPECT_EQ(edit().focusOriRect, EditRect{});
   EXPECT_TRUE(edit().isStartFocusTransform);
   EXPECT_EQ(edit().selectRectIdx, 5) << "presentation keeps the selection";
   camera.vision.focusRect = IntRect{10, 20, 640, 360};
-  camera.setDisplayMode(main_window::Display::topDown);
+  camera.setDisplayMode(Display::topDown);
   EXPECT_EQ(edit().selectRectIdx, -1) << "topDown drops the selection";
   EXPECT_FALSE(edit().isStartTransform);
-  camera.setDisplayMode(main_window::Display::focus);
+  camera.setDisplayMode(Display::focus);
   EXPECT_EQ(edit().focusOriRect, (EditRect{10, 20, 640, 360}));
 
   // Selection and mirror.
@@ -600,7 +607,7 @@ TEST_F(MainWindowTest, ADisplayModeChangeThatDropsTheSelectionLeavesTheKeysNothi
   editor().mouseDown(AtCamera(1200, 500));
   editor().mouseUp(AtCamera(1200, 500));
   ASSERT_TRUE(edit().isStartTransform);
-  camera.setDisplayMode(main_window::Display::topDown);
+  camera.setDisplayMode(Display::topDown);
   Drain();
   camera.vision.log.clear();
   Key(Qt::Key_Up);
@@ -612,7 +619,7 @@ TEST_F(MainWindowTest, FocusModeArmsTheKeysOnTheServicesFocusRectangle) {
   camera.vision.focusRect = IntRect{1000, 400, 640, 360};
   Make();
   Connect();
-  camera.setDisplayMode(main_window::Display::focus);
+  camera.setDisplayMode(Display::focus);
   Drain();
   // A click beside the rectangle re-arms the keys; they still move the rectangle the service has.
   editor().mouseDown(AtCamera(200, 200));
@@ -859,21 +866,21 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
     const auto it = english->find(std::string(key));
     return it != english->end() && it->is_string() ? it->get<std::string>() : std::string(key);
   };
-  app.company = CompanyModel{NotificationModel{"n1", "https://example.com", std::nullopt}};
+  app.company = Company(NotificationModel{"n1", "https://example.com", std::nullopt});
   metal.setEffectTexture(FixturePanorama());
-  camera.format = {3840, 1080, true};
+  camera.format = {3840, 1080, 0, 0, true};
   Make();
   window->show();
   Connect();
   QDir().mkpath(CORVALLE_SCREENSHOT_DIR);
-  const main_window::Display modes[] = {main_window::Display::compose, main_window::Display::focus, main_window::Display::grid, main_window::Display::presentation,
-                           main_window::Display::speaker, main_window::Display::singleSpeaker, main_window::Display::topDown, main_window::Display::twoGroup,
-                           main_window::Display::panorama, main_window::Display::bodyFit, main_window::Display::audioFit};
+  const Display modes[] = {Display::compose, Display::focus, Display::grid, Display::presentation,
+                           Display::speaker, Display::singleSpeaker, Display::topDown, Display::twoGroup,
+                           Display::panorama, Display::bodyFit, Display::audioFit};
   std::vector<KetrelRoiPair> output{Pair(1, {0, 0, 640, 720}), Pair(2, {640, 0, 640, 720})};
   std::vector<KetrelRoiPair> small;
-  for (main_window::Display mode : modes) {
+  for (Display mode : modes) {
     camera.setDisplayMode(mode);
-    const std::int64_t t = mode == main_window::Display::focus ? 11 : mode == main_window::Display::presentation ? 12 : 1;
+    const std::int64_t t = mode == Display::focus ? 11 : mode == Display::presentation ? 12 : 1;
     small = {Pair(1, {120, 20, 220, 300}, t), Pair(2, {600, 40, 200, 260}, 2),
                                      Pair(3, {1180, 30, 200, 280}, -1)};
     KetrelRoiPair panorama = Pair(0, {0, 0, 1280, 360}, -1, false);

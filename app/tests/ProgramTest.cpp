@@ -2,10 +2,6 @@
 // items a user clicks (their QActions triggered), the windows they open, a clip played in place
 // of the camera, the outlines over the preview, and the usage reports at a local web service.
 // Offscreen; each test is its own process (the program's managers are the process's).
-//
-// Qt's native-interface header declares X11's global `Display`, which meets the camera's
-// display-mode enum here; nothing here uses the native interface.
-#define QGUIAPPLICATION_PLATFORM_H
 #include <gtest/gtest.h>
 
 #include <QAction>

@@ -12,8 +12,9 @@
 #include "dispatch/MainQueue.h"
 
 // A vision service that records every call as text ("setup(3840,1920,...)") and holds each
-// frame's completion until the test finishes it (or posts it at once with autoComplete).
-class RecordingVisionService final : public IVisionService {
+// frame's completion until the test finishes it (or posts it at once with autoComplete). Its
+// region queries find nothing: no region, no held rectangle, no focus rectangle (-1s).
+class RecordingVisionService : public IVisionService {
  public:
   explicit RecordingVisionService(MainQueue& main) : main_(main) {}
 
@@ -157,7 +158,61 @@ class RecordingVisionService final : public IVisionService {
   void DrawTrackingRect(bool d) override { Record("DrawTrackingRect(" + B(d) + ")"); }
   void DrawIgnoreRect(bool d) override { Record("DrawIgnoreRect(" + B(d) + ")"); }
 
+  void enableDrawRefLine(bool e) override { Record("enableDrawRefLine(" + B(e) + ")"); }
+  void enableDrawRect(bool e) override { Record("enableDrawRect(" + B(e) + ")"); }
+  void StartIgnoreAreaEditing() override { Record("StartIgnoreAreaEditing"); }
+  void EndIgnoreAreaEditing(bool commit) override { Record("EndIgnoreAreaEditing(" + B(commit) + ")"); }
+  void setMirror(bool m) override { Record("setMirror(" + B(m) + ")"); }
+  void setDatumPoint() override { Record("setDatumPoint"); }
+
+  bool FindRect(int x, int y, bool* is_track, bool* is_detect, int* idx) override {
+    Record("FindRect(" + I(x) + "," + I(y) + ")");
+    *is_track = *is_detect = false;
+    *idx = 0;
+    return false;
+  }
+  void SetTempRect(int a, int b, int c, int d) override { Record("SetTempRect(" + Four(a, b, c, d) + ")"); }
+  void AddNewRect(int a, int b, int c, int d) override { Record("AddNewRect(" + Four(a, b, c, d) + ")"); }
+  void RemoveRect(bool flag, int idx) override { Record("RemoveRect(" + B(flag) + "," + I(idx) + ")"); }
+  void ChangeRectTracked(bool flag, int idx) override {
+    Record("ChangeRectTracked(" + B(flag) + "," + I(idx) + ")");
+  }
+  void ClearAllRect() override { Record("ClearAllRect"); }
+  void TrackAllRects() override { Record("TrackAllRects"); }
+  void UntrackAllRects() override { Record("UntrackAllRects"); }
+  void PinRect(int idx) override { Record("PinRect(" + I(idx) + ")"); }
+  bool IsRectPinned(int idx) override {
+    Record("IsRectPinned(" + I(idx) + ")");
+    return false;
+  }
+  bool StartTransformRect(int unused, int idx) override {
+    Record("StartTransformRect(" + I(unused) + "," + I(idx) + ")");
+    return false;
+  }
+  void EndTransformRect() override { Record("EndTransformRect"); }
+  void GetTransformingRect(int* x, int* y, int* w, int* h) override {
+    Record("GetTransformingRect");
+    *x = *y = *w = *h = 0;
+  }
+  void SetTransformingRect(int x, int y, int w, int h) override {
+    Record("SetTransformingRect(" + Four(x, y, w, h) + ")");
+  }
+  void SetFocusModeManualRect(int x, int y, int w, int h) override {
+    Record("SetFocusModeManualRect(" + Four(x, y, w, h) + ")");
+  }
+  void GetFocusModeManualRect(int* x, int* y, int* w, int* h) override {
+    Record("GetFocusModeManualRect");
+    *x = *y = *w = *h = -1;
+  }
+  void GetViewMoveIconRect(int* x, int* y, int* w, int* h) override {
+    Record("GetViewMoveIconRect");
+    *x = *y = *w = *h = 0;
+  }
+  void SetHeightOffsetFor180Video(int offset) override { Record("SetHeightOffsetFor180Video(" + I(offset) + ")"); }
+  void setContentOffset(int d) override { Record("setContentOffset(" + I(d) + ")"); }
+
  private:
+  static std::string Four(int a, int b, int c, int d) { return I(a) + "," + I(b) + "," + I(c) + "," + I(d); }
   static std::string N(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", v);

@@ -8,8 +8,6 @@
 
 namespace {
 
-using Display = RegionEditState::Display;
-using EditMode = RegionEditState::EditMode;
 using Kind = RegionMenuItem::Kind;
 using Log = std::vector<std::string>;
 
@@ -188,7 +186,7 @@ TEST(RegionCommandsTest, SwitchesAndServiceWideCommands) {
   rig.commands.menuTrackAll();
   rig.commands.menuUntrackAll();
   EXPECT_EQ(rig.service.log, (Log{"ClearAllRect", "TrackAllRects", "UntrackAllRects"}));
-  EXPECT_THROW(RegionCommands(rig.editor, rig.service, DetectionSwitches{}), std::invalid_argument);
+  EXPECT_THROW(RegionCommands(rig.editor, DetectionSwitches{}), std::invalid_argument);
 }
 
 TEST(RegionCommandsTest, TransformHoldsTheRememberedRegion) {

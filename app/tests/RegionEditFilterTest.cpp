@@ -18,7 +18,6 @@
 
 namespace {
 
-using EditMode = RegionEditState::EditMode;
 using Log = std::vector<std::string>;
 
 // A 960 x 480 control view at (50, 50) of its content view shows the 3840 x 1920 panorama, four
@@ -36,10 +35,10 @@ class RegionEditFilterTest : public testing::Test {
 
   RegionEditFilterTest()
       : pointer_(controlView_, content_, imageFolder_.path().toStdString()),
-        editor_({rig_.service, rig_.window, pointer_, [](std::string_view key) { return "<" + std::string(key) + ">"; },
+        editor_({Always(rig_.service), rig_.window, pointer_, [](std::string_view key) { return "<" + std::string(key) + ">"; },
                  rig_.presentRect, rig_.manualFocusRect}),
-        contextMenu_(editor_, rig_.service, rig_.window, pointer_),
-        commands_(editor_, rig_.service, rig_.switches),
+        contextMenu_(editor_, rig_.window, pointer_),
+        commands_(editor_, rig_.switches),
         filter_(content_, {editor_, contextMenu_, commands_,
                            [](std::string_view key) { return "<" + std::string(key) + ">"; }}) {
     content_.resize(1060, 580);
@@ -205,7 +204,7 @@ TEST_F(RegionEditFilterTest, MenuItemsAreDisabledAsTheModesSay) {
   actions[1]->trigger();
   EXPECT_TRUE(rig_.switches.isFaceAutoTracking->value()) << "toggled from its own false";
 
-  rig_.window.state.displayMode = RegionEditState::Display::topDown;
+  rig_.window.state.displayMode = Display::topDown;
   EXPECT_FALSE(filter_.menuAt({75, 425}, &content_));
 }
 

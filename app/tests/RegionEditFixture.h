@@ -5,17 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "IRegionEditService.h"
+#include "RecordingVisionService.h"
 #include "RegionCommands.h"
 #include "RegionContextMenu.h"
 #include "RegionEditWindow.h"
 #include "RegionEditor.h"
 #include "dispatch/ManualMainQueue.h"
 
-// A vision service that records every call as one line and answers from a small region table.
-// Regions hold their rectangle; one that runs over the right border continues at the left one.
-class RecordingRegionEditService : public IRegionEditService {
+// A vision service whose region editing records every call as one line and answers from a small
+// region table. Regions hold their rectangle; one that runs over the right border continues at
+// the left one. Its other calls are the recording service's; no frame is ever delivered.
+class RecordingRegionEditService : public RecordingVisionService {
  public:
+  RecordingRegionEditService() : RecordingVisionService(idleQueue()) {}
+
   struct Region {
     int id;
     IntRect rect;
@@ -95,6 +98,10 @@ class RecordingRegionEditService : public IRegionEditService {
   int held = 0;
 
  protected:
+  static ManualMainQueue& idleQueue() {
+    static ManualMainQueue queue;  // nothing is posted to it
+    return queue;
+  }
   Region* find(int id) {
     for (Region& r : regions)
       if (r.id == id) return &r;
@@ -106,6 +113,11 @@ class RecordingRegionEditService : public IRegionEditService {
     log.push_back(line);
   }
 };
+
+// The source that always answers `service`, which the test holds.
+inline std::function<std::shared_ptr<IVisionService>()> Always(IVisionService& service) {
+  return [&service] { return std::shared_ptr<IVisionService>(std::shared_ptr<void>(), &service); };
+}
 
 class FakeEditWindow final : public IRegionEditWindow {
  public:
@@ -140,13 +152,13 @@ struct RegionEditRig {
   RecordingPointer pointer;
   std::vector<FocusRect> presentRect{FocusRect::defaultRect()};
   std::vector<FocusRect> manualFocusRect{FocusRect::defaultRect()};
-  RegionEditor editor{{service, window, pointer, [](std::string_view key) { return std::string(key); }, presentRect,
-                       manualFocusRect}};
-  RegionContextMenu contextMenu{editor, service, window, pointer};
+  RegionEditor editor{{Always(service), window, pointer, [](std::string_view key) { return std::string(key); },
+                       presentRect, manualFocusRect}};
+  RegionContextMenu contextMenu{editor, window, pointer};
   ManualMainQueue mainQueue;
   DetectionSwitches switches{Observable<bool>::create(mainQueue, false), Observable<bool>::create(mainQueue, false),
                              Observable<bool>::create(mainQueue, false)};
-  RegionCommands commands{editor, service, switches};
+  RegionCommands commands{editor, switches};
 
   RegionEditRig() {
     window.state.controlViewFrame = {0, 0, 3840, 1920};

@@ -10,8 +10,6 @@
 
 namespace {
 
-using Display = RegionEditState::Display;
-using EditMode = RegionEditState::EditMode;
 using Log = std::vector<std::string>;
 
 // One scripted gesture: window state, steps in content-view points, and the exact service calls.

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "Manager/CameraManagerTypes.h"
+
 // What the control boards read from and write to the camera manager. The camera manager binds
 // it with a thin adapter; tests use a recording fake. Values are the raw ids the settings and
 // the engine share: display modes as `Display` ids (compose 10 ... audioFit 91), the connection
@@ -10,7 +12,7 @@
 // and holds itself weakly in them. Main thread only.
 class ControlBoardCamera {
  public:
-  static constexpr int kConnected = 2;
+  static constexpr int kConnected = static_cast<int>(ConnectMode::connected);
 
   // The observable flags of the camera manager that the boards show and switch.
   enum class Flag { isAutoDetect, isAutoTracking, isFaceAutoDetect, isFaceAutoTracking,

@@ -102,6 +102,8 @@ class ControlBoardController : public QWidget {
 
   // The id a board button stands for (its tag).
   static int tagOf(const CustomButton* button);
+  // Marks a button (when there is one) selected or not: isSelected, state and look.
+  static void mark(CustomButton* button, bool selected);
 
   // State.
   bool shouldAudioFit = false;

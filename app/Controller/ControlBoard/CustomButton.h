@@ -67,6 +67,12 @@ class CustomButton : public QAbstractButton {
   void setSelectedImage(const QPixmap& image);
 
   void updateSelectedAppearance(bool selected);
+  // isSelected, the state and the look together.
+  void markSelected(bool selected) {
+    isSelected = selected;
+    setState(selected);
+    updateSelectedAppearance(selected);
+  }
   void setButtonEnabled(bool enabled);
 
   // What is shown now. layerBorderColor() is the border's end value; presentedBorderColor()

@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "Manager/CameraManagerTypes.h"
+
 class ConfigManager;
 
-// Display-mode ids (the raw values the settings and the engine share).
+// The camera manager's display modes by raw value, as the board buttons carry them (their tags).
 namespace DisplayId {
-inline constexpr int compose = 10, focus = 11, grid = 12, presentation = 13, speaker = 14, singleSpeaker = 15,
-                     topDown = 16, twoGroup = 17, panorama = 18, bodyFit = 90, audioFit = 91;
+constexpr int of(Display mode) { return static_cast<int>(mode); }
+inline constexpr int compose = of(Display::compose), focus = of(Display::focus), grid = of(Display::grid),
+                     presentation = of(Display::presentation), speaker = of(Display::speaker),
+                     singleSpeaker = of(Display::singleSpeaker), topDown = of(Display::topDown),
+                     twoGroup = of(Display::twoGroup), panorama = of(Display::panorama), bodyFit = of(Display::bodyFit),
+                     audioFit = of(Display::audioFit);
 inline constexpr int placeholder = -1;  // an empty slot of the compact board
 }  // namespace DisplayId
 

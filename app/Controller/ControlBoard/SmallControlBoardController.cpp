@@ -20,12 +20,6 @@ namespace {
 
 int tagOf(const CustomButton* button) { return button->property("tag").toInt(); }
 
-void mark(CustomButton* button, bool selected) {
-  button->isSelected = selected;
-  button->setState(selected);
-  button->updateSelectedAppearance(selected);
-}
-
 void applyLook(CustomButton* button, const DisplayModeCatalog::ModeButtonLook& look, bool tips,
                const LanguageManager& languages) {
   button->setProperty("tag", look.id);
@@ -159,17 +153,17 @@ void SmallControlBoardController::updateDisplayModeButtons() {
     if (connected) {
       const bool selected = tagOf(button) == current;
       matched = matched || selected;
-      mark(button, selected);
+      button->markSelected(selected);
       button->setButtonEnabled(true);
     } else {
-      mark(button, false);
+      button->markSelected(false);
       button->setButtonEnabled(false);
     }
   }
   if (matched || !connected) return;
   services_.camera.setDisplayMode(DisplayId::compose);
   for (CustomButton* button : displayModeButtons) {
-    if (tagOf(button) == DisplayId::compose && !button->property("placeholder").toBool()) mark(button, true);
+    if (tagOf(button) == DisplayId::compose && !button->property("placeholder").toBool()) button->markSelected(true);
   }
 }
 

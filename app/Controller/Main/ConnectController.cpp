@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using main_window::ConnectMode;
 
 const QColor ConnectController::kTintColor{0, 145, 255};
 

@@ -35,7 +35,7 @@ class ConnectController : public QWidget {
   QWidget* tryAgainBgView = nullptr;
   QPushButton* tryAgainButton = nullptr;
 
-  void onConnectModeChanged(main_window::ConnectMode mode);
+  void onConnectModeChanged(ConnectMode mode);
   // The hover look of the try-again button.
   void mouseEntered();
   void mouseExited();

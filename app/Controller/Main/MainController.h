@@ -15,6 +15,7 @@
 #include "MainWindowPorts.h"
 #include "dispatch/Scheduler.h"
 
+class Desktop;
 class BasePositionView;
 class ConnectController;
 class LayoutView;
@@ -45,7 +46,7 @@ class MainController : public QWidget {
     main_window::UsageReporter& reporter;
     main_window::MainSettings& settings;
     main_window::AppDelegateView& app;
-    main_window::UrlOpener& urls;
+    Desktop& desktop;  // opens web addresses
     main_window::MainLog& log;
     UserDefaults& defaults;
     MainQueue& mainQueue;
@@ -83,14 +84,14 @@ class MainController : public QWidget {
   // --- Subscriptions and their handlers ---
   void addObservable();
   void onSpeakerConnectChanged(bool connected);
-  void onConnectModeChanged(main_window::ConnectMode mode);
+  void onConnectModeChanged(ConnectMode mode);
   void onRoiListChanged(std::vector<KetrelRoiPair> output, std::vector<KetrelRoiPair> small);
   void onDisplayModeChanged();
   void onVerticalFovChanged(VerticalFovMode mode);
   void onBoardFrameChanged();
   void onAdvancedEffectChanged(bool on);
   void onSplitWindowChanged(bool split);
-  void onEditModeChanged(main_window::EditMode mode);
+  void onEditModeChanged(EditMode mode);
   void onMenuUpdate();
   // Runs the named menu action; those of region editing go to `menuActionHandler`.
   void performMenuAction(std::string_view action);
@@ -99,7 +100,7 @@ class MainController : public QWidget {
 
   // --- Region results ---
   void applyRoiPairs(std::vector<KetrelRoiPair> output, std::vector<KetrelRoiPair> small);
-  std::vector<main_window::BorderProperty> makeBorderProperties(const std::vector<KetrelRoiPair>& small) const;
+  std::vector<BorderProperty> makeBorderProperties(const std::vector<KetrelRoiPair>& small) const;
 
   // --- Layout operations ---
   void updateControlViewAspect();
@@ -221,7 +222,7 @@ class MainController : public QWidget {
   std::chrono::milliseconds scaled(std::chrono::milliseconds duration) const;
   std::string text(std::string_view key) const { return deps_.localize ? deps_.localize(key) : std::string(key); }
   std::string imagePath(const std::string& name) const;
-  main_window::VisionService& manager() { return deps_.camera.manager(); }
+  std::shared_ptr<IVisionService> manager() { return deps_.camera.manager(); }
 
   Dependencies deps_;
   RegionEditor* regionEditor_ = nullptr;

@@ -13,9 +13,15 @@
 
 #include <QRectF>
 
+#include "APIService/CompanyModel.h"
+#include "Controller/Main/UpdateMode.h"
+#include "CustomView/BorderView/BorderProperty.h"
+#include "Extensions/CameraProjection.h"
 #include "Extensions/Observable.h"
 #include "KetrelRoiPair.h"
-#include "MainWindowTypes.h"
+#include "Manager/CameraManagerTypes.h"
+#include "Manager/IVisionService.h"
+#include "ViewModels/EditMode.h"
 
 class LayoutView;
 class MachManagerDelegate;
@@ -25,22 +31,6 @@ class QWidget;
 // What the main window needs of each neighbour, and no more. Each is bound to the real class by
 // a thin adapter; tests give recording fakes. All calls on the main thread.
 namespace main_window {
-
-// The vision-service calls the window makes (every one returns at once). The region selection,
-// the held rectangles and the edit offset belong to the region editor, which makes its own calls.
-class VisionService {
- public:
-  virtual ~VisionService() = default;
-  virtual void enableSmallVideoWindow(bool enable) = 0;
-  virtual void enableDrawRefLine(bool enable) = 0;
-  virtual void enableDrawRect(bool enable) = 0;
-  virtual void StartIgnoreAreaEditing() = 0;
-  virtual void EndIgnoreAreaEditing(bool commit) = 0;
-  virtual void setMirror(bool mirror) = 0;
-  virtual void setDatumPoint() = 0;
-  virtual void setContentOffset(std::int32_t offset) = 0;
-  virtual void ClearAllRect() = 0;
-};
 
 // The camera manager as the window sees it: the observables it follows, the two class-keyed
 // observer registries, a few plain fields and the vision service it holds.
@@ -67,7 +57,7 @@ class CameraManagerView {
   virtual Projection projection() const = 0;
   virtual std::uint16_t apiVersion() const = 0;
   // The vision service object ("manager"); made on first use.
-  virtual VisionService& manager() = 0;
+  virtual std::shared_ptr<IVisionService> manager() = 0;
   // Starts a new camera search; returns at once.
   virtual void connectCamera() = 0;
   // The camera-control object's identity texts, for the usage report.
@@ -170,13 +160,6 @@ class AppDelegateView {
   virtual ~AppDelegateView() = default;
   virtual std::optional<std::chrono::system_clock::time_point> appStartTime() const = 0;
   virtual std::optional<CompanyModel> companyModel() const = 0;
-};
-
-// Opens an address in the desktop's browser; answers whether it was opened.
-class UrlOpener {
- public:
-  virtual ~UrlOpener() = default;
-  virtual bool openUrl(const std::string& address) = 0;
 };
 
 class MainLog {

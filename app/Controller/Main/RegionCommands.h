@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "Extensions/Observable.h"
-#include "IRegionEditService.h"
 #include "RegionEditor.h"
 
 // The camera manager's switches that drive detection and tracking.
@@ -21,7 +20,7 @@ struct DetectionSwitches {
 class RegionCommands {
  public:
   // Every switch must be set.
-  RegionCommands(RegionEditor& editor, IRegionEditService& service, DetectionSwitches switches);
+  RegionCommands(RegionEditor& editor, DetectionSwitches switches);
 
   void menuDetectBody();  // toggles isAutoDetect
   void menuDetectOnce();  // sets isFaceAutoDetect: one detection pass
@@ -36,6 +35,5 @@ class RegionCommands {
 
  private:
   RegionEditor& editor_;
-  IRegionEditService& service_;
   DetectionSwitches switches_;
 };

@@ -3,8 +3,6 @@
 namespace {
 
 using Kind = RegionMenuItem::Kind;
-using Display = RegionEditState::Display;
-using EditMode = RegionEditState::EditMode;
 
 bool isFitMode(Display mode) { return mode == Display::bodyFit || mode == Display::audioFit; }
 
@@ -59,7 +57,7 @@ std::optional<RegionMenu> RegionContextMenu::rightMouseDown(EditPoint p) {
   if (!c) return std::nullopt;
 
   RegionMenuInput input{editor_.findRect(*c), false, state};
-  input.pinned = service_.IsRectPinned(input.hit.id);
+  input.pinned = editor_.service()->IsRectPinned(input.hit.id);
 
   const RegionHit& hit = input.hit;
   if (!hit.found) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "EditGeometry.h"
-#include "IRegionEditService.h"
 #include "RegionEditWindow.h"
 #include "RegionEditor.h"
 
@@ -40,15 +39,13 @@ RegionMenu BuildRegionMenu(const RegionMenuInput& input);
 // menu opens (focus and topDown display modes, a click outside the control view). Main thread.
 class RegionContextMenu {
  public:
-  RegionContextMenu(RegionEditor& editor, IRegionEditService& service, IRegionEditWindow& window,
-                    IRegionPointerFeedback& pointer)
-      : editor_(editor), service_(service), window_(window), pointer_(pointer) {}
+  RegionContextMenu(RegionEditor& editor, IRegionEditWindow& window, IRegionPointerFeedback& pointer)
+      : editor_(editor), window_(window), pointer_(pointer) {}
 
   std::optional<RegionMenu> rightMouseDown(EditPoint contentPoint);
 
  private:
   RegionEditor& editor_;
-  IRegionEditService& service_;
   IRegionEditWindow& window_;
   IRegionPointerFeedback& pointer_;
 };

@@ -6,19 +6,13 @@
 #include <string_view>
 
 #include "EditGeometry.h"
+#include "Manager/CameraManagerTypes.h"
 #include "MouseState.h"
+#include "ViewModels/EditMode.h"
 
 // What region editing reads from the main window, the camera manager, the control board and the
 // settings, fetched afresh for every event. Field names are those of the owners.
 struct RegionEditState {
-  // The display modes; the raw values are the display-mode ids, so a caller converts by value.
-  enum class Display {
-    compose = 10, focus = 11, grid = 12, presentation = 13, speaker = 14, singleSpeaker = 15,
-    topDown = 16, twoGroup = 17, panorama = 18, bodyFit = 90, audioFit = 91,
-  };
-  // The control board's edit modes, by raw value.
-  enum class EditMode { none = 0, fov = 1, ignore = 2 };
-
   // Main window: the control view's frame in content-view points and its camera pixels per point.
   EditRect controlViewFrame;
   double controlViewWidthMultiple = 1.0;

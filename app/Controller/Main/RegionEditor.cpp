@@ -45,7 +45,7 @@ RegionHit RegionEditor::findRect(EditPoint c) {
   const auto x = TruncatedInt32(c.x), y = TruncatedInt32(c.y);
   if (!x || !y) return {};
   RegionHit hit;
-  hit.found = deps_.service.FindRect(*x, *y, &hit.tracked, &hit.detected, &hit.id);
+  hit.found = service()->FindRect(*x, *y, &hit.tracked, &hit.detected, &hit.id);
   if (!hit.found) return {};
   return hit;
 }
@@ -66,15 +66,15 @@ void RegionEditor::selectRegion(bool transform, int index) {
   deps_.window.setSelectedRectId(index);
   if (!transform) {
     fields_.isStartTransform = false;
-    deps_.service.EndTransformRect();
+    service()->EndTransformRect();
   } else {
-    fields_.isStartTransform = deps_.service.StartTransformRect(fields_.isRectTrack, index);
+    fields_.isStartTransform = service()->StartTransformRect(fields_.isRectTrack, index);
   }
 }
 
 void RegionEditor::fetchTransformingRect() {
   int x = 0, y = 0, w = 0, h = 0;
-  deps_.service.GetTransformingRect(&x, &y, &w, &h);
+  service()->GetTransformingRect(&x, &y, &w, &h);
   fields_.selectOriRect = EditRect{double(x), double(y), double(w), double(h)};
 }
 
@@ -82,7 +82,7 @@ void RegionEditor::updateFocusRect() {
   deps_.window.renewTrackingArea();
   if (!isFocusOrPresentation(deps_.window.editState().displayMode)) return;
   int x = -1, y = -1, w = -1, h = -1;
-  deps_.service.GetFocusModeManualRect(&x, &y, &w, &h);
+  service()->GetFocusModeManualRect(&x, &y, &w, &h);
   // -1 in any value: the service has no focus rectangle yet; keep the last one.
   if (x == -1 || y == -1 || w == -1 || h == -1) return;
   fields_.focusOriRect = EditRect{double(x), double(y), double(w), double(h)};
@@ -92,7 +92,7 @@ void RegionEditor::updateBannerArea() {
   const RegionEditState state = deps_.window.editState();
   if (state.is360Camera) return;
   int x = 0, y = 0, w = 0, h = 0;
-  deps_.service.GetViewMoveIconRect(&x, &y, &w, &h);
+  service()->GetViewMoveIconRect(&x, &y, &w, &h);
   fields_.bannerPositionY = double(y) + double(h) - state.cameraWidth / 6;
   fields_.bannerIconArea = EditRect{double(x), double(y), double(w), double(h)};
 }
@@ -105,16 +105,16 @@ void RegionEditor::setClickedRegion(bool tracked, int id) {
 // ---- Commands ----
 
 void RegionEditor::menuTrack() {
-  deps_.service.ChangeRectTracked(fields_.isRectTrack, fields_.selectRectIdx);
+  service()->ChangeRectTracked(fields_.isRectTrack, fields_.selectRectIdx);
   selectRegion(false, -1);
 }
 
-void RegionEditor::menuPin() { deps_.service.PinRect(fields_.selectRectIdx); }
+void RegionEditor::menuPin() { service()->PinRect(fields_.selectRectIdx); }
 
-void RegionEditor::menuDelete() { deps_.service.RemoveRect(fields_.isRectTrack, fields_.selectRectIdx); }
+void RegionEditor::menuDelete() { service()->RemoveRect(fields_.isRectTrack, fields_.selectRectIdx); }
 
 void RegionEditor::menuTransform() {
-  fields_.isStartTransform = deps_.service.StartTransformRect(fields_.isRectTrack, fields_.selectRectIdx);
+  fields_.isStartTransform = service()->StartTransformRect(fields_.isRectTrack, fields_.selectRectIdx);
   if (!fields_.isStartTransform) return;
   updateFocusRect();
   deps_.window.hideBasePositionPanel();
@@ -182,20 +182,20 @@ void RegionEditor::mouseDragged(EditPoint p) {
     if (!start || !state.is360Camera) return;
     const auto offset = offsetSum(fields_.editOffset, start->x - c->x);
     if (!offset) return;
-    deps_.service.setContentOffset(*offset);
+    service()->setContentOffset(*offset);
     deps_.pointer.cursorForMouseState(MouseState::hMove);
     return;
   }
   if (fields_.isDragBanner) {
     if (!start || state.is360Camera) return;
     const auto height = TruncatedInt32(fields_.bannerPositionY - (start->y - c->y));
-    if (height) deps_.service.SetHeightOffsetFor180Video(*height);
+    if (height) service()->SetHeightOffsetFor180Video(*height);
     return;
   }
   if (fields_.dragDirection == MouseState::none) {
     if (isFocusOrTopDown(state.displayMode) || !start) return;
     if (const auto band = TruncatedRect(start->x, start->y, c->x, c->y))
-      deps_.service.SetTempRect(band->x, band->y, band->width, band->height);
+      service()->SetTempRect(band->x, band->y, band->width, band->height);
     return;
   }
   if (!start || fields_.dragDirection == MouseState::noDraw) return;
@@ -214,7 +214,7 @@ void RegionEditor::dragHeldRect(const RegionEditState& state, EditPoint c) {
                                       state.cameraWidth, state.cameraHeight);
   const auto sent = TruncatedRect(rect.x, rect.y, rect.width, rect.height);
   if (!sent) return;
-  deps_.service.SetFocusModeManualRect(sent->x, sent->y, sent->width, sent->height);
+  service()->SetFocusModeManualRect(sent->x, sent->y, sent->width, sent->height);
 
   std::vector<FocusRect>* list = state.displayMode == Display::presentation ? &deps_.presentRect
                                  : state.displayMode == Display::focus      ? &deps_.manualFocusRect
@@ -226,12 +226,12 @@ void RegionEditor::dragHeldRect(const RegionEditState& state, EditPoint c) {
 
 void RegionEditor::sendTransformingRect(const EditRect& r) {
   if (const auto i = TruncatedRect(r.x, r.y, r.width, r.height))
-    deps_.service.SetTransformingRect(i->x, i->y, i->width, i->height);
+    service()->SetTransformingRect(i->x, i->y, i->width, i->height);
 }
 
 void RegionEditor::sendFocusRect(const EditRect& r) {
   if (const auto i = TruncatedRect(r.x, r.y, r.width, r.height))
-    deps_.service.SetFocusModeManualRect(i->x, i->y, i->width, i->height);
+    service()->SetFocusModeManualRect(i->x, i->y, i->width, i->height);
 }
 
 void RegionEditor::mouseUp(EditPoint p) {
@@ -262,9 +262,9 @@ void RegionEditor::endGesture(const RegionEditState& state, std::optional<EditPo
       const double distance = std::hypot(c->x - start->x, c->y - start->y);
       const auto band = TruncatedRect(start->x, start->y, c->x, c->y);
       if (distance <= bandThreshold || !band)
-        deps_.service.SetTempRect(0, 0, 0, 0);
+        service()->SetTempRect(0, 0, 0, 0);
       else
-        deps_.service.AddNewRect(band->x, band->y, band->width, band->height);
+        service()->AddNewRect(band->x, band->y, band->width, band->height);
     }
   } else {
     fields_.dragDirection = MouseState::none;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "EditGeometry.h"
-#include "IRegionEditService.h"
+#include "Manager/IVisionService.h"
 #include "Manager/ConfigManager.h"
 #include "MouseState.h"
 #include "RegionEditWindow.h"
@@ -48,7 +50,8 @@ enum class EditKey { up, down, left, right, forwardDelete, other };
 class RegionEditor {
  public:
   struct Dependencies {
-    IRegionEditService& service;
+    // The vision service current at each call (the camera manager makes one per connection).
+    std::function<std::shared_ptr<IVisionService>()> service;
     IRegionEditWindow& window;
     IRegionPointerFeedback& pointer;
     LocalizedString localizedString;
@@ -99,6 +102,9 @@ class RegionEditor {
   void menuDelete();
   void menuTransform();
 
+  // The vision service the editing requests go to now.
+  std::shared_ptr<IVisionService> service() const { return deps_.service(); }
+
   // --- Field access for the window and the context menu ---
   const RegionEditFields& fields() const { return fields_; }
   void setClickedRegion(bool tracked, int id);  // isRectTrack and selectRectIdx
@@ -106,9 +112,6 @@ class RegionEditor {
   void resetEditOffset() { fields_.editOffset = 0; }
 
  private:
-  using Display = RegionEditState::Display;
-  using EditMode = RegionEditState::EditMode;
-
   static bool isFocusOrTopDown(Display mode) { return mode == Display::focus || mode == Display::topDown; }
   static bool isFocusOrPresentation(Display mode) {
     return mode == Display::focus || mode == Display::presentation;

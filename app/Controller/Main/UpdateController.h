@@ -8,10 +8,8 @@
 
 #include "APIService/CheckModel.h"
 #include "APIService/CompanyModel.h"
+#include "Controller/Main/UpdateMode.h"
 #include "Manager/AppServices.h"
-
-// `auto_` stands for the mode "auto" (a keyword here).
-enum class UpdateMode { auto_ = 0, manual = 1, allLastVersion = 2 };
 
 // How the notice is laid out in a mode.
 struct UpdateModeLayout {

@@ -117,8 +117,6 @@ void UpdateView::apply() {
   // The selected look: a clear background, the state on, the active border and the ticked face.
   const bool selected = controller_.rememberSelected();
   if (rememberButton->isSelected != selected) {
-    rememberButton->isSelected = selected;
-    rememberButton->setState(selected);
-    rememberButton->updateSelectedAppearance(selected);
+    rememberButton->markSelected(selected);
   }
 }
