@@ -372,6 +372,10 @@ void ProgramAssembly::shutdown() {
   p.playerWindow.reset();
   p.about.reset();
   p.mainWindow.reset();  // while every part it was made over still lives
+  // A file frame in flight holds the camera manager: none may outlive the parts it was made over.
+  p.player->setOutputBuffer(nullptr);
+  p.displayLinkQueue.Flush();
+  p.pushImageQueue.Flush();
   p.camera->disconnectCamera();
   CameraManager::setShared(nullptr);
   PlayerManager::setShared(nullptr);

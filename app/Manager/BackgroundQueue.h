@@ -12,6 +12,8 @@ class BackgroundQueue : public MainQueue {
  public:
   explicit BackgroundQueue(std::string name) : queue_(std::move(name)) {}
   void Post(std::function<void()> work) override { queue_.Post(std::move(work)); }
+  // Returns once everything posted before it has run.
+  void Flush() { queue_.PostAndWait([] {}); }
 
  private:
   SerialQueue queue_;
