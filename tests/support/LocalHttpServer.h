@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -75,30 +76,11 @@ class LocalHttpServer {
   }
 
   // Writes more bytes on every connection kept open; answers how many connections got them.
-  int Send(const std::string& bytes) {
-    int sent = 0;
-    for (const QPointer<QTcpSocket>& socket : open_) {
-      if (!socket || socket->state() != QAbstractSocket::ConnectedState) continue;
-      socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
-      socket->flush();
-      ++sent;
-    }
-    return sent;
-  }
+  int Send(const std::string& bytes) { return WriteTo(open_, bytes, false); }
   bool keepOpen = false;
 
   // Answers every request left unanswered so far, then closes their connections; answers how many.
-  int AnswerHeld(const std::string& answer) {
-    int answered = 0;
-    for (const QPointer<QTcpSocket>& socket : held_) {
-      if (!socket || socket->state() != QAbstractSocket::ConnectedState) continue;
-      socket->write(answer.data(), static_cast<qint64>(answer.size()));
-      socket->disconnectFromHost();
-      ++answered;
-    }
-    held_.clear();
-    return answered;
-  }
+  int AnswerHeld(const std::string& answer) { return WriteTo(std::exchange(held_, {}), answer, true); }
 
   int port() const { return server_->serverPort(); }
   // Scheme, host and port, without a trailing '/'.
@@ -179,6 +161,21 @@ class LocalHttpServer {
         socket->disconnectFromHost();
       }
     });
+  }
+
+  static int WriteTo(const std::vector<QPointer<QTcpSocket>>& sockets, const std::string& bytes, bool close) {
+    int written = 0;
+    for (const QPointer<QTcpSocket>& socket : sockets) {
+      if (!socket || socket->state() != QAbstractSocket::ConnectedState) continue;
+      socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+      if (close) {
+        socket->disconnectFromHost();
+      } else {
+        socket->flush();
+      }
+      ++written;
+    }
+    return written;
   }
 
   Handler handler_;
