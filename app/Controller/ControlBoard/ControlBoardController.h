@@ -38,7 +38,7 @@ class QVBoxLayout;
 // model's `frame`). Main thread only; change closures hold the board weakly.
 class ControlBoardController : public QWidget {
  public:
-  enum class FlickerMode : int { automatic = 0, fifty = 1, sixty = 2 };
+  using FlickerMode = ::FlickerMode;
   enum class TextCommand { insertNewline, other };
 
   static constexpr int kWidth = 240;

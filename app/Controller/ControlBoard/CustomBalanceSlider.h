@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Controller/ControlBoard/BalanceSliderGeometry.h"
+#include "Controller/ControlBoard/PanState.h"
 
 class CustomView;
 class ThumbView;
@@ -51,8 +52,7 @@ class CustomBalanceSlider : public QWidget {
   // of no width.
   float value() const;
 
-  // The drag states of the thumb's pan, as the mouse delivers them.
-  enum class PanState { possible, began, changed, ended, cancelled, failed };
+  using PanState = ::PanState;
   // Drag handling; `location` is in the slider's coordinates.
   void pannedWithRecognizer(PanState state, QPointF location);
 

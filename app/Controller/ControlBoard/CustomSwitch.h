@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 
+#include "Controller/ControlBoard/PanState.h"
 #include "Controller/ControlBoard/TimedAnimation.h"
 
 class CustomView;
@@ -50,7 +51,7 @@ class CustomSwitch : public QWidget {
   double thumbX() const { return thumbX_; }
   bool isAnimating() const { return thumbAnimation_.isRunning(); }
 
-  enum class PanState { possible, began, changed, ended, cancelled, failed };
+  using PanState = ::PanState;
   // `translation` is the pan's whole horizontal movement since it began, in track points.
   void pannedWithPan(PanState state, double translation);
   void clickedWithClick();
