@@ -30,8 +30,9 @@ struct FaceModelSettings {
   // threads costs twice the CPU of a forward on one, and detection runs beside the frames.
   static constexpr int kMaxThreads = 64;
   int threads = 1;
-  // Tiles whose pixels did not change since the last detection keep their faces without a
-  // network pass (every tenth detection still looks at all of them).
+  // Faces whose pixels did not change since the network last looked keep their boxes without a
+  // network pass; only the changes are looked at again (every thirtieth detection still looks
+  // at every tile).
   bool reuse_unchanged_tiles = true;
   // Tiled detection keeps no face larger than the tile overlap (the largest it holds whole).
   bool limit_face_to_overlap = true;
