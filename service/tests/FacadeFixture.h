@@ -58,9 +58,12 @@ class FacadeFixture : public ::testing::Test {
     auto entered = std::make_shared<std::promise<void>>();
     std::future<void> held = entered->get_future();
     std::promise<void> go;
-    engine.detector->on_detect = [entered, released = go.get_future().share()] {
+    // A test may replace the hook while the frame waits in it: the wait holds its own copies.
+    auto released = std::make_shared<std::shared_future<void>>(go.get_future().share());
+    engine.detector->on_detect = [entered, released] {
+      const auto wake = released;
       entered->set_value();
-      released.wait();
+      wake->wait();
     };
     held_pixels.assign(kW * kH * 3 / 2, value);
     facade->imageProcessWithPixelBuffer(ServicePixelBuffer::PackedNV12(held_pixels, kW, kH),
