@@ -153,9 +153,9 @@ void RelayServer::syncServiceTimer() {
     }
   }
   if (wanted == service_timer_armed_) return;
-  itimerspec spec{};
-  if (wanted) spec.it_interval.tv_nsec = spec.it_value.tv_nsec = kServiceTickNs;
-  if (::timerfd_settime(service_timer_.get(), 0, &spec, nullptr) == 0) service_timer_armed_ = wanted;
+  itimerspec period{};
+  if (wanted) period.it_interval.tv_nsec = period.it_value.tv_nsec = kServiceTickNs;
+  if (::timerfd_settime(service_timer_.get(), 0, &period, nullptr) == 0) service_timer_armed_ = wanted;
 }
 
 void RelayServer::acceptAll() {
