@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "ObjectDetector/Decoding/FaceNetworkShape.h"
+
 // How the face detector's network is fed and read.
 struct FaceNetworkSettings {
   // Prior-box layout: one centred letterbox of the frame into 1920 x 1920, outputs (1, N, 4)
   // offsets and (1, N, 2) scores. Anchor-grid layout: the shipped 256 x 256 model with 896
   // anchors, run over tiles of the working image.
-  enum class Layout { kPriorBox, kBlazeFace };
-  enum class TensorOrder { kNCHW, kNHWC };
+  using Layout = FaceNetworkLayout;
+  using TensorOrder = ::TensorOrder;
   // Whether the (background, face) scores are probabilities or raw values for a softmax;
   // kAuto decides once at load from an answer to a blank input.
   enum class Scores { kAuto, kProbabilities, kRaw };

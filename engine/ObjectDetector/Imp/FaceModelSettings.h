@@ -5,11 +5,13 @@
 
 #include <opencv2/core.hpp>
 
+#include "ObjectDetector/Decoding/FaceNetworkShape.h"
+
 // How one face network is fed and read. The engine ships a BlazeFace model; a user may point it
 // at a model of the prior-box layout by placing a "face_detection.yml" in the model folder.
 struct FaceModelSettings {
-  enum class Layout { kBlazeFace, kPriorBox };
-  enum class TensorOrder { kNCHW, kNHWC };
+  using Layout = FaceNetworkLayout;
+  using TensorOrder = ::TensorOrder;
 
   std::string model_file;  // absolute path of the ONNX file
   Layout layout = Layout::kBlazeFace;
