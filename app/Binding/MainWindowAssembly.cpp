@@ -7,7 +7,6 @@
 #include "AppDelegate.h"
 #include "Binding/BoardViewModelBinding.h"
 #include "Binding/BorderViewOverlay.h"
-#include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowView.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
@@ -68,10 +67,8 @@ struct MainWindowAssembly::Pieces {
         overlay(*overlayView),
         boardModel(p.boardModel ? *p.boardModel : ControlBoardViewModel::shared()),
         board(boardStateOf(boardModel)),
-        boardCamera(p.camera),
-        boardCommands(p.camera),
         boardServices{p.config,   p.languages, p.log,          p.defaults,   p.scheduler,
-                      boardModel, MetalManager::shared(), boardCamera, boardCommands},
+                      boardModel, MetalManager::shared(), p.camera},
         sideBoard(boardServices, boardView),
         compactBoard(boardServices) {}
 
@@ -93,8 +90,6 @@ struct MainWindowAssembly::Pieces {
   BorderViewOverlay overlay;
   ControlBoardViewModel& boardModel;
   main_window::BoardViewModelState board;
-  CameraManagerBoardCamera boardCamera;
-  CameraManagerBoardCommands boardCommands;
   ControlBoardServices boardServices;
   SideControlBoard sideBoard;  // the window adopts both boards' views
   CompactControlBoard compactBoard;

@@ -20,7 +20,6 @@
 
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
-#include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowModes.h"
 #include "Binding/MainWindowAssembly.h"
 #include "CameraFixture.h"
@@ -44,7 +43,6 @@
 
 namespace assembled_window {
 
-using Flag = ControlBoardCamera::Flag;
 using namespace std::chrono_literals;
 
 // The test program's application: the one already made (a test that picks its platform makes
@@ -62,21 +60,12 @@ class BoardBindingTest : public CameraFixture {
  protected:
   static void SetUpTestSuite() { Application(); }
 
-  std::shared_ptr<Observable<bool>> ManagerFlag(Flag flag) const {
-    switch (flag) {
-      case Flag::isAutoDetect: return manager->isAutoDetect;
-      case Flag::isAutoTracking: return manager->isAutoTracking;
-      case Flag::isFaceAutoDetect: return manager->isFaceAutoDetect;
-      case Flag::isFaceAutoTracking: return manager->isFaceAutoTracking;
-      case Flag::drawNormalRect: return manager->drawNormalRect;
-      case Flag::drawTrackingRect: return manager->drawTrackingRect;
-      case Flag::drawIgnoreRect: return manager->drawIgnoreRect;
-    }
-    return nullptr;
+  // The manager's switches the boards show and set.
+  std::vector<std::shared_ptr<Observable<bool>>> ManagerFlags() const {
+    return {manager->isAutoDetect,       manager->isAutoTracking, manager->isFaceAutoDetect,
+            manager->isFaceAutoTracking, manager->drawNormalRect, manager->drawTrackingRect,
+            manager->drawIgnoreRect};
   }
-  static constexpr Flag kFlags[] = {Flag::isAutoDetect,       Flag::isAutoTracking, Flag::isFaceAutoDetect,
-                                    Flag::isFaceAutoTracking, Flag::drawNormalRect, Flag::drawTrackingRect,
-                                    Flag::drawIgnoreRect};
 };
 
 // The program's main window with both real boards, on the camera manager connected to the

@@ -1,17 +1,16 @@
 // The two control boards bound to the real camera manager (simulated camera), and the program's
 // assembled window with both boards.
 #include "AssembledWindowFixture.h"
+#include "Controller/ControlBoard/DisplayModeCatalog.h"
 
 namespace {
 
 using namespace assembled_window;
 
-// What each board action does to the real camera manager (connected to the simulated camera).
+// What the boards' calls do to the real camera manager (connected to the simulated camera).
 TEST_F(BoardBindingTest, BoardActionsReachTheCameraManager) {
   Connect();
   ASSERT_EQ(manager->connectMode->value(), ConnectMode::connected);
-  CameraManagerBoardCamera camera(*manager);
-  CameraManagerBoardCommands commands(*manager);
 
   struct Case {
     const char* name;
@@ -19,34 +18,28 @@ TEST_F(BoardBindingTest, BoardActionsReachTheCameraManager) {
     std::function<bool()> holds;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  std::vector<Case> cases = {
+  const std::vector<Case> cases = {
       {"a mode id becomes the manager's mode, which it applies and records",
-       [&] { camera.setDisplayMode(12); },
+       [&] { DisplayId::choose(*manager, 12); },
        [&] { return manager->displayMode->value() == Display::grid && Config().defaultDisplayMode == 2; }},
-      {"audio fit is recorded as 81", [&] { camera.setDisplayMode(91); },
+      {"audio fit is recorded as 81", [&] { DisplayId::choose(*manager, 91); },
        [&] { return manager->displayMode->value() == Display::audioFit && Config().defaultDisplayMode == 81; }},
-      {"an id the manager does not know changes nothing", [&] { camera.setDisplayMode(19); },
+      {"an id the manager does not know changes nothing", [&] { DisplayId::choose(*manager, 19); },
        [&] { return manager->displayMode->value() == Display::audioFit; }},
-      {"noise reduction is stored as a fraction", [&] { camera.setNrValue(0.4f); },
+      {"noise reduction is stored as a fraction", [&] { manager->setNrValue(0.4f); },
        [&] { return manager->nr().value == 0.4f; }},
-      {"noise reduction beyond the range is clamped", [&] { camera.setNrValue(1.5f); },
+      {"noise reduction beyond the range is clamped", [&] { manager->setNrValue(1.5f); },
        [&] { return manager->nr().value == 1.0f; }},
-      {"noise reduction that is not a number is ignored", [&] { camera.setNrValue(nan); },
+      {"noise reduction that is not a number is ignored", [&] { manager->setNrValue(nan); },
        [&] { return manager->nr().value == 1.0f; }},
       {"a brightness command reaches the camera and, done, the control's value",
-       [&] { commands.enqueueUVCEvent(EffectCommand::brightness, 0.25f); },
-       [&] { return manager->brightness().value == 0.25f && camera.brightness().value == 0.25f; }},
-      {"a gamma command", [&] { commands.enqueueUVCEvent(EffectCommand::gamma, 0.75f); },
-       [&] { return manager->gamma().value == 0.75f && camera.gamma().value == 0.75f; }},
-      {"a flicker command takes the mode's raw value", [&] { commands.enqueueUVCEvent(EffectCommand::flicker, 2); },
-       [&] { return manager->flicker().value == FlickerMode::sixty && camera.flicker().value == 2; }},
+       [&] { manager->enqueueUVCEvent(UVCMode::brightness, 0.25f); },
+       [&] { return manager->brightness().value == 0.25f; }},
+      {"a gamma command", [&] { manager->enqueueUVCEvent(UVCMode::gamma, 0.75f); },
+       [&] { return manager->gamma().value == 0.75f; }},
+      {"a flicker command takes the mode's raw value", [&] { manager->enqueueUVCEvent(UVCMode::flicker, 2); },
+       [&] { return manager->flicker().value == FlickerMode::sixty; }},
   };
-  for (Flag flag : kFlags) {
-    cases.push_back({"a flag is the manager's observable", [this, &camera, flag] {
-                       camera.setFlag(flag, !ManagerFlag(flag)->value());
-                     },
-                     [] { return true; }});
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.act();
@@ -56,70 +49,7 @@ TEST_F(BoardBindingTest, BoardActionsReachTheCameraManager) {
   EXPECT_THAT(Infos(), testing::IsSupersetOf({testing::EndsWith("[UVC] Set brightness success"),
                                               testing::EndsWith("[UVC] Set gamma success"),
                                               testing::EndsWith("[UVC] Set flicker success")}));
-  // Each flag was flipped once, through the adapter, and reads back through it.
-  for (Flag flag : kFlags) {
-    SCOPED_TRACE(static_cast<int>(flag));
-    EXPECT_EQ(camera.flag(flag), ManagerFlag(flag)->value());
-  }
 }
-
-// What the boards hear of the manager: changes by raw value, in a later turn of the main queue.
-TEST_F(BoardBindingTest, CameraChangesReachTheBoardsClosures) {
-  PlugCamera();
-  Make();
-  CameraManagerBoardCamera camera(*manager);
-  std::vector<int> connectModes, displayModes;
-  std::map<Flag, std::vector<bool>> flags;
-  std::vector<double> detections;
-  camera.addConnectModeChanged([&](int mode) { connectModes.push_back(mode); });
-  camera.addDisplayModeChanged([&](int mode) { displayModes.push_back(mode); });
-  for (Flag flag : kFlags) camera.addFlagChanged(flag, [&flags, flag](bool on) { flags[flag].push_back(on); });
-  camera.addDetectEventChanged([&](double at) { detections.push_back(at); });
-
-  manager->connectCamera();
-  Advance(2100ms);
-  EXPECT_EQ(camera.connectMode(), ControlBoardCamera::kConnected);
-  ASSERT_FALSE(connectModes.empty());
-  EXPECT_EQ(connectModes.front(), 0);  // searching
-  EXPECT_EQ(connectModes.back(), ControlBoardCamera::kConnected);
-
-  displayModes.clear();
-  flags.clear();
-  manager->displayMode->setValue(Display::panorama);
-  for (Flag flag : kFlags) ManagerFlag(flag)->setValue(true);
-  manager->detectEvent->setValue(1767182400123.0);
-  EXPECT_TRUE(displayModes.empty());  // nothing is called inside the write
-  RunAll();
-  EXPECT_EQ(displayModes, std::vector<int>{18});
-  EXPECT_EQ(camera.displayMode(), 18);
-  for (Flag flag : kFlags) {
-    SCOPED_TRACE(static_cast<int>(flag));
-    ASSERT_FALSE(flags[flag].empty());
-    EXPECT_TRUE(flags[flag].back());
-    EXPECT_TRUE(camera.flag(flag));
-  }
-  EXPECT_EQ(detections, std::vector<double>{1767182400123.0});
-
-  // The image controls are the manager's records, read when asked.
-  const RangedControl brightness = manager->brightness(), gamma = manager->gamma(), nr = manager->nr();
-  EXPECT_TRUE(brightness.enable);
-  EXPECT_EQ(camera.brightness().enable, brightness.enable);
-  EXPECT_EQ(camera.brightness().min, brightness.min);
-  EXPECT_EQ(camera.brightness().max, brightness.max);
-  EXPECT_EQ(camera.brightness().value, brightness.value);
-  EXPECT_EQ(camera.gamma().max, gamma.max);
-  EXPECT_EQ(camera.gamma().value, gamma.value);
-  EXPECT_EQ(camera.nr().enable, nr.enable);
-  EXPECT_EQ(camera.nr().max, nr.max);
-  EXPECT_EQ(camera.flicker().enable, manager->flicker().enable);
-  EXPECT_EQ(camera.flicker().value, static_cast<int>(manager->flicker().value));
-  EXPECT_EQ(camera.is360Camera(), manager->is360Camera());
-
-  manager->disconnectCamera();
-  RunAll();
-  EXPECT_EQ(connectModes.back(), 3);  // disconnected
-}
-
 
 TEST_F(AssembledWindowTest, BothBoardsFollowTheConnectedCameraAndDriveIt) {
   ControlBoardController* side = SideBoard();
@@ -240,7 +170,7 @@ TEST_F(AssembledWindowTest, TheManagerOutlivingTheWindowCallsIntoNothingThatIsGo
   manager->onLayoutUpdate(LayoutResult{});
   manager->displayMode->setValue(Display::grid);
   manager->detectEvent->setValue(1.0);
-  for (Flag flag : kFlags) ManagerFlag(flag)->setValue(true);
+  for (const auto& flag : ManagerFlags()) flag->setValue(true);
   manager->disconnectCamera();
   viewModel.splitWindow->setValue(true);
   viewModel.frame->setValue(QRectF(0, 0, 1, 1));

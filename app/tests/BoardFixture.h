@@ -9,85 +9,30 @@
 #include <memory>
 #include <vector>
 
-#include "Controller/ControlBoard/CameraCommandQueue.h"
-#include "Controller/ControlBoard/ControlBoardCamera.h"
+#include "CameraFixture.h"
 #include "Controller/ControlBoard/ControlBoardServices.h"
-#include "Extensions/Observable.h"
+#include "Controller/ControlBoard/DisplayModeCatalog.h"
 #include "MetalManager.h"
-#include "SettingsFixture.h"
 #include "ViewModels/ControlBoardViewModel.h"
-#include "defaults/MemoryUserDefaults.h"
-#include "dispatch/ManualMainQueue.h"
-#include "dispatch/ManualScheduler.h"
 
-// The camera manager as the boards see it, over real observables on a manual main queue; it
-// records every display mode set.
-class FakeControlBoardCamera : public ControlBoardCamera {
- public:
-  explicit FakeControlBoardCamera(MainQueue& queue)
-      : connect(Observable<int>::create(queue, 0)),
-        display(Observable<int>::create(queue, 10)),
-        detectEvent(Observable<double>::create(queue, 0)) {
-    for (Flag flag : {Flag::isAutoDetect, Flag::isAutoTracking, Flag::isFaceAutoDetect, Flag::isFaceAutoTracking,
-                      Flag::drawNormalRect, Flag::drawTrackingRect, Flag::drawIgnoreRect}) {
-      flags[flag] = Observable<bool>::create(queue, false);
-    }
-  }
+// Settings, the real camera manager over the simulated camera (its control link open, no
+// capture), a manual main queue and scheduler for both boards, with the offscreen QApplication
+// of the test program. The camera's image controls are read as a connection reads them; the
+// camera answers as a 360-degree camera.
+class BoardFixture : public CameraFixture {
+ protected:
+  // The processing-unit selectors of the controls the boards command.
+  static constexpr std::uint8_t kBrightness = 0x02, kFlicker = 0x05, kGamma = 0x09;
 
-  int connectMode() const override { return connect->value(); }
-  void addConnectModeChanged(std::function<void(int)> closure) override { connect->addValueChanged(closure); }
-  int displayMode() const override { return display->value(); }
-  void setDisplayMode(int id) override {
-    modesSet.push_back(id);
-    display->setValue(id);
-  }
-  void addDisplayModeChanged(std::function<void(int)> closure) override { display->addValueChanged(closure); }
-  bool flag(Flag which) const override { return flags.at(which)->value(); }
-  void setFlag(Flag which, bool on) override { flags.at(which)->setValue(on); }
-  void addFlagChanged(Flag which, std::function<void(bool)> closure) override {
-    flags.at(which)->addValueChanged(closure);
-  }
-  void addDetectEventChanged(std::function<void(double)> closure) override { detectEvent->addValueChanged(closure); }
-  bool is360Camera() const override { return threeSixty; }
-  Control brightness() const override { return brightnessControl; }
-  Control gamma() const override { return gammaControl; }
-  Control nr() const override { return nrControl; }
-  FlickerControl flicker() const override { return flickerControl; }
-  void setNrValue(float fraction) override { nrControl.value = fraction; }
-
-  std::shared_ptr<Observable<int>> connect;
-  std::shared_ptr<Observable<int>> display;
-  std::shared_ptr<Observable<double>> detectEvent;
-  std::map<Flag, std::shared_ptr<Observable<bool>>> flags;
-  bool threeSixty = true;
-  Control brightnessControl{true, 2.0f, -2.0f, 0.5f};
-  Control gammaControl{true, 500.0f, 100.0f, 0.0f};
-  Control nrControl{true, 100.0f, 0.0f, 0.0f};
-  FlickerControl flickerControl{true, 0};
-  std::vector<int> modesSet;
-};
-
-// Records the camera commands with the virtual time they were queued at.
-class RecordingCommandQueue : public CameraCommandQueue {
- public:
+  // A control the simulated camera was set to, with the virtual time it arrived: brightness and
+  // gamma as the fraction of the camera's range, flicker as the mode's raw value.
   struct Command {
-    EffectCommand mode;
+    UVCMode mode;
     float value;
     std::chrono::microseconds at;
     bool operator==(const Command&) const = default;
   };
-  explicit RecordingCommandQueue(const Clock& clock) : clock_(clock) {}
-  void enqueueUVCEvent(EffectCommand mode, float value) override { commands.push_back({mode, value, clock_.Now()}); }
-  std::vector<Command> commands;
 
- private:
-  const Clock& clock_;
-};
-
-// Settings, a fake camera, a recording command queue and a manual main queue and scheduler for
-// both boards, with the offscreen QApplication of the test program.
-class BoardFixture : public SettingsFixture {
- protected:
   static void SetUpTestSuite() {
     if (!QApplication::instance()) {
       static int argc = 1;
@@ -97,7 +42,7 @@ class BoardFixture : public SettingsFixture {
     }
   }
 
-  BoardFixture() : camera(queue), commands(scheduler.clock()), viewModel(queue) {
+  BoardFixture() : viewModel(*main) {
     // The application's own English texts, so the screenshots show the real titles.
     std::filesystem::copy_file(CORVALLE_SOURCE_DIR "/app/Resources/en.json", app.resourceDir / "en.json");
     Config().gridComposeMode = true;
@@ -113,21 +58,80 @@ class BoardFixture : public SettingsFixture {
       preset->nr = 40;
       Config().presets.push_back(preset);
     }
+    // Exposure in a hundred steps, so that every fraction the tests send is a whole step; the
+    // camera in the middle of it, gamma at its lowest, flicker automatic.
+    cameraControl->SetPuControl(kBrightness, {-50, 50, 0, 0, 1});
+    cameraControl->SetPuControl(kGamma, {100, 500, 100, 300, 1});
+    cameraControl->SetPuControl(kFlicker, {0, 2, 0, 1, 1});
+    PlugCamera();
+    Make();
+    EXPECT_EQ(usb->openUSBFromVID(kVid, kPid), 0);
+    ReadCameraControls();
+    SetThreeSixty(true);
+    manager->displayMode->addValueChanged([this](Display mode) {
+      if (!ownWrite_) modesSet.push_back(DisplayId::of(mode));
+    });
+  }
+
+  ~BoardFixture() override {
+    manager.reset();  // its observers call into this fixture
+    RunAll();
+  }
+
+  // The manager reads the camera's image controls anew, as at a connection.
+  void ReadCameraControls() {
+    manager->updateCameraFunction();
+    Drain();
+  }
+  // The camera's field of view: a full circle or a plain camera's.
+  void SetThreeSixty(bool threeSixty) {
+    manager->applyCameraFormat({3840, 1920, static_cast<std::uint16_t>(threeSixty ? 360 : 120), 120, false},
+                               std::nullopt);
+    Drain();
+  }
+  int DisplayMode() const { return DisplayId::current(*manager); }
+  // The test's own change of the manager's mode: not one the boards set (modesSet).
+  void SetDisplayMode(int id) {
+    Drain();
+    ownWrite_ = true;
+    DisplayId::choose(*manager, id);
+    Drain();
+    ownWrite_ = false;
   }
 
   ControlBoardServices Services() {
-    return {Config(), *languages, Log(), defaults, scheduler, viewModel, metal, camera, commands};
+    return {Config(), *languages, Log(), defaults, scheduler, viewModel, metal, *manager};
   }
 
-  // Runs what the observables posted, then what falls due within `step`.
+  // Runs every queue (observers, camera commands over USB) until idle and records what reached
+  // the camera.
+  void Drain() {
+    RunAll();
+    for (const RecordedUsbRequest& request : cameraControl->Requests()) {
+      constexpr std::uint8_t kSetCur = 0x01;
+      if (request.setup.IsDeviceToHost() || request.setup.bRequest != kSetCur || request.setup.wIndex != 0x0200 ||
+          request.result < 0 || request.data.size() < 2) {
+        continue;
+      }
+      const auto selector = static_cast<std::uint8_t>(request.setup.wValue >> 8);
+      const auto raw = static_cast<std::int16_t>(request.data[0] | (request.data[1] << 8));
+      const SimulatedCamera::PuControl range = cameraControl->PuControlOf(selector);
+      const auto fraction = static_cast<float>(raw - range.min) / static_cast<float>(range.max - range.min);
+      if (selector == kBrightness) commands.push_back({UVCMode::brightness, fraction, scheduler.clock().Now()});
+      if (selector == kGamma) commands.push_back({UVCMode::gamma, fraction, scheduler.clock().Now()});
+      if (selector == kFlicker) commands.push_back({UVCMode::flicker, static_cast<float>(raw), scheduler.clock().Now()});
+    }
+    cameraControl->ClearRequests();
+  }
+  // Runs what is due now, then what falls due within `step`.
   void Settle(std::chrono::microseconds step = std::chrono::microseconds{0}) {
-    queue.Drain();
+    Drain();
     scheduler.advance(step);
-    queue.Drain();
+    Drain();
   }
 
   void Connect() {
-    camera.connect->setValue(ControlBoardCamera::kConnected);
+    manager->connectMode->setValue(ConnectMode::connected);
     Settle();
   }
 
@@ -136,11 +140,11 @@ class BoardFixture : public SettingsFixture {
     EXPECT_TRUE(widget->grab().save(QStringLiteral(CORVALLE_SCREENSHOT_DIR "/") + name + ".png")) << name.toStdString();
   }
 
-  ManualMainQueue queue;
-  ManualScheduler scheduler;
-  FakeControlBoardCamera camera;
-  RecordingCommandQueue commands;
   ControlBoardViewModel viewModel;
-  MemoryUserDefaults defaults;
   MetalManager metal;
+  std::vector<Command> commands;  // what reached the camera, in order
+  std::vector<int> modesSet;      // every mode the boards set, as ids
+
+ private:
+  bool ownWrite_ = false;
 };

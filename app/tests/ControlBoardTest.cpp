@@ -16,7 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Flag = ControlBoardCamera::Flag;
 using testing::ElementsAre;
 
 class ControlBoardTest : public BoardFixture {
@@ -80,7 +79,7 @@ TEST_F(ControlBoardTest, GridRowsSizesAndSpacingFollowTheModesPerRow) {
 TEST_F(ControlBoardTest, DisconnectedDimsAndIgnoresTheGridUntilTheCameraConnects) {
   Config().displayModesPerRow = 3;
   EnableModes(2);
-  camera.display->setValue(11);
+  SetDisplayMode(11);
   Board();
   EXPECT_THAT(Tags(), ElementsAre(10, 11, 90));
   for (auto* button : Board().displayModeButtons) {
@@ -94,7 +93,7 @@ TEST_F(ControlBoardTest, DisconnectedDimsAndIgnoresTheGridUntilTheCameraConnects
   Board().buttonPressed(ButtonWithTag(90));
   Board().onClickDisplayMoreButton();
   Settle();
-  EXPECT_TRUE(camera.modesSet.empty());
+  EXPECT_TRUE(modesSet.empty());
   EXPECT_FALSE(Board().displayModeBox->isHidden());
 
   Connect();
@@ -106,7 +105,7 @@ TEST_F(ControlBoardTest, DisconnectedDimsAndIgnoresTheGridUntilTheCameraConnects
 
   Board().buttonPressed(ButtonWithTag(90));
   Settle();
-  EXPECT_THAT(camera.modesSet, ElementsAre(90));
+  EXPECT_THAT(modesSet, ElementsAre(90));
   EXPECT_TRUE(ButtonWithTag(90)->isSelected);
   EXPECT_FALSE(ButtonWithTag(11)->isSelected);
 
@@ -119,7 +118,7 @@ TEST_F(ControlBoardTest, CombinedSpeakerButtonTogglesAndAModeWithoutButtonFallsB
   Config().displayModesPerRow = 3;
   Config().speakerMode = Config().singleSpeakerMode = true;
   Config().enableButtonTips = true;
-  camera.display->setValue(14);
+  SetDisplayMode(14);
   Board();
   Connect();
   EXPECT_THAT(Tags(), ElementsAre(10, 14));
@@ -128,26 +127,26 @@ TEST_F(ControlBoardTest, CombinedSpeakerButtonTogglesAndAModeWithoutButtonFallsB
 
   Board().buttonPressed(speaker);
   Settle();
-  EXPECT_EQ(camera.displayMode(), 15);
+  EXPECT_EQ(DisplayMode(), 15);
   EXPECT_EQ(ControlBoardController::tagOf(speaker), 15);
   EXPECT_TRUE(speaker->isSelected);
   Board().buttonPressed(speaker);
   Settle();
-  EXPECT_EQ(camera.displayMode(), 14);
+  EXPECT_EQ(DisplayMode(), 14);
   EXPECT_EQ(ControlBoardController::tagOf(speaker), 14);
 
-  camera.display->setValue(12);  // grid has no button here
+  SetDisplayMode(12);  // grid has no button here
   Settle();
   Board().updateDisplayModeButtons();
-  EXPECT_EQ(camera.displayMode(), 10);
+  EXPECT_EQ(DisplayMode(), 10);
   EXPECT_TRUE(ButtonWithTag(10)->isSelected);
 }
 
 TEST_F(ControlBoardTest, OfferFollowsTheCameraAndTheArray) {
   Config().topdownMode = Config().audioFitMode = true;
-  camera.threeSixty = false;
+  SetThreeSixty(false);
   EXPECT_THAT(Tags(), ElementsAre(10));
-  camera.threeSixty = true;
+  SetThreeSixty(true);
   Board().shouldAudioFit = true;
   Board().initlayout();
   EXPECT_THAT(Tags(), ElementsAre(10, 91, 16));
@@ -159,10 +158,10 @@ TEST_F(ControlBoardTest, DefaultModeIsTheStoredOneWhenOfferedElseTheFirst) {
   Connect();
   Board().setupDefaultMode();
   Settle();
-  EXPECT_EQ(camera.displayMode(), 90);
+  EXPECT_EQ(DisplayMode(), 90);
   Config().defaultDisplayMode = 6;  // top-down, not offered
   Board().setupDefaultMode();
-  EXPECT_EQ(camera.displayMode(), 10);
+  EXPECT_EQ(DisplayMode(), 10);
 }
 
 TEST_F(ControlBoardTest, FrameIsPublishedATenthOfASecondAfterAChange) {
@@ -181,18 +180,18 @@ TEST_F(ControlBoardTest, FrameIsPublishedATenthOfASecondAfterAChange) {
 }
 
 TEST_F(ControlBoardTest, FocusAndTopDownSwitchDetectionOff) {
-  camera.flags[Flag::isAutoDetect]->setValue(true);
+  manager->isAutoDetect->setValue(true);
   Connect();
   Board();
   Settle();
   EXPECT_TRUE(Board().autoDetectSwitch->on());
   EXPECT_TRUE(Board().ignoreButton->buttonEnabled());
-  camera.flags[Flag::isFaceAutoTracking]->setValue(true);
+  manager->isFaceAutoTracking->setValue(true);
   Settle();
   EXPECT_NE(Board().autoDetectAnimationLayer(), nullptr);
 
   for (int mode : {11, 16}) {
-    camera.display->setValue(mode);
+    SetDisplayMode(mode);
     Settle(500ms);
     EXPECT_FALSE(Board().autoDetectSwitch->on()) << mode;
     EXPECT_DOUBLE_EQ(Board().autoDetectSwitch->alphaValue(), 0.3) << mode;
@@ -204,7 +203,7 @@ TEST_F(ControlBoardTest, FocusAndTopDownSwitchDetectionOff) {
     EXPECT_EQ(Board().autoDetectAnimationLayer(), nullptr) << mode;
     EXPECT_FALSE(Board().faceAutoDetectImage->image().isNull()) << mode;
   }
-  camera.display->setValue(12);
+  SetDisplayMode(12);
   Settle();
   EXPECT_TRUE(Board().autoDetectSwitch->on());
   EXPECT_TRUE(Board().faceAutoTrackButton->buttonEnabled());
@@ -227,7 +226,7 @@ TEST_F(ControlBoardTest, AOneClickDetectionShowsTheScanForAtLeastOneSecond) {
   EXPECT_FALSE(Board().faceAutoTrackButton->buttonEnabled());
 
   Settle(300ms);
-  camera.flags[Flag::isFaceAutoDetect]->setValue(false);  // the pass is done
+  manager->isFaceAutoDetect->setValue(false);  // the pass is done
   Settle();
   EXPECT_NE(Board().autoDetectAnimationLayer(), nullptr);
   Settle(999ms);
@@ -240,7 +239,9 @@ TEST_F(ControlBoardTest, AOneClickDetectionShowsTheScanForAtLeastOneSecond) {
 }
 
 TEST_F(ControlBoardTest, SwitchesAndButtonsWriteTheCameraTheRenderingAndTheViewModel) {
-  camera.flags[Flag::isAutoDetect]->setValue(true);
+  manager->isAutoDetect->setValue(true);
+  manager->drawTrackingRect->setValue(false);  // the manager starts with every outline drawn
+  manager->drawIgnoreRect->setValue(false);
   Connect();
   Board();
   Board().mirrorSwitch->setOn(true, false);
@@ -252,27 +253,27 @@ TEST_F(ControlBoardTest, SwitchesAndButtonsWriteTheCameraTheRenderingAndTheViewM
   Board().autoDetectSwitch->setOn(false, false);
   Board().onSwitchAutoDetect();
   Settle();
-  EXPECT_FALSE(camera.flag(Flag::isAutoDetect));
+  EXPECT_FALSE(manager->isAutoDetect->value());
   EXPECT_FALSE(Board().autoTrackingButton->buttonEnabled());
   EXPECT_DOUBLE_EQ(ViewAlpha::of(Board().autoTrackView), 0.3);
 
   Board().onClickAutoTracking();
-  EXPECT_TRUE(camera.flag(Flag::isAutoTracking));
+  EXPECT_TRUE(manager->isAutoTracking->value());
   Board().onClickRoiButton1();
   Board().onClickRoiButton1();
   Board().onClickRoiButton2();
-  EXPECT_FALSE(camera.flag(Flag::drawTrackingRect));
-  EXPECT_TRUE(camera.flag(Flag::drawIgnoreRect));
+  EXPECT_FALSE(manager->drawTrackingRect->value());
+  EXPECT_TRUE(manager->drawIgnoreRect->value());
   Board().onClickIgnoreButton();
   EXPECT_EQ(viewModel.editMode->value(), EditMode::ignore);
   Board().onClickFaceAutoTrack();
-  EXPECT_TRUE(camera.flag(Flag::isFaceAutoTracking));
+  EXPECT_TRUE(manager->isFaceAutoTracking->value());
 
   // The hover colour only while the ignore button is enabled (detection is off now).
   const QColor before = Board().ignoreButtonView->color();
   Board().mouseEntered();
   EXPECT_EQ(Board().ignoreButtonView->color(), before);
-  camera.flags[Flag::isAutoDetect]->setValue(true);
+  manager->isAutoDetect->setValue(true);
   Settle();
   Board().mouseEntered();
   EXPECT_EQ(Board().ignoreButtonView->color(), QColor(40, 150, 245));
@@ -281,17 +282,17 @@ TEST_F(ControlBoardTest, SwitchesAndButtonsWriteTheCameraTheRenderingAndTheViewM
 // The three outline toggles look selected exactly while their kind's outlines are drawn: at
 // start, after a press, and when the flag changes elsewhere (the camera's menu, a preset).
 TEST_F(ControlBoardTest, OutlineTogglesLookSelectedWhileTheirFlagIsOn) {
-  camera.flags[Flag::drawNormalRect]->setValue(true);
-  camera.flags[Flag::drawIgnoreRect]->setValue(true);
+  manager->drawNormalRect->setValue(true);
+  manager->drawIgnoreRect->setValue(true);
   Settle();
   Connect();
   struct Toggle {
-    Flag flag;
+    std::shared_ptr<Observable<bool>> flag;
     void (ControlBoardController::*press)();
   };
-  const Toggle toggles[] = {{Flag::drawNormalRect, &ControlBoardController::onClickRoiButton0},
-                            {Flag::drawTrackingRect, &ControlBoardController::onClickRoiButton1},
-                            {Flag::drawIgnoreRect, &ControlBoardController::onClickRoiButton2}};
+  const Toggle toggles[] = {{manager->drawNormalRect, &ControlBoardController::onClickRoiButton0},
+                            {manager->drawTrackingRect, &ControlBoardController::onClickRoiButton1},
+                            {manager->drawIgnoreRect, &ControlBoardController::onClickRoiButton2}};
   auto looksSelected = [](CustomButton* button) {
     return button->isSelected && button->state() && button->titleColor() == button->activeTextColor() &&
            button->layerBorderColor() == button->activeBorderColor();
@@ -301,14 +302,14 @@ TEST_F(ControlBoardTest, OutlineTogglesLookSelectedWhileTheirFlagIsOn) {
     CustomButton* button = Board().roiButtons[i];
     const Toggle& toggle = toggles[i];
     ASSERT_NE(button->activeTextColor(), button->textColor()) << "the two looks differ";
-    EXPECT_EQ(looksSelected(button), camera.flag(toggle.flag)) << "at start";
-    const bool before = camera.flag(toggle.flag);
+    EXPECT_EQ(looksSelected(button), toggle.flag->value()) << "at start";
+    const bool before = toggle.flag->value();
     (Board().*toggle.press)();
     Settle();
-    EXPECT_EQ(camera.flag(toggle.flag), !before);
+    EXPECT_EQ(toggle.flag->value(), !before);
     EXPECT_EQ(looksSelected(button), !before) << "after a press";
     EXPECT_EQ(!button->isSelected, button->titleColor() == button->textColor());
-    camera.flags[toggle.flag]->setValue(before);
+    toggle.flag->setValue(before);
     Settle();
     EXPECT_EQ(looksSelected(button), before) << "changed elsewhere";
   }
@@ -340,8 +341,8 @@ TEST_F(ControlBoardTest, ScreenshotsOfTheSideBoard) {
   Board().show();
   Settle(1s);
   SaveScreenshot(&Board(), "side-board-disconnected");
-  camera.flags[Flag::isAutoDetect]->setValue(true);
-  camera.display->setValue(12);
+  manager->isAutoDetect->setValue(true);
+  SetDisplayMode(12);
   Connect();
   Settle(1s);
   Board().adjustSize();

@@ -13,7 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ElementsAre;
-using Command = RecordingCommandQueue::Command;
 
 class EffectPanelTest : public BoardFixture {
  protected:
@@ -30,7 +29,9 @@ class EffectPanelTest : public BoardFixture {
   }
   bool Return(QLineEdit* field, const QString& text) {
     field->setText(text);
-    return Board().control(field, ControlBoardController::TextCommand::insertNewline);
+    const bool handled = Board().control(field, ControlBoardController::TextCommand::insertNewline);
+    Settle();  // a command reaches the camera
+    return handled;
   }
   PresetModel& Preset(std::size_t index) { return *Config().presets[index]; }
 
@@ -80,41 +81,39 @@ TEST_F(EffectPanelTest, APresetIsAppliedInThreeDelayedBlocks) {
   Preset(1).gamma = 180;
   Preset(1).nr = 60;
   Board();
-  commands.commands.clear();
+  commands.clear();
   const auto start = scheduler.clock().Now();
   Choose("Bright");
   // Noise reduction and lighting at once, in the rendering state.
   EXPECT_FLOAT_EQ(metal.denoise, 0.6f);
-  EXPECT_FLOAT_EQ(camera.nr().value, 0.6f);
+  EXPECT_FLOAT_EQ(manager->nr().value, 0.6f);
   EXPECT_FLOAT_EQ(metal.brightness, 0.8f);
   EXPECT_EQ(Board().lightingTextField->text(), "80");
   EXPECT_EQ(Board().flickerMode(), ControlBoardController::FlickerMode::sixty);
-  EXPECT_TRUE(commands.commands.empty());
+  EXPECT_TRUE(commands.empty());
 
   Settle(0ms);
-  EXPECT_THAT(commands.commands, ElementsAre(Command{EffectCommand::brightness, 0.75f, start}));
+  EXPECT_THAT(commands, ElementsAre(Command{UVCMode::brightness, 0.75f, start}));
   EXPECT_EQ(Board().evTextField->text(), "1.0");
   Settle(149ms);
-  EXPECT_EQ(commands.commands.size(), 1u);
+  EXPECT_EQ(commands.size(), 1u);
   Settle(1ms);
-  EXPECT_EQ(commands.commands.back(), (Command{EffectCommand::flicker, 2.0f, start + 150ms}));
+  EXPECT_EQ(commands.back(), (Command{UVCMode::flicker, 2.0f, start + 150ms}));
   Settle(599ms);
-  EXPECT_EQ(commands.commands.size(), 2u);
+  EXPECT_EQ(commands.size(), 2u);
   Settle(1ms);
-  EXPECT_EQ(commands.commands.back(), (Command{EffectCommand::gamma, 0.2f, start + 750ms}));
+  EXPECT_EQ(commands.back(), (Command{UVCMode::gamma, 0.2f, start + 750ms}));
   EXPECT_EQ(Board().gammaTextField->text(), "180");
 }
 
 TEST_F(EffectPanelTest, ControlsTheCameraDoesNotOfferGetNoCommandAndKeepTheirFields) {
-  camera.brightnessControl.enable = false;
-  camera.gammaControl.enable = false;
-  camera.nrControl.enable = false;
-  camera.flickerControl.enable = false;
+  manager.reset();
+  Make();  // a camera whose controls were never read offers none
   Board();
   Board().evTextField->setText("kept");
   Choose("Bright");
   Settle(1s);
-  EXPECT_TRUE(commands.commands.empty());
+  EXPECT_TRUE(commands.empty());
   EXPECT_EQ(Board().evTextField->text(), "kept");
   EXPECT_EQ(Board().lightingTextField->text(), "80");  // lighting is always applied
   // A preset whose flicker is out of range selects automatic flicker.
@@ -127,22 +126,24 @@ TEST_F(EffectPanelTest, ControlsTheCameraDoesNotOfferGetNoCommandAndKeepTheirFie
 TEST_F(EffectPanelTest, ReturnInAValueField) {
   Choose("Standard");
   Settle(1s);
-  commands.commands.clear();
+  commands.clear();
   EXPECT_TRUE(Return(Board().evTextField, "3"));
   EXPECT_EQ(Board().evTextField->text(), "2.0");
-  EXPECT_EQ(commands.commands.back().value, 1.0f);
+  EXPECT_EQ(commands.back().value, 1.0f);
   EXPECT_TRUE(Return(Board().evTextField, "-5"));
   EXPECT_EQ(Board().evTextField->text(), "-2.0");
-  EXPECT_EQ(commands.commands.back().value, 0.0f);
+  EXPECT_EQ(commands.back().value, 0.0f);
   EXPECT_TRUE(Return(Board().evTextField, "1.234"));
   EXPECT_EQ(Board().evTextField->text(), "1.24");
-  EXPECT_EQ(commands.commands.back().value, 0.81f);
+  EXPECT_EQ(commands.back().value, 0.81f);
   EXPECT_EQ(Board().pullDownButton->currentText(), "Custom");  // a typed value is the custom preset's
   EXPECT_DOUBLE_EQ(Preset(2).ev, 1.24);
 
-  commands.commands.clear();
+  cameraControl->SetPuControl(kBrightness, {-50, 50, 0, 0, 1});  // the camera is back in the middle
+  ReadCameraControls();
+  commands.clear();
   EXPECT_TRUE(Return(Board().evTextField, "0"));  // the camera's current value (0.5) sends nothing
-  EXPECT_TRUE(commands.commands.empty());
+  EXPECT_TRUE(commands.empty());
 
   EXPECT_TRUE(Return(Board().lightingTextField, "150"));
   EXPECT_EQ(Board().lightingTextField->text(), "100");
@@ -161,19 +162,21 @@ TEST_F(EffectPanelTest, ReturnInAValueField) {
 TEST_F(EffectPanelTest, DraggingASliderSelectsTheCustomPresetAndTheReleaseSendsOneCommand) {
   Choose("Standard");
   Settle(1s);
-  commands.commands.clear();
+  commands.clear();
   CustomBalanceSlider* slider = Board().evSlider;
   const double h = slider->thumbSize.height();
   const double W = slider->width() - h;
   slider->pannedWithRecognizer(CustomBalanceSlider::PanState::began, {h / 2 + W / 2, 8});
   slider->pannedWithRecognizer(CustomBalanceSlider::PanState::changed, {h / 2 + W * 0.75, 8});
+  Settle();
   EXPECT_EQ(Board().pullDownButton->currentText(), "Custom");
   EXPECT_TRUE(Board().cameraEffectStackView->isHidden());  // selecting applies nothing
-  EXPECT_TRUE(commands.commands.empty());
+  EXPECT_TRUE(commands.empty());
   slider->pannedWithRecognizer(CustomBalanceSlider::PanState::ended, {h / 2 + W * 0.75, 8});
-  ASSERT_EQ(commands.commands.size(), 1u);
-  EXPECT_EQ(commands.commands[0].mode, EffectCommand::brightness);
-  EXPECT_NEAR(commands.commands[0].value, 0.75f, 0.01f);
+  Settle();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].mode, UVCMode::brightness);
+  EXPECT_NEAR(commands[0].value, 0.75f, 0.01f);
   EXPECT_NEAR(Preset(2).ev, 1.0, 0.02);
   EXPECT_EQ(defaults.String("CurrentPreset"), "Custom");
 
@@ -186,22 +189,25 @@ TEST_F(EffectPanelTest, DraggingASliderSelectsTheCustomPresetAndTheReleaseSendsO
 TEST_F(EffectPanelTest, FlickerButtonsMarkOneQueueTheChoiceAndStoreItInThePresets) {
   Choose("Standard");
   Settle(1s);
-  commands.commands.clear();
+  commands.clear();
   Board().onClickFlickerEvent(Board().flicker60Button);
   EXPECT_TRUE(Board().flicker60Button->isSelected);
   EXPECT_FALSE(Board().flickerAutoButton->isSelected);
   EXPECT_FALSE(Board().flicker50Button->isSelected);
-  ASSERT_EQ(commands.commands.size(), 1u);
-  EXPECT_EQ(commands.commands[0].mode, EffectCommand::flicker);
-  EXPECT_EQ(commands.commands[0].value, 2.0f);
   EXPECT_EQ(Board().pullDownButton->currentText(), "Custom");
   // The user's choice, although the camera still reports automatic.
+  EXPECT_EQ(manager->flicker().value, FlickerMode::automatic);
   for (const auto& preset : Config().presets) EXPECT_EQ(preset->flickr, 2) << preset->name;
+  Settle();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].mode, UVCMode::flicker);
+  EXPECT_EQ(commands[0].value, 2.0f);
 
-  camera.flickerControl.value = 2;
-  commands.commands.clear();
+  // The camera took it and reports sixty now: choosing sixty again sends nothing.
+  commands.clear();
   Board().onClickFlickerEvent(Board().flicker60Button);
-  EXPECT_TRUE(commands.commands.empty());
+  Settle();
+  EXPECT_TRUE(commands.empty());
 }
 
 TEST_F(EffectPanelTest, CustomSaveSharesGammaAndStoresUnparsedFieldsAsZero) {
@@ -233,13 +239,14 @@ TEST_F(EffectPanelTest, CustomSaveSharesGammaAndStoresUnparsedFieldsAsZero) {
 }
 
 TEST_F(EffectPanelTest, AnEmptyRangeSendsNothingAndShowsTheMinimum) {
-  camera.gammaControl = {true, 300.0f, 300.0f, 0.0f};
+  cameraControl->SetPuControl(kGamma, {300, 300, 300, 300, 1});
+  ReadCameraControls();
   Choose("Standard");
   Settle(1s);
-  for (const auto& command : commands.commands) EXPECT_NE(command.mode, EffectCommand::gamma);
-  EXPECT_EQ(Board().gammaTextField->text(), "300");
+  for (const auto& command : commands) EXPECT_NE(command.mode, UVCMode::gamma);
   EXPECT_TRUE(Return(Board().gammaTextField, "250"));
-  for (const auto& command : commands.commands) EXPECT_FALSE(std::isnan(command.value));
+  EXPECT_EQ(Board().gammaTextField->text(), "300");
+  for (const auto& command : commands) EXPECT_FALSE(std::isnan(command.value));
 }
 
 }  // namespace

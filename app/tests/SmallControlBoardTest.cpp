@@ -84,12 +84,12 @@ TEST_F(SmallControlBoardTest, PagingAndTheLastPageWithItsPlaceholders) {
   Board().onClickNext();
   EXPECT_EQ(Board().currentPageIndex, 1);
 
-  camera.display->setValue(12);
+  SetDisplayMode(12);
   Settle();
   Board().showSimpleUI(true);
   EXPECT_EQ(Board().currentPageIndex, 0);
   EXPECT_TRUE(Shown(2)->isSelected);
-  camera.display->setValue(18);
+  SetDisplayMode(18);
   Board().showSimpleUI(false);
   EXPECT_EQ(Board().currentPageIndex, 1);
   EXPECT_TRUE(Shown(1)->isSelected);
@@ -97,14 +97,15 @@ TEST_F(SmallControlBoardTest, PagingAndTheLastPageWithItsPlaceholders) {
 
 TEST_F(SmallControlBoardTest, DisconnectedButtonsAreDimmedUnmarkedAndIgnored) {
   Config().focusMode = true;
-  camera.display->setValue(11);
+  SetDisplayMode(11);
   Board();
   for (int i = 0; i < 2; ++i) {
     EXPECT_FALSE(Shown(i)->isSelected);
     EXPECT_DOUBLE_EQ(Shown(i)->alphaValue(), 0.3);
   }
   Board().buttonPressed(Shown(0));
-  EXPECT_TRUE(camera.modesSet.empty());
+  Drain();
+  EXPECT_TRUE(modesSet.empty());
 
   Connect();
   EXPECT_TRUE(Shown(1)->isSelected);
@@ -116,40 +117,41 @@ TEST_F(SmallControlBoardTest, CombinedSpeakerToggleAndGroupCompose) {
   Config().gridComposeMode = false;
   Config().groupComposeMode = true;
   Config().speakerMode = Config().singleSpeakerMode = true;
-  camera.display->setValue(14);
+  SetDisplayMode(14);
   Connect();
   EXPECT_THAT(Board().displayModeArray, ElementsAre(17, 14, -1, -1));
   CustomButton* speaker = Shown(1);
   Board().buttonPressed(speaker);
   Settle();
-  EXPECT_EQ(camera.displayMode(), 15);
+  EXPECT_EQ(DisplayMode(), 15);
   EXPECT_EQ(speaker->property("tag").toInt(), 15);
   EXPECT_TRUE(speaker->isSelected);
   Board().buttonPressed(speaker);
   Settle();
-  EXPECT_EQ(camera.displayMode(), 14);
+  EXPECT_EQ(DisplayMode(), 14);
   EXPECT_EQ(speaker->property("tag").toInt(), 14);
 
   Board().buttonPressed(Shown(0));
   Settle();
-  EXPECT_EQ(camera.displayMode(), 17);
+  EXPECT_EQ(DisplayMode(), 17);
   EXPECT_TRUE(Shown(0)->isSelected);
 
-  camera.modesSet.clear();
+  modesSet.clear();
   Board().buttonPressed(Shown(2));  // a placeholder
-  EXPECT_TRUE(camera.modesSet.empty());
+  Drain();
+  EXPECT_TRUE(modesSet.empty());
 }
 
 TEST_F(SmallControlBoardTest, DefaultModeAndFallbackToCompose) {
   Config().bodyFitMode = true;
   Config().defaultDisplayMode = 80;
-  camera.display->setValue(13);  // no button
+  SetDisplayMode(13);  // no button
   Board();
   Connect();
-  EXPECT_EQ(camera.displayMode(), 10);
+  EXPECT_EQ(DisplayMode(), 10);
   EXPECT_TRUE(Shown(0)->isSelected);
   Board().setupDefaultMode();
-  EXPECT_EQ(camera.displayMode(), 90);
+  EXPECT_EQ(DisplayMode(), 90);
   EXPECT_TRUE(Shown(1)->isSelected);
 }
 
@@ -168,7 +170,7 @@ TEST_F(SmallControlBoardTest, EveryPageShowsWholeButtonsAndDrawnArrowsInTheColum
   Board().show();
   Settle();
   SaveScreenshot(&Board(), "compact-board-disconnected");
-  camera.display->setValue(11);
+  SetDisplayMode(11);
   Connect();
   ASSERT_EQ(Board().maxPage, 3);
   const QRect column = Board().rect();

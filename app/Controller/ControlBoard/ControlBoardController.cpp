@@ -23,6 +23,7 @@
 #include "Controller/ControlBoard/ResourceTable.h"
 #include "Controller/ControlBoard/ViewAlpha.h"
 #include "MetalManager.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LanguageManager.h"
 #include "Manager/LogManager.h"
@@ -30,8 +31,6 @@
 #include "defaults/UserDefaults.h"
 
 namespace {
-
-using Flag = ControlBoardCamera::Flag;
 
 // Lays out `view` and every view inside it at once, innermost first, so that the column's size
 // follows a panel shown or hidden just now (Qt would redo one level at each of its next events).
@@ -59,7 +58,7 @@ QString ControlBoardController::text(const char* key) const {
 }
 
 bool ControlBoardController::isConnected() const {
-  return services_.camera.connectMode() == ControlBoardCamera::kConnected;
+  return services_.camera.connectMode->value() == ConnectMode::connected;
 }
 
 void ControlBoardController::mark(CustomButton* button, bool selected) {
@@ -126,18 +125,18 @@ void ControlBoardController::initlayout() {
 
 void ControlBoardController::bindObservers() {
   QPointer<ControlBoardController> self(this);
-  ControlBoardCamera& camera = services_.camera;
-  camera.addDetectEventChanged([self](double) {
+  CameraManager& camera = services_.camera;
+  camera.detectEvent->addValueChanged([self](double) {
     if (self) self->breathingLightView->blink();
   });
-  camera.addConnectModeChanged([self](int mode) {
-    if (self) self->showPanels(mode == ControlBoardCamera::kConnected);
+  camera.connectMode->addValueChanged([self](ConnectMode mode) {
+    if (self) self->showPanels(mode == ConnectMode::connected);
   });
   showPanels(isConnected());
-  camera.addDisplayModeChanged([self](int mode) {
-    if (self) self->onDisplayModeChanged(mode);
+  camera.displayMode->addValueChanged([self](Display mode) {
+    if (self) self->onDisplayModeChanged(DisplayId::of(mode));
   });
-  onDisplayModeChanged(camera.displayMode());
+  onDisplayModeChanged(DisplayId::current(camera));
 
   auto onAutoDetect = [self](bool on) {
     if (!self) return;
@@ -147,23 +146,23 @@ void ControlBoardController::bindObservers() {
     ViewAlpha::set(self->autoTrackView, on ? 1.0 : 0.3);
     ViewAlpha::set(self->ignoreButtonView, on ? 1.0 : 0.3);
   };
-  camera.addFlagChanged(Flag::isAutoDetect, onAutoDetect);
-  onAutoDetect(camera.flag(Flag::isAutoDetect));
+  camera.isAutoDetect->addValueChanged(onAutoDetect);
+  onAutoDetect(camera.isAutoDetect->value());
 
   auto onAutoTracking = [self](bool on) {
     if (self) mark(self->autoTrackingButton, on);
   };
-  camera.addFlagChanged(Flag::isAutoTracking, onAutoTracking);
-  onAutoTracking(camera.flag(Flag::isAutoTracking));
+  camera.isAutoTracking->addValueChanged(onAutoTracking);
+  onAutoTracking(camera.isAutoTracking->value());
 
   // Each outline toggle shows its kind's flag, whoever changes it.
-  constexpr std::array<Flag, 3> outlines{Flag::drawNormalRect, Flag::drawTrackingRect, Flag::drawIgnoreRect};
+  const std::array outlines{camera.drawNormalRect, camera.drawTrackingRect, camera.drawIgnoreRect};
   for (std::size_t i = 0; i < outlines.size(); ++i) {
     auto onOutline = [self, i](bool on) {
       if (self) mark(self->roiButtons[i], on);
     };
-    camera.addFlagChanged(outlines[i], onOutline);
-    onOutline(camera.flag(outlines[i]));
+    outlines[i]->addValueChanged(onOutline);
+    onOutline(outlines[i]->value());
   }
 
   services_.viewModel.splitWindow->addValueChanged([self](bool split) {
@@ -181,8 +180,8 @@ void ControlBoardController::bindObservers() {
       self->stopAutoDetecttAnimation();
     }
   };
-  camera.addFlagChanged(Flag::isFaceAutoDetect, onFaceAutoDetect);
-  onFaceAutoDetect(camera.flag(Flag::isFaceAutoDetect));
+  camera.isFaceAutoDetect->addValueChanged(onFaceAutoDetect);
+  onFaceAutoDetect(camera.isFaceAutoDetect->value());
 
   auto onFaceAutoTracking = [self](bool on) {
     if (!self) return;
@@ -196,8 +195,8 @@ void ControlBoardController::bindObservers() {
       self->stopAutoDetecttAnimation();
     }
   };
-  camera.addFlagChanged(Flag::isFaceAutoTracking, onFaceAutoTracking);
-  onFaceAutoTracking(camera.flag(Flag::isFaceAutoTracking));
+  camera.isFaceAutoTracking->addValueChanged(onFaceAutoTracking);
+  onFaceAutoTracking(camera.isFaceAutoTracking->value());
 
   installSliderHandlers();
 }
@@ -249,13 +248,13 @@ void ControlBoardController::setupDisplayModeButtons() {
 
 void ControlBoardController::setupDefaultMode() {
   const auto mode = DisplayModeCatalog::defaultMode(services_.config.defaultDisplayMode, displayModeArray);
-  if (mode) services_.camera.setDisplayMode(*mode);
+  if (mode) DisplayId::choose(services_.camera, *mode);
   updateDisplayModeButtons();
 }
 
 void ControlBoardController::updateDisplayModeButtons() {
   const bool connected = isConnected();
-  const int current = services_.camera.displayMode();
+  const int current = DisplayId::current(services_.camera);
   bool matched = false;
   for (CustomButton* button : displayModeButtons) {
     if (connected) {
@@ -269,7 +268,7 @@ void ControlBoardController::updateDisplayModeButtons() {
     }
   }
   if (connected && !matched) {
-    services_.camera.setDisplayMode(DisplayId::compose);
+    DisplayId::choose(services_.camera, DisplayId::compose);
     for (CustomButton* button : displayModeButtons) {
       if (tagOf(button) == DisplayId::compose) mark(button, true);
     }
@@ -283,7 +282,7 @@ void ControlBoardController::buttonPressed(CustomButton* sender) {
     return;
   }
   const auto flags = DisplayModeCatalog::Flags::from(services_.config);
-  const auto press = DisplayModeCatalog::pressed(tagOf(sender), services_.camera.displayMode(), flags);
+  const auto press = DisplayModeCatalog::pressed(tagOf(sender), DisplayId::current(services_.camera), flags);
   if (press.tag) {
     const auto look = DisplayModeCatalog::combinedSpeakerButton(*press.tag);
     sender->setProperty("tag", *press.tag);
@@ -291,7 +290,7 @@ void ControlBoardController::buttonPressed(CustomButton* sender) {
     sender->setUnselectedImage(BoardImages::image(QString::fromStdString(look.unselectedImage)));
     sender->setToolTip(flags.enableButtonTips ? text(look.tipKey.c_str()) : QString());
   }
-  if (press.mode) services_.camera.setDisplayMode(*press.mode);
+  if (press.mode) DisplayId::choose(services_.camera, *press.mode);
   updateDisplayModeButtons();
 }
 

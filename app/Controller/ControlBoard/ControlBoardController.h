@@ -7,9 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "Controller/ControlBoard/CameraCommandQueue.h"
-#include "Controller/ControlBoard/ControlBoardCamera.h"
 #include "Controller/ControlBoard/ControlBoardServices.h"
+#include "Manager/CameraManagerTypes.h"
 #include "dispatch/Scheduler.h"
 
 class BreathingLightView;
@@ -32,8 +31,8 @@ class QVBoxLayout;
 //   the three region-kind toggles and the ignore-area button;
 // - display: the grid of display-mode buttons, built from the settings;
 // - effect: the effect presets and the camera image controls.
-// The board writes the user's choices into the camera (ControlBoardCamera), its command queue,
-// the rendering state and the view model; it never talks to the engine. Every visibility
+// The board writes the user's choices into the camera manager (its switches and command
+// queue), the rendering state and the view model; it never talks to the engine. Every visibility
 // change and every re-marking of the grid publishes the column's frame 0.1 s later (the view
 // model's `frame`). Main thread only; change closures hold the board weakly.
 class ControlBoardController : public QWidget {
@@ -70,7 +69,7 @@ class ControlBoardController : public QWidget {
   void updateEffectConfig();
   float setEV(float value);
   float setLighting(float value);
-  float setRangedValue(const ControlBoardCamera::Control& control, CustomBalanceSlider* slider, QLineEdit* textField,
+  float setRangedValue(const RangedControl& control, CustomBalanceSlider* slider, QLineEdit* textField,
                        float value);
   void saveCustomPreset();
   FlickerMode flickerMode() const { return flickerMode_; }

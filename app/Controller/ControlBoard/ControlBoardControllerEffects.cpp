@@ -23,6 +23,7 @@
 #include "Controller/ControlBoard/ResourceTable.h"
 #include "Controller/ControlBoard/ViewAlpha.h"
 #include "MetalManager.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LanguageManager.h"
 #include "Manager/LogManager.h"
@@ -30,8 +31,6 @@
 #include "defaults/UserDefaults.h"
 
 namespace {
-
-using Flag = ControlBoardCamera::Flag;
 
 constexpr const char* kCurrentPreset = "CurrentPreset";
 
@@ -62,14 +61,14 @@ void ControlBoardController::updateEffectConfig() {
       services_.config.presets[static_cast<std::size_t>(index)]) {
     const std::shared_ptr<PresetModel> preset = services_.config.presets[static_cast<std::size_t>(index)];
     QPointer<ControlBoardController> self(this);
-    ControlBoardCamera& camera = services_.camera;
+    CameraManager& camera = services_.camera;
     if (camera.brightness().enable) {
       queueBlock(std::chrono::microseconds{0}, [self, preset] {
         if (!self) return;
         const float fraction = self->setEV(static_cast<float>(preset->ev));
         const auto brightness = self->services_.camera.brightness();
         if (brightness.enable && fraction != brightness.value) {
-          self->services_.commands.enqueueUVCEvent(EffectCommand::brightness, fraction);
+          self->services_.camera.enqueueUVCEvent(UVCMode::brightness, fraction);
         }
       });
     }
@@ -78,9 +77,9 @@ void ControlBoardController::updateEffectConfig() {
     queueBlock(kFlickerBlockDelay, [self] {
       if (!self) return;
       const auto flicker = self->services_.camera.flicker();
-      const int mode = static_cast<int>(self->flickerMode_);
+      const FlickerMode mode = self->flickerMode_;
       if (flicker.enable && mode != flicker.value) {
-        self->services_.commands.enqueueUVCEvent(EffectCommand::flicker, static_cast<float>(mode));
+        self->services_.camera.enqueueUVCEvent(UVCMode::flicker, static_cast<float>(mode));
       }
     });
     if (const auto nr = camera.nr(); nr.enable) {
@@ -98,7 +97,7 @@ void ControlBoardController::updateEffectConfig() {
                                                     self->gammaTextField, static_cast<float>(preset->gamma));
         const auto gamma = self->services_.camera.gamma();
         if (gamma.enable && fraction != gamma.value) {
-          self->services_.commands.enqueueUVCEvent(EffectCommand::gamma, fraction);
+          self->services_.camera.enqueueUVCEvent(UVCMode::gamma, fraction);
         }
       });
     }
@@ -134,7 +133,7 @@ float ControlBoardController::setLighting(float value) {
   return shown.fraction;
 }
 
-float ControlBoardController::setRangedValue(const ControlBoardCamera::Control& control, CustomBalanceSlider* slider,
+float ControlBoardController::setRangedValue(const RangedControl& control, CustomBalanceSlider* slider,
                                              QLineEdit* textField, float value) {
   const auto shown = EffectValues::ranged(value, control.min, control.max);
   placeThumb(slider, shown.fraction);
@@ -169,7 +168,7 @@ void ControlBoardController::installSliderHandlers() {
   evSlider->sliderCompletedHandler = [self](float f) {
     if (!self) return;
     const auto b = self->services_.camera.brightness();
-    if (b.enable && f != b.value) self->services_.commands.enqueueUVCEvent(EffectCommand::brightness, f);
+    if (b.enable && f != b.value) self->services_.camera.enqueueUVCEvent(UVCMode::brightness, f);
     self->saveCustomPreset();
   };
   lightingSlider->sliderHandler = [self](float f) {
@@ -203,7 +202,7 @@ void ControlBoardController::installSliderHandlers() {
   gammaSlider->sliderCompletedHandler = [self](float f) {
     if (!self) return;
     const auto gamma = self->services_.camera.gamma();
-    if (gamma.enable && f != gamma.value) self->services_.commands.enqueueUVCEvent(EffectCommand::gamma, f);
+    if (gamma.enable && f != gamma.value) self->services_.camera.enqueueUVCEvent(UVCMode::gamma, f);
     self->saveCustomPreset();
   };
 }
@@ -212,8 +211,8 @@ void ControlBoardController::onClickFlickerEvent(CustomButton* sender) {
   const int tag = tagOf(sender);
   setFlickerMode(tag >= 10 && tag <= 12 ? static_cast<FlickerMode>(tag - 10) : FlickerMode::automatic);
   const auto flicker = services_.camera.flicker();
-  if (flicker.enable && static_cast<int>(flickerMode_) != flicker.value) {
-    services_.commands.enqueueUVCEvent(EffectCommand::flicker, static_cast<float>(flickerMode_));
+  if (flicker.enable && flickerMode_ != flicker.value) {
+    services_.camera.enqueueUVCEvent(UVCMode::flicker, static_cast<float>(flickerMode_));
   }
   selectCustomPreset();
   saveCustomPreset();
@@ -253,11 +252,11 @@ bool ControlBoardController::control(QLineEdit* textField, TextCommand command) 
   const auto number = EffectValues::parseDecimal(textField->text().toStdString());
   if (!number) return false;
   const auto value = static_cast<float>(*number);
-  ControlBoardCamera& camera = services_.camera;
+  CameraManager& camera = services_.camera;
   if (textField == evTextField) {
     const float fraction = setEV(value);
     const auto b = camera.brightness();
-    if (b.enable && fraction != b.value) services_.commands.enqueueUVCEvent(EffectCommand::brightness, fraction);
+    if (b.enable && fraction != b.value) services_.camera.enqueueUVCEvent(UVCMode::brightness, fraction);
   } else if (textField == lightingTextField) {
     services_.metal.brightness = setLighting(value);
   } else if (textField == nrTextField) {
@@ -265,7 +264,7 @@ bool ControlBoardController::control(QLineEdit* textField, TextCommand command) 
   } else if (textField == gammaTextField) {
     const float fraction = setRangedValue(camera.gamma(), gammaSlider, gammaTextField, value);
     const auto g = camera.gamma();
-    if (g.enable && fraction != g.value) services_.commands.enqueueUVCEvent(EffectCommand::gamma, fraction);
+    if (g.enable && fraction != g.value) services_.camera.enqueueUVCEvent(UVCMode::gamma, fraction);
   } else {
     return false;
   }

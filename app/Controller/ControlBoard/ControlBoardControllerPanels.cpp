@@ -23,6 +23,7 @@
 #include "Controller/ControlBoard/ResourceTable.h"
 #include "Controller/ControlBoard/ViewAlpha.h"
 #include "MetalManager.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LanguageManager.h"
 #include "Manager/LogManager.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-using Flag = ControlBoardCamera::Flag;
 
 }  // namespace
 
@@ -91,28 +91,28 @@ void ControlBoardController::onClickEffectMoreButton() { toggleBox(effectMoreBut
 
 void ControlBoardController::onSwitchAutoDetect() {
   services_.log.debug("");
-  services_.camera.setFlag(Flag::isAutoDetect, autoDetectSwitch->on());
+  services_.camera.isAutoDetect->setValue(autoDetectSwitch->on());
 }
 
 void ControlBoardController::onClickAutoTracking() {
   mark(autoTrackingButton, !autoTrackingButton->isSelected);
-  services_.camera.setFlag(Flag::isAutoTracking, autoTrackingButton->isSelected);
+  services_.camera.isAutoTracking->setValue(autoTrackingButton->isSelected);
 }
 
-void ControlBoardController::onClickFaceAutoDetect() { services_.camera.setFlag(Flag::isFaceAutoDetect, true); }
+void ControlBoardController::onClickFaceAutoDetect() { services_.camera.isFaceAutoDetect->setValue(true); }
 
 void ControlBoardController::onClickFaceAutoTrack() {
-  services_.camera.setFlag(Flag::isFaceAutoTracking, !services_.camera.flag(Flag::isFaceAutoTracking));
+  services_.camera.isFaceAutoTracking->setValue(!services_.camera.isFaceAutoTracking->value());
 }
 
 void ControlBoardController::onClickRoiButton0() {
-  services_.camera.setFlag(Flag::drawNormalRect, !services_.camera.flag(Flag::drawNormalRect));
+  services_.camera.drawNormalRect->setValue(!services_.camera.drawNormalRect->value());
 }
 void ControlBoardController::onClickRoiButton1() {
-  services_.camera.setFlag(Flag::drawTrackingRect, !services_.camera.flag(Flag::drawTrackingRect));
+  services_.camera.drawTrackingRect->setValue(!services_.camera.drawTrackingRect->value());
 }
 void ControlBoardController::onClickRoiButton2() {
-  services_.camera.setFlag(Flag::drawIgnoreRect, !services_.camera.flag(Flag::drawIgnoreRect));
+  services_.camera.drawIgnoreRect->setValue(!services_.camera.drawIgnoreRect->value());
 }
 
 void ControlBoardController::onSwitchMirror() {
@@ -126,12 +126,12 @@ void ControlBoardController::onClickIgnoreButton() { services_.viewModel.editMod
 
 void ControlBoardController::setFaceButtonsEnabled(bool enabled) {
   faceAutoTrackButton->setButtonEnabled(enabled);
-  faceAutoDetectButton->setButtonEnabled(enabled && !services_.camera.flag(Flag::isFaceAutoTracking));
+  faceAutoDetectButton->setButtonEnabled(enabled && !services_.camera.isFaceAutoTracking->value());
 }
 
 void ControlBoardController::setDetectControlsEnabled(bool enabled) {
   if (enabled) {
-    const bool autoDetect = services_.camera.flag(Flag::isAutoDetect);
+    const bool autoDetect = services_.camera.isAutoDetect->value();
     autoTrackingButton->setButtonEnabled(autoDetect);
     ViewAlpha::set(autoTrackView, autoDetect ? 1.0 : 0.3);
     autoDetectSwitch->setAlphaValue(1.0);
@@ -160,8 +160,8 @@ void ControlBoardController::onDisplayModeChanged(int mode) {
   }
   setFaceButtonsEnabled(true);
   setDetectControlsEnabled(true);
-  autoDetectSwitch->setOn(services_.camera.flag(Flag::isAutoDetect), true);
-  if (services_.camera.flag(Flag::isFaceAutoTracking)) {
+  autoDetectSwitch->setOn(services_.camera.isAutoDetect->value(), true);
+  if (services_.camera.isFaceAutoTracking->value()) {
     mark(faceAutoTrackButton, true);
     faceAutoDetectButton->setButtonEnabled(false);
     startAutoDetectAnimation();
@@ -190,11 +190,11 @@ void ControlBoardController::endAnimation(bool showDefaultImage) {
 
 void ControlBoardController::stopAutoDetecttAnimation() {
   if (!autoDetectAnimationLayer_) return;
-  if (detectionIsOff(services_.camera.displayMode())) {
+  if (detectionIsOff(DisplayId::current(services_.camera))) {
     endAnimation(true);
     faceAutoDetectButton->setButtonEnabled(false);
     faceAutoTrackButton->setButtonEnabled(false);
-  } else if (services_.camera.flag(Flag::isFaceAutoTracking)) {
+  } else if (services_.camera.isFaceAutoTracking->value()) {
     endAnimation(false);
     startAutoDetectAnimation();
     faceAutoDetectButton->setButtonEnabled(false);

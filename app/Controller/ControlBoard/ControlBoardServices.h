@@ -1,8 +1,7 @@
 #pragma once
 
-class CameraCommandQueue;
+class CameraManager;
 class ConfigManager;
-class ControlBoardCamera;
 class ControlBoardViewModel;
 class LanguageManager;
 class LogManager;
@@ -20,6 +19,5 @@ struct ControlBoardServices {
   Scheduler& scheduler;
   ControlBoardViewModel& viewModel;
   MetalManager& metal;
-  ControlBoardCamera& camera;
-  CameraCommandQueue& commands;
+  CameraManager& camera;  // its modes, switches, image controls and command queue
 };

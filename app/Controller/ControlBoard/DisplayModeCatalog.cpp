@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
+
+int DisplayId::current(const CameraManager& camera) { return of(camera.displayMode->value()); }
+
+void DisplayId::choose(CameraManager& camera, int id) {
+  if (const auto mode = DisplayFromRawValue(id)) camera.displayMode->setValue(*mode);
+}
 
 namespace DisplayModeCatalog {
 

@@ -7,6 +7,7 @@
 
 #include "Manager/CameraManagerTypes.h"
 
+class CameraManager;
 class ConfigManager;
 
 // The camera manager's display modes by raw value, as the board buttons carry them (their tags).
@@ -18,6 +19,11 @@ inline constexpr int compose = of(Display::compose), focus = of(Display::focus),
                      twoGroup = of(Display::twoGroup), panorama = of(Display::panorama), bodyFit = of(Display::bodyFit),
                      audioFit = of(Display::audioFit);
 inline constexpr int placeholder = -1;  // an empty slot of the compact board
+
+// The manager's current mode as an id.
+int current(const CameraManager& camera);
+// Sets the manager's mode (its observers apply it); an id the manager does not know is ignored.
+void choose(CameraManager& camera, int id);
 }  // namespace DisplayId
 
 // The display-mode rules both boards share: which modes are offered, which button stands for

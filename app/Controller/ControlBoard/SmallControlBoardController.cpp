@@ -6,12 +6,12 @@
 
 #include "Controller/ControlBoard/BoardImages.h"
 #include "Controller/ControlBoard/CompactPaging.h"
-#include "Controller/ControlBoard/ControlBoardCamera.h"
 #include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/ControlBoard/DisplayModeCatalog.h"
 #include "Controller/ControlBoard/PageArrowButton.h"
 #include "Controller/ControlBoard/ResourceTable.h"
 #include "Controller/ControlBoard/ViewAlpha.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LanguageManager.h"
 #include "Manager/LogManager.h"
@@ -69,7 +69,7 @@ void SmallControlBoardController::layoutColumn() {
 }
 
 bool SmallControlBoardController::isConnected() const {
-  return services_.camera.connectMode() == ControlBoardCamera::kConnected;
+  return services_.camera.connectMode->value() == ConnectMode::connected;
 }
 
 void SmallControlBoardController::viewDidLoad() {
@@ -92,7 +92,7 @@ void SmallControlBoardController::setShouldAudioFit(bool value) {
 
 void SmallControlBoardController::bindConnectMode() {
   QPointer<SmallControlBoardController> self(this);
-  services_.camera.addConnectModeChanged([self](int) {
+  services_.camera.connectMode->addValueChanged([self](ConnectMode) {
     if (!self) return;
     self->updateDisplayModeArray();
     self->updateDisplayModeButtons();
@@ -146,7 +146,7 @@ void SmallControlBoardController::layoutCurrentPage() {
 
 void SmallControlBoardController::updateDisplayModeButtons() {
   const bool connected = isConnected();
-  const int current = services_.camera.displayMode();
+  const int current = DisplayId::current(services_.camera);
   bool matched = false;
   for (CustomButton* button : displayModeButtons) {
     if (button->property("placeholder").toBool()) continue;
@@ -161,7 +161,7 @@ void SmallControlBoardController::updateDisplayModeButtons() {
     }
   }
   if (matched || !connected) return;
-  services_.camera.setDisplayMode(DisplayId::compose);
+  DisplayId::choose(services_.camera, DisplayId::compose);
   for (CustomButton* button : displayModeButtons) {
     if (tagOf(button) == DisplayId::compose && !button->property("placeholder").toBool()) button->markSelected(true);
   }
@@ -174,14 +174,14 @@ void SmallControlBoardController::setupDefaultMode() {
     if (entry != DisplayId::placeholder) offered.push_back(entry);
   }
   if (const auto mode = DisplayModeCatalog::defaultMode(services_.config.defaultDisplayMode, offered)) {
-    services_.camera.setDisplayMode(*mode);
+    DisplayId::choose(services_.camera, *mode);
   }
   updateDisplayModeButtons();
 }
 
 void SmallControlBoardController::showSimpleUI(bool show) {
   services_.log.debug(show ? " show true" : " show false");
-  currentPageIndex = CompactPaging::pageOf(displayModeArray, services_.camera.displayMode(), perPageCount);
+  currentPageIndex = CompactPaging::pageOf(displayModeArray, DisplayId::current(services_.camera), perPageCount);
   layoutCurrentPage();
   updateDisplayModeButtons();
 }
@@ -206,7 +206,7 @@ void SmallControlBoardController::onSwitchBodyFit() { services_.log.debug(""); }
 void SmallControlBoardController::buttonPressed(CustomButton* sender) {
   if (!isConnected() || sender->property("placeholder").toBool()) return;
   const auto flags = DisplayModeCatalog::Flags::from(services_.config);
-  const auto press = DisplayModeCatalog::pressed(tagOf(sender), services_.camera.displayMode(), flags);
+  const auto press = DisplayModeCatalog::pressed(tagOf(sender), DisplayId::current(services_.camera), flags);
   if (press.tag) {
     applyLook(sender, DisplayModeCatalog::combinedSpeakerButton(*press.tag), flags.enableButtonTips,
               services_.languages);
@@ -214,6 +214,6 @@ void SmallControlBoardController::buttonPressed(CustomButton* sender) {
     const auto at = std::find(displayModeButtons.begin(), displayModeButtons.end(), sender);
     if (at != displayModeButtons.end()) displayModeArray[static_cast<std::size_t>(at - displayModeButtons.begin())] = *press.tag;
   }
-  if (press.mode) services_.camera.setDisplayMode(*press.mode);
+  if (press.mode) DisplayId::choose(services_.camera, *press.mode);
   updateDisplayModeButtons();
 }
