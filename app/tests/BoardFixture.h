@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QWidget>
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
