@@ -15,7 +15,6 @@
 #include "Binding/DelegateCameraMenu.h"
 #include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowAssembly.h"
-#include "Binding/PlayerManagerWindowSource.h"
 #include "Controller/AboutViewController.h"
 #include "Controller/BackDoorController.h"
 #include "Controller/ControlBoard/QtSavePanel.h"
@@ -158,7 +157,6 @@ struct ProgramAssembly::Parts {
   std::function<void()> mainWindowShown;
 
   // The menu's windows and what they need.
-  std::unique_ptr<PlayerManagerWindowSource> playerSource;
   QtSavePanel savePanel;
   QtMessagePresenter messages;
   std::unique_ptr<LogExporter> logExporter;
@@ -321,7 +319,6 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
 
   // The menu's windows: About; the engineering panel with its log export and its player button;
   // the file player window. Each is made on first use and kept.
-  p.playerSource = std::make_unique<PlayerManagerWindowSource>(*p.player);
   p.logExporter = std::make_unique<LogExporter>(LogExporter::Dependencies{
       p.savePanel, [&log = p.log] { return log.zipLogFiles(); }, p.messages, std::cout});
   p.about = std::make_unique<SingleWindow>([&p]() -> std::unique_ptr<QWidget> {
@@ -334,13 +331,13 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
     return about;
   });
   p.playerWindow = std::make_unique<SingleWindow>([&p]() -> std::unique_ptr<QWidget> {
-    auto player = std::make_unique<PlayerController>(*p.playerSource, p.scheduler);
+    auto player = std::make_unique<PlayerController>(*p.player, p.scheduler);
     player->setWindowFlag(Qt::Window);
     return player;
   });
   p.backDoor = std::make_unique<SingleWindow>([&p]() -> std::unique_ptr<QWidget> {
     auto panel = std::make_unique<BackDoorController>(BackDoorController::Dependencies{
-        *p.windowCamera, *p.playerSource, p.environment.system(), p.environment.app().shortVersion,
+        *p.windowCamera, *p.player, p.environment.system(), p.environment.app().shortVersion,
         [&p] { p.playerWindow->show(); }, [&p] { p.logExporter->exportLogs(); }, std::cout});
     panel->setWindowFlag(Qt::Window);
     panel->viewDidLoad();

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "Controller/CameraManagerInterface.h"
-#include "Controller/PlayerManagerInterface.h"
+#include "Manager/PlayerManager.h"
 #include "system/SystemInfo.h"
 
 int BackDoorController::cameraIndex(const std::vector<std::string>& devices, const std::string& name) {
@@ -132,7 +132,7 @@ void BackDoorController::onClickImageModeButton() {
 }
 
 void BackDoorController::onClickOpenFile() {
-  d_.player.mode()->setValue(videoModeButton->isChecked() ? PlayerMode::video : PlayerMode::image);
+  d_.player.mode->setValue(videoModeButton->isChecked() ? PlayerMode::video : PlayerMode::image);
   if (d_.showPlayerWindow) d_.showPlayerWindow();
 }
 

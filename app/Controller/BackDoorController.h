@@ -8,7 +8,7 @@
 #include <vector>
 
 class CameraManagerInterface;
-class PlayerManagerInterface;
+class PlayerManager;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +24,7 @@ class BackDoorController : public QWidget {
  public:
   struct Dependencies {
     CameraManagerInterface& camera;
-    PlayerManagerInterface& player;
+    PlayerManager& player;
     const SystemInfo& system;
     std::string version;
     std::function<void()> showPlayerWindow;

@@ -1,14 +1,18 @@
 #include "Controller/PlayerController.h"
 
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <vector>
+
 #include "Controller/ControlBoard/CustomButton.h"
-#include "Controller/PlayerManagerInterface.h"
 #include "Extensions/StringExtension.h"
+#include "Manager/PlayerManager.h"
 
 namespace {
 
@@ -24,9 +28,17 @@ CustomButton* makeButton(const QString& title, Scheduler& scheduler, QWidget* pa
 
 QString timeText(double seconds) { return QString::fromStdString(timeString(static_cast<float>(seconds))); }
 
+// The panel's filter for the mode's types: "Videos (*.mp4 *.MP4 *.mov *.MOV)".
+QString nameFilter(PlayerMode mode) {
+  QStringList patterns;
+  for (const std::string& type : PlayerManager::allowedTypes(mode)) patterns << "*." + QString::fromStdString(type);
+  return (mode == PlayerMode::image ? QStringLiteral("Images (") : QStringLiteral("Videos (")) + patterns.join(' ') +
+         ')';
+}
+
 }  // namespace
 
-PlayerController::PlayerController(PlayerManagerInterface& player, Scheduler& scheduler, QWidget* parent)
+PlayerController::PlayerController(PlayerManager& player, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent), player_(player) {
   setObjectName(QStringLiteral("PlayerController"));
   setWindowTitle(QStringLiteral("Player"));
@@ -86,25 +98,25 @@ void PlayerController::viewDidAppear() {
   subscribed_ = true;
   QPointer<PlayerController> self(this);
 
-  auto complete = player_.setupComplete();
+  auto complete = player_.setupComplete;
   complete->addValueChanged([self](bool value) {
     if (self) self->showSetupComplete(value);
   });
   showSetupComplete(complete->value());
 
-  auto current = player_.currentTime();
+  auto current = player_.currentTime;
   current->addValueChanged([self](double seconds) {
     if (self) self->currentTimeLabel->setText(timeText(seconds));
   });
   currentTimeLabel->setText(timeText(current->value()));
 
-  auto status = player_.status();
+  auto status = player_.status;
   status->addValueChanged([self](PlayerStatus value) {
     if (self) self->showStatus(static_cast<int>(value));
   });
   showStatus(static_cast<int>(status->value()));
 
-  auto mode = player_.mode();
+  auto mode = player_.mode;
   mode->addValueChanged([self](PlayerMode value) {
     if (self) self->showMode(static_cast<int>(value));
   });
@@ -112,7 +124,7 @@ void PlayerController::viewDidAppear() {
 }
 
 void PlayerController::showSetupComplete(bool complete) {
-  if (player_.mode()->value() == PlayerMode::video) {
+  if (player_.mode->value() == PlayerMode::video) {
     fileNameLabel->setText(complete ? QString::fromStdString(player_.fileName()) : QStringLiteral("No file"));
     totalTimeLabel->setText(timeText(complete ? player_.duration() : 0));
     return;
@@ -135,7 +147,34 @@ void PlayerController::showMode(int mode) {
 
 void PlayerController::onClickSelectFile(CustomButton* sender) {
   if (sender) sender->markSelected(false);
-  player_.openFile(window());
+  openFilePanel();
+}
+
+void PlayerController::openFilePanel() {
+  const PlayerMode mode = player_.mode->value();
+  auto* panel = new QFileDialog(window());
+  panel->setObjectName(QStringLiteral("openFilePanel"));
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  // The toolkit's own dialog everywhere, so it is a sheet on the window as the panel is.
+  panel->setOption(QFileDialog::DontUseNativeDialog);
+  panel->setOption(QFileDialog::ReadOnly);  // no folder creation
+  panel->setAcceptMode(QFileDialog::AcceptOpen);
+  panel->setFileMode(mode == PlayerMode::image ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  panel->setNameFilter(nameFilter(mode));
+  panel->setWindowModality(Qt::WindowModal);
+  std::weak_ptr<PlayerManager> weak = player_.weak_from_this();
+  QObject::connect(panel, &QFileDialog::filesSelected, panel, [weak, mode](const QStringList& files) {
+    auto player = weak.lock();
+    if (!player || files.isEmpty()) return;
+    if (mode == PlayerMode::video) {
+      player->openVideo(files.front().toStdString());
+      return;
+    }
+    std::vector<std::filesystem::path> paths;
+    for (const QString& file : files) paths.emplace_back(file.toStdString());
+    player->openImages(paths);
+  });
+  panel->open();
 }
 
 void PlayerController::onClickImagePlayButton() {

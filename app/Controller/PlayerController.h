@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class CustomButton;
-class PlayerManagerInterface;
+class PlayerManager;
 class QLabel;
 class QPushButton;
 class Scheduler;
@@ -11,10 +11,13 @@ class Scheduler;
 // The file player window: chooses the file, plays and pauses, steps by a frame or an image, and
 // shows the file name and times (video) or the image counts (image sequence), the side of the
 // current mode only. It subscribes to the file source at its first appearance; a subscription
-// whose window is gone does nothing. Main thread.
+// whose window is gone does nothing. The open panel is a Qt file dialog shown as a sheet on the
+// window: one file of the video types in video mode, one or more of the image types in image
+// mode (the source's allowed types); a choice made after the source is gone opens nothing. Main
+// thread.
 class PlayerController : public QWidget {
  public:
-  PlayerController(PlayerManagerInterface& player, Scheduler& scheduler, QWidget* parent = nullptr);
+  PlayerController(PlayerManager& player, Scheduler& scheduler, QWidget* parent = nullptr);
 
   void viewDidAppear();
   void onClickSelectFile(CustomButton* sender);
@@ -43,7 +46,8 @@ class PlayerController : public QWidget {
   void showSetupComplete(bool complete);
   void showStatus(int status);
   void showMode(int mode);
+  void openFilePanel();
 
-  PlayerManagerInterface& player_;
+  PlayerManager& player_;
   bool subscribed_ = false;
 };

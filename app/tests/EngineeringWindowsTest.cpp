@@ -1,9 +1,13 @@
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 #include <sstream>
 
@@ -18,6 +22,7 @@
 #include "Controller/SingleWindow.h"
 #include "desktop/RecordingDesktop.h"
 #include "MainWindowFixture.h"
+#include "Manager/PlayerManager.h"
 #include "files/AtomicFile.h"
 
 using namespace std::chrono_literals;
@@ -46,6 +51,10 @@ class EngineeringWindowsTest : public MainWindowFixture {
         [this](std::string_view line) { infos.emplace_back(line); }});
     about->viewDidLoad();
     return about;
+  }
+  // The file source on the manual main queue and virtual time.
+  std::shared_ptr<PlayerManager> makePlayer() {
+    return PlayerManager::create({&mainQueue, &scheduler, &scheduler, &Log()});
   }
 };
 
@@ -99,8 +108,9 @@ class EngineeringPanelTest : public EngineeringWindowsTest {
  protected:
   void SetUp() override {
     panel = std::make_unique<BackDoorController>(BackDoorController::Dependencies{
-        camera, player, system, "1.2.3", [this] { ++playerShown; }, [this] { ++exports; }, out});
+        camera, *player, system, "1.2.3", [this] { ++playerShown; }, [this] { ++exports; }, out});
   }
+  std::shared_ptr<PlayerManager> player = makePlayer();
   std::unique_ptr<BackDoorController> panel;
   int playerShown = 0;
   int exports = 0;
@@ -166,11 +176,11 @@ TEST_F(EngineeringPanelTest, RadioPairChoosesTheFileKind) {
   QTest::mouseClick(panel->imageModeButton, Qt::LeftButton);  // a second click keeps it on
   EXPECT_TRUE(panel->imageModeButton->isChecked());
   panel->onClickOpenFile();
-  EXPECT_EQ(player.mode()->value(), PlayerMode::image);
+  EXPECT_EQ(player->mode->value(), PlayerMode::image);
   panel->onClickVideoModeButton();
   EXPECT_FALSE(panel->imageModeButton->isChecked());
   panel->onClickOpenFile();
-  EXPECT_EQ(player.mode()->value(), PlayerMode::video);
+  EXPECT_EQ(player->mode->value(), PlayerMode::video);
   EXPECT_EQ(playerShown, 2);
   QTest::mouseClick(panel->exportButton, Qt::LeftButton);
   EXPECT_EQ(exports, 1);
@@ -279,9 +289,51 @@ TEST_F(LogExportTest, FailuresAreShownAndLeaveTheFileAlone) {
 class PlayerWindowTest : public EngineeringWindowsTest {
  protected:
   void SetUp() override {
-    window = std::make_unique<PlayerController>(player, scheduler);
+    window = std::make_unique<PlayerController>(*player, scheduler);
     window->show();
   }
+
+  // A clip of an hour, two minutes and five seconds: 745 tiny frames at one every five seconds.
+  std::filesystem::path meetingClip() {
+    const auto path = folder.path() / "meeting.mp4";
+    cv::VideoWriter writer(path.string(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc('m', 'p', '4', 'v'), 0.2,
+                           cv::Size(16, 16));
+    EXPECT_TRUE(writer.isOpened());
+    for (int i = 0; i < 745; ++i) writer.write(cv::Mat(16, 16, CV_8UC3, cv::Scalar::all(i % 256)));
+    return path;
+  }
+  std::vector<std::filesystem::path> stills(int count) {
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < count; ++i) {
+      paths.push_back(folder.path() / ("still" + std::to_string(i) + ".png"));
+      cv::imwrite(paths.back().string(), cv::Mat(4, 4, CV_8UC3, cv::Scalar::all(10 * i)));
+    }
+    return paths;
+  }
+  static std::filesystem::path fixture(const char* name) {
+    const auto path = std::filesystem::path(CORVALLE_DATA_DIR) / "fixtures" / name;
+    EXPECT_TRUE(std::filesystem::exists(path)) << path << ": run scripts/setup";
+    return path;
+  }
+
+  std::shared_ptr<PlayerManager> player = makePlayer();
+
+  // The open panel on show, answered as a user does: the names typed into its name field (in
+  // quotes for several) in `directory`, then Open.
+  QFileDialog* openPanel() {
+    for (auto* panel : window->findChildren<QFileDialog*>(QStringLiteral("openFilePanel"))) {
+      if (panel->isVisible()) return panel;
+    }
+    return nullptr;
+  }
+  static void answer(QFileDialog& panel, const std::filesystem::path& directory, const QStringList& names) {
+    panel.setDirectory(QString::fromStdString(directory.string()));
+    auto* name = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(names.size() == 1 ? names.front() : '"' + names.join(QStringLiteral("\" \"")) + '"');
+    static_cast<QDialog&>(panel).accept();
+  }
+
   std::unique_ptr<PlayerController> window;
 };
 
@@ -291,68 +343,124 @@ TEST_F(PlayerWindowTest, VideoSideWithoutAndWithAFile) {
   EXPECT_TRUE(window->videoView->isVisible());
   EXPECT_FALSE(window->imageView->isVisible());
 
-  player.name = "meeting.mp4";
-  player.length = 3725;
-  player.setupComplete()->setValue(true);
-  player.currentTime()->setValue(61.5);
+  player->openVideo(meetingClip());
+  player->play();
+  advance(61500ms);
   mainQueue.Drain();
   EXPECT_EQ(window->fileNameLabel->text(), QStringLiteral("meeting.mp4"));
   EXPECT_EQ(window->totalTimeLabel->text(), QStringLiteral("01:02:05"));
   EXPECT_EQ(window->currentTimeLabel->text(), QStringLiteral("00:01:01"));
+  saveScreenshot(window.get(), "player-video");
 }
 
 TEST_F(PlayerWindowTest, ImageSideCountsAndModeSwitch) {
-  player.mode()->setValue(PlayerMode::image);
+  player->mode->setValue(PlayerMode::image);
   mainQueue.Drain();
   EXPECT_TRUE(window->imageView->isVisible());
   EXPECT_FALSE(window->videoView->isVisible());
   EXPECT_EQ(window->totalCountLabel->text(), QStringLiteral("0"));
   EXPECT_EQ(window->currentIndexLabel->text(), QStringLiteral("0"));
-  player.images = 12;
-  player.index = 4;
-  player.setupComplete()->setValue(true);
+  player->openImages(stills(12));
+  for (int i = 0; i < 4; ++i) player->stepForward();
   mainQueue.Drain();
   EXPECT_EQ(window->totalCountLabel->text(), QStringLiteral("12"));
   EXPECT_EQ(window->currentIndexLabel->text(), QStringLiteral("5"));
 }
 
-TEST_F(PlayerWindowTest, PlayButtonsFollowTheStatusAndDriveThePlayer) {
-  player.status()->setValue(PlayerStatus::playing);
+TEST_F(PlayerWindowTest, PlayButtonsFollowTheStatus) {
+  player->status->setValue(PlayerStatus::playing);
   mainQueue.Drain();
   EXPECT_TRUE(window->imagePlayButton->isSelected);
   EXPECT_TRUE(window->videoPlayButton->state());
-  player.status()->setValue(PlayerStatus::pause);
+  player->status->setValue(PlayerStatus::pause);
   mainQueue.Drain();
   EXPECT_FALSE(window->imagePlayButton->isSelected);
   EXPECT_FALSE(window->videoPlayButton->isSelected);
+}
 
+TEST_F(PlayerWindowTest, TheVideoButtonPlaysAValidFileOnlyAndTheStepsMoveByAFrame) {
   // Without a valid file the video button does not start playing.
   window->videoPlayButton->isSelected = true;
   window->onClickVideoPlayButton();
-  EXPECT_TRUE(player.calls.empty());
+  EXPECT_EQ(player->status->value(), PlayerStatus::noFile);
   EXPECT_FALSE(window->videoPlayButton->isSelected);
-  player.validAsset = true;
-  window->onClickVideoPlayButton();
-  window->videoPlayButton->isSelected = true;
-  window->onClickVideoPlayButton();
 
+  player->openVideo(fixture("vtest.avi"));
+  ASSERT_TRUE(player->hasValidAsset());
+  window->onClickVideoPlayButton();
+  EXPECT_EQ(player->status->value(), PlayerStatus::playing);
+  advance(1000ms);
+  mainQueue.Drain();
+  EXPECT_TRUE(window->videoPlayButton->isSelected);
+  window->onClickVideoPlayButton();
+  EXPECT_EQ(player->status->value(), PlayerStatus::pause);
+  advance(100ms);
+  const double pausedAt = player->currentTime->value();
+  EXPECT_NEAR(pausedAt, 1.0, 0.02);
+  advance(500ms);
+  EXPECT_EQ(player->currentTime->value(), pausedAt);
+
+  const double frame = 1.0 / player->frameRate();
+  window->onClickForward();
+  EXPECT_NEAR(player->currentTime->value(), pausedAt + frame, 1e-6);
+  window->onClickBackward();
+  EXPECT_NEAR(player->currentTime->value(), pausedAt, 1e-6);
+  EXPECT_EQ(player->status->value(), PlayerStatus::pause);
+}
+
+TEST_F(PlayerWindowTest, TheImageButtonPlaysAndPausesAndTheStepsMoveByAnImage) {
+  player->openImages(stills(3));
+  mainQueue.Drain();
+  EXPECT_TRUE(window->imagePlayButton->isSelected) << "a list plays once opened";
+  window->onClickImagePlayButton();
+  EXPECT_EQ(player->status->value(), PlayerStatus::pause);
   window->onClickImagePlayButton();
   EXPECT_TRUE(window->imagePlayButton->state());
+  EXPECT_EQ(player->status->value(), PlayerStatus::playing);
   window->onClickImagePlayButton();
+  EXPECT_EQ(player->status->value(), PlayerStatus::pause);
+
   window->onClickForward();
+  EXPECT_EQ(player->currentIndex(), 1);
   window->onClickBackward();
+  window->onClickBackward();
+  EXPECT_EQ(player->currentIndex(), 2);  // back past the first is the last
+}
+
+// The panel is window-modal and returns at once, so the test answers it as it shows.
+TEST_F(PlayerWindowTest, SelectFileOpensThePanelForTheModesFiles) {
   window->selectFileButton->isSelected = true;
   window->onClickSelectFile(window->selectFileButton);
   EXPECT_FALSE(window->selectFileButton->isSelected);
-  EXPECT_EQ(player.calls, (std::vector<std::string>{"play", "pause", "play", "pause", "stepForward", "stepBackward",
-                                                    "openFile"}));
+  QFileDialog* panel = openPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->nameFilters(), QStringList{"Videos (*.mp4 *.MP4 *.mov *.MOV)"});
+  EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+  const auto clip = meetingClip();
+  answer(*panel, clip.parent_path(), {QString::fromStdString(clip.filename().string())});
+  mainQueue.Drain();
+  EXPECT_EQ(window->fileNameLabel->text(), QStringLiteral("meeting.mp4"));
+  EXPECT_EQ(player->status->value(), PlayerStatus::pause);
+
+  player->mode->setValue(PlayerMode::image);
+  window->onClickSelectFile(window->selectFileButton);
+  panel = openPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->nameFilters(), QStringList{"Images (*.jpg *.JPG *.png *.PNG)"});
+  EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFiles);
+  answer(*panel, fixture("camera.png").parent_path(), {"astronaut.png", "camera.png"});
+  mainQueue.Drain();
+  EXPECT_EQ(player->imageCount(), 2u);
+  EXPECT_EQ(window->totalCountLabel->text(), QStringLiteral("2"));
+  EXPECT_EQ(player->status->value(), PlayerStatus::playing);
 }
 
 TEST_F(PlayerWindowTest, SubscribesOnceAcrossAppearances) {
   window->hide();
   window->show();
   window->onClickImagePlayButton();  // selected by hand
-  player.status()->setValue(PlayerStatus::pause);
+  player->status->setValue(PlayerStatus::pause);
   EXPECT_EQ(mainQueue.Drain(), 1u);
   EXPECT_FALSE(window->imagePlayButton->isSelected);
 }

@@ -18,7 +18,6 @@
 
 #include "Controller/CameraManagerInterface.h"
 #include "Controller/Main/MainWindowContent.h"
-#include "Controller/PlayerManagerInterface.h"
 #include "Manager/MachManager.h"
 #include "SettingsFixture.h"
 #include "defaults/MemoryUserDefaults.h"
@@ -119,43 +118,6 @@ class FakeCamera : public CameraManagerInterface {
   std::shared_ptr<Observable<std::string>> current_;
 };
 
-class FakePlayer : public PlayerManagerInterface {
- public:
-  explicit FakePlayer(MainQueue& queue)
-      : mode_(Observable<PlayerMode>::create(queue, PlayerMode::video)),
-        complete_(Observable<bool>::create(queue, false)),
-        time_(Observable<double>::create(queue, 0.0)),
-        status_(Observable<PlayerStatus>::create(queue, PlayerStatus::noFile)) {}
-
-  std::string name;
-  double length = 0;
-  std::size_t images = 0;
-  int index = 0;
-  bool validAsset = false;
-  std::vector<std::string> calls;
-
-  std::shared_ptr<Observable<PlayerMode>> mode() override { return mode_; }
-  std::shared_ptr<Observable<bool>> setupComplete() override { return complete_; }
-  std::shared_ptr<Observable<double>> currentTime() override { return time_; }
-  std::shared_ptr<Observable<PlayerStatus>> status() override { return status_; }
-  std::string fileName() const override { return name; }
-  double duration() const override { return length; }
-  std::size_t imageCount() const override { return images; }
-  int currentIndex() const override { return index; }
-  bool hasValidAsset() const override { return validAsset; }
-  void openFile(QWidget*) override { calls.push_back("openFile"); }
-  void play() override { calls.push_back("play"); }
-  void pause() override { calls.push_back("pause"); }
-  void stepForward() override { calls.push_back("stepForward"); }
-  void stepBackward() override { calls.push_back("stepBackward"); }
-
- private:
-  std::shared_ptr<Observable<PlayerMode>> mode_;
-  std::shared_ptr<Observable<bool>> complete_;
-  std::shared_ptr<Observable<double>> time_;
-  std::shared_ptr<Observable<PlayerStatus>> status_;
-};
-
 // The settings fixture plus an offscreen QApplication, virtual time, a manual main queue and
 // the fakes of the main window's neighbours.
 class MainWindowFixture : public SettingsFixture {
@@ -217,7 +179,6 @@ class MainWindowFixture : public SettingsFixture {
   MemoryUserDefaults defaults;
   RecordingContent content;
   FakeCamera camera{mainQueue};
-  FakePlayer player{mainQueue};
   // The relay client over a socket no relay listens on; the test tells it the stream state.
   MachManager mach{relayOptions()};
 };
