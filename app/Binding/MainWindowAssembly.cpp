@@ -17,7 +17,6 @@
 #include "Binding/SideControlBoard.h"
 #include "Binding/UpdatePromptAdapter.h"
 #include "Binding/WebServiceUsageReporter.h"
-#include "ConfigManagerMainSettings.h"
 #include "Controller/Main/UpdateController.h"
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/UpdateView.h"
@@ -58,7 +57,6 @@ struct MainWindowAssembly::Pieces {
       : camera(p.camera, p.usb),
         relay(p.relay),
         reporter(TarrowinAPIManager::shared()),
-        settings(p.config),
         app(p.delegate, p.clock),
         log(p.log),
         previewView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
@@ -85,7 +83,6 @@ struct MainWindowAssembly::Pieces {
   CameraManagerWindowView camera;
   CountingRelayClient relay;
   WebServiceUsageReporter reporter;
-  ConfigManagerMainSettings settings;
   DelegateWindowView app;
   LogManagerMainLog log;
   LayoutView previewView, navigatorView, boardView;
@@ -113,7 +110,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   Pieces& p = *pieces_;
   const LanguageManager& languages = parts.languages;
   MainController::Dependencies deps{p.camera,     p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
-                                    p.relay,      p.reporter, p.settings, p.app,               parts.desktop,
+                                    p.relay,      p.reporter, parts.config, p.app,               parts.desktop,
                                     p.log,        parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};
   deps.localize = [&languages](std::string_view key) { return languages.localizedString(key); };

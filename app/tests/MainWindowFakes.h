@@ -195,29 +195,15 @@ class Reporter final : public UsageReporter {
  public:
   explicit Reporter(std::vector<std::string>& order) : order_(order) {}
   void versionCheck(const VersionCheckRequest& r, std::function<void(std::string)> done) override {
+    if (onRequest) onRequest();
     order_.push_back("versionCheck");
     requests.push_back(r);
     completion = std::move(done);
   }
   std::vector<VersionCheckRequest> requests;
   std::function<void(std::string)> completion;
-
- private:
-  std::vector<std::string>& order_;
-};
-
-class Settings final : public MainSettings {
- public:
-  explicit Settings(std::vector<std::string>& order) : order_(order) {}
-  bool showPowerby() const override { return powerby; }
-  bool defaultSimple() const override { return simple; }
-  void setDefaultLargeNavigator(bool on) override { largeNavigator = on; }
-  std::string companyNo() const override { return "C-17"; }
-  std::array<int, 3> fovValues() const override { return {10, 20, 30}; }
-  std::array<int, 3> speakColor() const override { return {200, 10, 50}; }
-  void saveConfigFile() override { order_.push_back("saveConfigFile"); }
-  void savePresetFile() override { order_.push_back("savePresetFile"); }
-  bool powerby = true, simple = false, largeNavigator = false;
+  // Runs as each request arrives, before it is recorded.
+  std::function<void()> onRequest;
 
  private:
   std::vector<std::string>& order_;

@@ -51,6 +51,11 @@ class MainWindowModesTest : public MainWindowFixture {
   MainWindowModesTest() {
     view.format = {1920, 1080, 0, 0, true};
     camera.format = {1920, 1080, 0, 0, true};
+    // Each settings file already on disk when the report goes out, by the call that writes it.
+    reporter.onRequest = [this] {
+      if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
+      if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
+    };
     Build(relay);
   }
   ~MainWindowModesTest() override { Unbuild(); }
@@ -60,7 +65,7 @@ class MainWindowModesTest : public MainWindowFixture {
     // The window takes over the panels' widgets, so a new window needs new ones.
     panels.reset(new Panels{{}, {"sideBoard", &boardView}, {"compactBoard", nullptr}});
     MainController::Dependencies deps{view,     board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
-                                      reporter, settings, app,     urls,      log,          defaults,
+                                      reporter, Config(), app,     urls,      log,          defaults,
                                       mainQueue, scheduler, metal, controlView, navigatorView};
     deps.localize = english;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
@@ -128,7 +133,6 @@ class MainWindowModesTest : public MainWindowFixture {
   std::unique_ptr<Panels> panels;
   fakes::Relay relay;
   fakes::Reporter reporter{order};
-  fakes::Settings settings{order};
   fakes::App app;
   RecordingDesktop urls;
   fakes::Log log;

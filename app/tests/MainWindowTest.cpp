@@ -83,6 +83,18 @@ std::string Localize(std::string_view key) { return "[" + std::string(key) + "]"
 // The window with its region editor over one fake vision service, as the program binds them.
 class MainWindowTest : public SettingsFixture {
  protected:
+  MainWindowTest() {
+    ConfigManager& config = Config();
+    config.verdor = "C-17";
+    config.fov1Value = 10, config.fov2Value = 20, config.fov3Value = 30;
+    config.speakColorR = 200, config.speakColorG = 10, config.speakColorB = 50;
+    // Each settings file already on disk when the report goes out, by the call that writes it.
+    reporter.onRequest = [this] {
+      if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
+      if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
+    };
+  }
+
   ManualMainQueue queue;
   ManualScheduler scheduler;
   MemoryUserDefaults defaults;
@@ -100,7 +112,6 @@ class MainWindowTest : public SettingsFixture {
   fakes::Board compactBoard{"compactBoard", nullptr};
   fakes::Relay relay;
   fakes::Reporter reporter{order};
-  fakes::Settings settings{order};
   fakes::App app;
   RecordingDesktop urls;
   fakes::Log log;
@@ -146,7 +157,7 @@ class MainWindowTest : public SettingsFixture {
 
   void Make() {
     editing.reset();
-    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, settings, app,
+    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, Config(), app,
                                       urls, log, defaults, queue, scheduler, metal, controlView, navigatorView};
     deps.localize = localize;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
@@ -227,7 +238,7 @@ TEST_F(MainWindowTest, CompactAtFirstAppearanceOnlyWhenConnectedOrStreaming) {
   struct Case { bool simple, connected, streaming, compact; } cases[] = {
       {true, true, false, true}, {true, false, false, false}, {false, false, true, true}, {false, true, false, false}};
   for (const auto& c : cases) {
-    settings.simple = c.simple;
+    Config().defaultSimple = c.simple;
     relay.streaming = c.streaming;
     camera.connectMode().setValue(c.connected ? ConnectMode::connected : ConnectMode::searching);
     Make();
@@ -276,7 +287,7 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   queue.Drain();
   EXPECT_EQ(navigatorView.roiPairList.size(), 3u) << "the navigator panel draws the output when split";
   EXPECT_TRUE(overlay.borders.empty()) << "an empty small-window list empties the overlay";
-  EXPECT_TRUE(settings.largeNavigator);
+  EXPECT_TRUE(Config().defaultLargeNavigator);
 }
 
 TEST_F(MainWindowTest, BorderTable) {
@@ -512,6 +523,7 @@ TEST_F(MainWindowTest, ClosingSavesReportsOnceAndQuits) {
   app.start = now - 3500ms;
   Make();
   window->show();
+  ASSERT_FALSE(std::filesystem::exists(CachedPath("Custom config.json")));
   window->close();
   EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
   ASSERT_EQ(reporter.requests.size(), 1u);

@@ -21,6 +21,7 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/ConfigManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -217,7 +218,7 @@ void MainController::viewDidAppear() {
     updateBannerArea();
     updateNotificationBar();
     const bool connected = deps_.camera.connectMode().value() == ConnectMode::connected;
-    if ((deps_.settings.defaultSimple() && connected) || deps_.relay.isStreaming()) {
+    if ((deps_.config.defaultSimple && connected) || deps_.relay.isStreaming()) {
       if (enterSimpleMode) enterSimpleMode();
     }
   }
@@ -239,8 +240,8 @@ void MainController::closeEvent(QCloseEvent* event) {
 
 bool MainController::shutdownApplication() {
   closing_ = true;
-  deps_.settings.saveConfigFile();
-  deps_.settings.savePresetFile();
+  deps_.config.saveConfigFile();
+  deps_.config.savePresetFile();
   std::int64_t length = 0;
   if (auto start = deps_.app.appStartTime(); start && deps_.now) {
     length = std::chrono::duration_cast<std::chrono::seconds>(deps_.now() - *start).count();
@@ -250,7 +251,7 @@ bool MainController::shutdownApplication() {
   request.length = length;
   request.version = deps_.appVersion;
   request.fwVersion = deps_.camera.firmwareVersion();
-  request.companyNo = deps_.settings.companyNo();
+  request.companyNo = deps_.config.verdor;
   request.os = deps_.osText;
   request.vendorID = deps_.camera.vendorId();
   request.productID = deps_.camera.productId();

@@ -17,6 +17,7 @@
 
 class Desktop;
 class BasePositionView;
+class ConfigManager;
 class ConnectController;
 class LayoutView;
 class LayoutViewWidget;
@@ -44,7 +45,7 @@ class MainController : public QWidget {
     main_window::ControlBoard& compactBoard;
     main_window::RelayClient& relay;
     main_window::UsageReporter& reporter;
-    main_window::MainSettings& settings;
+    ConfigManager& config;
     main_window::AppDelegateView& app;
     Desktop& desktop;  // opens web addresses
     main_window::MainLog& log;

@@ -21,6 +21,7 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/ConfigManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -60,8 +61,8 @@ void MainController::initlayout() {
   }
   connectController->setParent(popupView);
   connectController->setGeometry(QRect(QPoint(0, 0), popupView->size()));
-  navigatorBottom = deps_.settings.showPowerby() ? 41 : 0;
-  powerbyImage->setVisible(deps_.settings.showPowerby());
+  navigatorBottom = deps_.config.showPowerby ? 41 : 0;
+  powerbyImage->setVisible(deps_.config.showPowerby);
   basePositionView->setup();
   // Tool tips at once: the style's wake-up delay is the window's business, not a default.
   deps_.defaults.SetValue("NSInitialToolTipDelay", 1);

@@ -21,6 +21,7 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/ConfigManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -70,11 +71,12 @@ void MainController::prepareForDrawing(LayoutView& view) {
   state.projection = deps_.camera.projection();
   state.verticalFov = deps_.camera.verticalFov().value();
   state.is360Camera = deps_.camera.is360Camera();
-  const auto fov = deps_.settings.fovValues();
-  state.fov1Value = fov[0], state.fov2Value = fov[1], state.fov3Value = fov[2];
+  const ConfigManager& config = deps_.config;
+  state.fov1Value = static_cast<int>(config.fov1Value), state.fov2Value = static_cast<int>(config.fov2Value),
+  state.fov3Value = static_cast<int>(config.fov3Value);
   state.apiVersion = deps_.camera.apiVersion();
-  const auto colour = deps_.settings.speakColor();
-  view.speakColorR = colour[0], view.speakColorG = colour[1], view.speakColorB = colour[2];
+  view.speakColorR = static_cast<int>(config.speakColorR), view.speakColorG = static_cast<int>(config.speakColorG),
+  view.speakColorB = static_cast<int>(config.speakColorB);
 }
 
 std::vector<BorderProperty> MainController::makeBorderProperties(const std::vector<KetrelRoiPair>& small) const {

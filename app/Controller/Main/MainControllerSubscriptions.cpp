@@ -21,6 +21,7 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/ConfigManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -228,7 +229,7 @@ void MainController::onAdvancedEffectChanged(bool on) {
 }
 
 void MainController::onSplitWindowChanged(bool split) {
-  deps_.settings.setDefaultLargeNavigator(split);
+  deps_.config.defaultLargeNavigator = split;
   showNavigator(split);
 }
 

@@ -138,22 +138,6 @@ class UsageReporter {
   virtual void versionCheck(const VersionCheckRequest& request, std::function<void(std::string answer)> completion) = 0;
 };
 
-// The settings the window reads and writes.
-class MainSettings {
- public:
-  virtual ~MainSettings() = default;
-  virtual bool showPowerby() const = 0;
-  virtual bool defaultSimple() const = 0;
-  virtual void setDefaultLargeNavigator(bool on) = 0;
-  virtual std::string companyNo() const = 0;  // "verdor"
-  // fov1Value, fov2Value, fov3Value.
-  virtual std::array<int, 3> fovValues() const = 0;
-  // speakColorR, G, B (0 to 255): the output picture's border colour.
-  virtual std::array<int, 3> speakColor() const = 0;
-  virtual void saveConfigFile() = 0;
-  virtual void savePresetFile() = 0;
-};
-
 // What the application delegate holds for the window.
 class AppDelegateView {
  public:
