@@ -22,7 +22,6 @@
 #include "Controller/Main/UpdateView.h"
 #include "BorderPalette.h"
 #include "LayoutView.h"
-#include "LogManagerMainLog.h"
 #include "MainController.h"
 #include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
@@ -58,7 +57,6 @@ struct MainWindowAssembly::Pieces {
         relay(p.relay),
         reporter(TarrowinAPIManager::shared()),
         app(p.delegate, p.clock),
-        log(p.log),
         previewView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         navigatorView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         boardView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
@@ -84,7 +82,6 @@ struct MainWindowAssembly::Pieces {
   CountingRelayClient relay;
   WebServiceUsageReporter reporter;
   DelegateWindowView app;
-  LogManagerMainLog log;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
   BorderViewOverlay overlay;
@@ -111,7 +108,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   const LanguageManager& languages = parts.languages;
   MainController::Dependencies deps{p.camera,     p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
                                     p.relay,      p.reporter, parts.config, p.app,               parts.desktop,
-                                    p.log,        parts.defaults, parts.mainQueue, parts.scheduler,
+                                    parts.log,    parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};
   deps.localize = [&languages](std::string_view key) { return languages.localizedString(key); };
   deps.imageDir = parts.resourceDir.string();

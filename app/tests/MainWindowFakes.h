@@ -217,14 +217,6 @@ class App final : public AppDelegateView {
   std::optional<CompanyModel> company;
 };
 
-class Log final : public MainLog {
- public:
-  void debug(std::string_view m, std::source_location) override { lines.push_back("debug: " + std::string(m)); }
-  void info(std::string_view m, std::source_location) override { lines.push_back("info: " + std::string(m)); }
-  bool contains(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-  std::vector<std::string> lines;
-};
-
 class Prompt final : public UpdatePrompt {
  public:
   UpdateMode mode() const override { return mode_; }

@@ -65,7 +65,7 @@ class MainWindowModesTest : public MainWindowFixture {
     // The window takes over the panels' widgets, so a new window needs new ones.
     panels.reset(new Panels{{}, {"sideBoard", &boardView}, {"compactBoard", nullptr}});
     MainController::Dependencies deps{view,     board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
-                                      reporter, Config(), app,     urls,      log,          defaults,
+                                      reporter, Config(), app,     urls,      Log(),          defaults,
                                       mainQueue, scheduler, metal, controlView, navigatorView};
     deps.localize = english;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
@@ -135,7 +135,6 @@ class MainWindowModesTest : public MainWindowFixture {
   fakes::Reporter reporter{order};
   fakes::App app;
   RecordingDesktop urls;
-  fakes::Log log;
   FixedMainScreen screen{kScreen};
   int terminations = 0;
   std::vector<bool> simpleUI;

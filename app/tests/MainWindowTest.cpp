@@ -114,7 +114,6 @@ class MainWindowTest : public SettingsFixture {
   fakes::Reporter reporter{order};
   fakes::App app;
   RecordingDesktop urls;
-  fakes::Log log;
   fakes::Prompt prompt;
   int terminations = 0;
   std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(1000s);
@@ -158,7 +157,7 @@ class MainWindowTest : public SettingsFixture {
   void Make() {
     editing.reset();
     MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, Config(), app,
-                                      urls, log, defaults, queue, scheduler, metal, controlView, navigatorView};
+                                      urls, Log(), defaults, queue, scheduler, metal, controlView, navigatorView};
     deps.localize = localize;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
     deps.appVersion = "2.4.0";
@@ -183,6 +182,16 @@ class MainWindowTest : public SettingsFixture {
   void Connect() {
     camera.connectMode().setValue(ConnectMode::connected);
     Drain();
+  }
+  // Whether the log file holds a debug line of this message.
+  bool Debugged(const std::string& message) {
+    const std::string tail = ": " + message;
+    return std::ranges::any_of(FileLines(), [&](const std::string& line) {
+      return line.find(" [Debug] [") != std::string::npos && line.ends_with(tail);
+    });
+  }
+  static bool Logged(const std::vector<std::string>& messages, const std::string& message) {
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
   }
   bool PopupShown() const { return !window->popupView->isHidden(); }
   std::vector<std::string> VisionCalls() const { return camera.vision.calls; }
@@ -488,7 +497,7 @@ TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
                                                "menuTrackAll", "menuUntrackAll"}));
   events.menuWebsiteEvent();
   EXPECT_EQ(urls.opened, std::vector<std::string>{MainController::kWebsite});
-  EXPECT_TRUE(log.contains("info: default browser was successfully opened"));
+  EXPECT_TRUE(Logged(Infos(), "default browser was successfully opened"));
   prompt.calls.clear();
   events.menuUpdateEvent();
   EXPECT_EQ(prompt.calls, (std::vector<std::string>{"setMode(1)", "updateModeLayout", "checkUpdate"}));
@@ -538,7 +547,7 @@ TEST_F(MainWindowTest, ClosingSavesReportsOnceAndQuits) {
   EXPECT_EQ(r.productID, "0x0011");
   EXPECT_EQ(terminations, 1) << "terminates without waiting for the answer";
   reporter.completion("{\"ok\":1}");
-  EXPECT_TRUE(log.contains("debug: versionCheck offline response: {\"ok\":1}"));
+  EXPECT_TRUE(Debugged("versionCheck offline response: {\"ok\":1}"));
 
   app.start.reset();
   order.clear();

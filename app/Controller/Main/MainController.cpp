@@ -22,6 +22,7 @@
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
 #include "Manager/ConfigManager.h"
+#include "Manager/LogManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -255,7 +256,7 @@ bool MainController::shutdownApplication() {
   request.os = deps_.osText;
   request.vendorID = deps_.camera.vendorId();
   request.productID = deps_.camera.productId();
-  main_window::MainLog* log = &deps_.log;
+  LogManager* log = &deps_.log;
   deps_.reporter.versionCheck(request, [log](std::string answer) {
     log->debug("versionCheck offline response: " + answer);
   });

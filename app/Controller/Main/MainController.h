@@ -21,6 +21,7 @@ class ConfigManager;
 class ConnectController;
 class LayoutView;
 class LayoutViewWidget;
+class LogManager;
 class MainQueue;
 class MetalManager;
 class QLabel;
@@ -48,7 +49,7 @@ class MainController : public QWidget {
     ConfigManager& config;
     main_window::AppDelegateView& app;
     Desktop& desktop;  // opens web addresses
-    main_window::MainLog& log;
+    LogManager& log;
     UserDefaults& defaults;
     MainQueue& mainQueue;
     Scheduler& scheduler;

@@ -22,6 +22,7 @@
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
 #include "Manager/ConfigManager.h"
+#include "Manager/LogManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,13 +143,6 @@ class AppDelegateView {
   virtual ~AppDelegateView() = default;
   virtual std::optional<std::chrono::system_clock::time_point> appStartTime() const = 0;
   virtual std::optional<CompanyModel> companyModel() const = 0;
-};
-
-class MainLog {
- public:
-  virtual ~MainLog() = default;
-  virtual void debug(std::string_view message, std::source_location where = std::source_location::current()) = 0;
-  virtual void info(std::string_view message, std::source_location where = std::source_location::current()) = 0;
 };
 
 // The application menu's eight closures; the application delegate calls each for its item.
