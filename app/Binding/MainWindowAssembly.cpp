@@ -10,7 +10,6 @@
 #include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowView.h"
 #include "Binding/CountingRelayClient.h"
-#include "Binding/DelegateWindowView.h"
 #include "Binding/CompactControlBoard.h"
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
@@ -56,7 +55,6 @@ struct MainWindowAssembly::Pieces {
       : camera(p.camera, p.usb),
         relay(p.relay),
         reporter(TarrowinAPIManager::shared()),
-        app(p.delegate, p.clock),
         previewView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         navigatorView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         boardView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
@@ -81,7 +79,6 @@ struct MainWindowAssembly::Pieces {
   CameraManagerWindowView camera;
   CountingRelayClient relay;
   WebServiceUsageReporter reporter;
-  DelegateWindowView app;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
   BorderViewOverlay overlay;
@@ -107,7 +104,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   Pieces& p = *pieces_;
   const LanguageManager& languages = parts.languages;
   MainController::Dependencies deps{p.camera,     p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
-                                    p.relay,      p.reporter, parts.config, p.app,               parts.desktop,
+                                    p.relay,      p.reporter, parts.config, parts.delegate, parts.clock, parts.desktop,
                                     parts.log,    parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};
   deps.localize = [&languages](std::string_view key) { return languages.localizedString(key); };
@@ -115,8 +112,6 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   deps.appVersion = parts.appVersion;
   deps.osText = parts.osText;
   deps.terminate = parts.terminate;
-  // The session's length is taken on the same clock the delegate's start time is placed by.
-  deps.now = [] { return std::chrono::system_clock::now(); };
   deps.timeScale = parts.animationTimeScale;
   if (parts.updateServices) {
     p.updates = std::make_unique<UpdateController>(*parts.updateServices, parts.companyRecord,

@@ -209,14 +209,6 @@ class Reporter final : public UsageReporter {
   std::vector<std::string>& order_;
 };
 
-class App final : public AppDelegateView {
- public:
-  std::optional<std::chrono::system_clock::time_point> appStartTime() const override { return start; }
-  std::optional<CompanyModel> companyModel() const override { return company; }
-  std::optional<std::chrono::system_clock::time_point> start;
-  std::optional<CompanyModel> company;
-};
-
 class Prompt final : public UpdatePrompt {
  public:
   UpdateMode mode() const override { return mode_; }

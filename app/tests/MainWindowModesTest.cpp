@@ -13,6 +13,8 @@
 
 #include <thread>
 
+#include "APIService/TarrowinAPIManager.h"
+#include "AppDelegate.h"
 #include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
@@ -26,6 +28,8 @@
 #include "MainWindowFixture.h"
 #include "RegionEditFixture.h"
 #include "Binding/CountingRelayClient.h"
+#include "Manager/AppServices.h"
+#include "Manager/FixedCameraIdentity.h"
 #include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "RelayHarness.h"
@@ -65,7 +69,7 @@ class MainWindowModesTest : public MainWindowFixture {
     // The window takes over the panels' widgets, so a new window needs new ones.
     panels.reset(new Panels{{}, {"sideBoard", &boardView}, {"compactBoard", nullptr}});
     MainController::Dependencies deps{view,     board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
-                                      reporter, Config(), app,     urls,      Log(),          defaults,
+                                      reporter, Config(), delegate, scheduler.clock(), urls,      Log(),          defaults,
                                       mainQueue, scheduler, metal, controlView, navigatorView};
     deps.localize = english;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
@@ -133,8 +137,12 @@ class MainWindowModesTest : public MainWindowFixture {
   std::unique_ptr<Panels> panels;
   fakes::Relay relay;
   fakes::Reporter reporter{order};
-  fakes::App app;
   RecordingDesktop urls;
+  // The application delegate over the test's settings, log and clock; its client reaches no service.
+  FixedCameraIdentity identity;
+  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{"http://127.0.0.1:9/", 1000ms}};
+  AppServices services{app, system, defaults, Config(), *languages, Log(), identity, api, urls, scheduler.clock()};
+  AppDelegate delegate{services};
   FixedMainScreen screen{kScreen};
   int terminations = 0;
   std::vector<bool> simpleUI;

@@ -18,6 +18,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "APIService/TarrowinAPIManager.h"
+#include "AppDelegate.h"
 #include "BasePositionView.h"
 #include "Binding/RegionEditBinding.h"
 #include "FadingLabel.h"
@@ -25,6 +27,8 @@
 #include "LayoutView.h"
 #include "MainController.h"
 #include "MainWindowFakes.h"
+#include "Manager/AppServices.h"
+#include "Manager/FixedCameraIdentity.h"
 #include "Manager/MachManagerDelegate.h"
 #include "SettingsFixture.h"
 #include "MetalManager.h"
@@ -112,11 +116,14 @@ class MainWindowTest : public SettingsFixture {
   fakes::Board compactBoard{"compactBoard", nullptr};
   fakes::Relay relay;
   fakes::Reporter reporter{order};
-  fakes::App app;
   RecordingDesktop urls;
+  // The application delegate over the test's settings, log and clock; its client reaches no service.
+  FixedCameraIdentity identity;
+  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{"http://127.0.0.1:9/", 1000ms}};
+  AppServices services{app, system, defaults, Config(), *languages, Log(), identity, api, urls, scheduler.clock()};
+  AppDelegate delegate{services};
   fakes::Prompt prompt;
   int terminations = 0;
-  std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(1000s);
   std::function<std::string(std::string_view)> localize = Localize;
   std::shared_ptr<Observable<bool>> isAutoDetect = Observable<bool>::create(queue, false);
   std::shared_ptr<Observable<bool>> isFaceAutoTracking = Observable<bool>::create(queue, false);
@@ -156,13 +163,12 @@ class MainWindowTest : public SettingsFixture {
 
   void Make() {
     editing.reset();
-    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, Config(), app,
-                                      urls, Log(), defaults, queue, scheduler, metal, controlView, navigatorView};
+    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, Config(), delegate,
+                                      scheduler.clock(), urls, Log(), defaults, queue, scheduler, metal, controlView, navigatorView};
     deps.localize = localize;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
     deps.appVersion = "2.4.0";
     deps.osText = "Linux 6.1.0";
-    deps.now = [this] { return now; };
     deps.terminate = [this] { ++terminations; };
     deps.updatePrompt = &prompt;
     deps.timeScale = 0;
@@ -424,7 +430,7 @@ TEST_F(MainWindowTest, FovButtonClearsRegionsOnlyOnANarrowCamera) {
 // --- Notification bar ------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
-  app.company = Company(NotificationModel{"a", "https://example.com/news", std::nullopt});
+  delegate.companyModel = Company(NotificationModel{"a", "https://example.com/news", std::nullopt});
   Make();
   window->viewDidAppear();
   EXPECT_FALSE(window->notifyView->isHidden());
@@ -442,7 +448,7 @@ TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
   EXPECT_TRUE(window->notifyView->isHidden());
 
   for (const char* content : {"file:///etc/passwd", "example.com/news", "https://", "javascript:alert(1)"}) {
-    app.company = Company(NotificationModel{std::string("b-") + content, content, std::nullopt});
+    delegate.companyModel = Company(NotificationModel{std::string("b-") + content, content, std::nullopt});
     window->updateNotificationBar();
     EXPECT_FALSE(window->notifyView->isHidden()) << content;
     window->notifyButton->click();
@@ -450,10 +456,10 @@ TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
   }
   EXPECT_EQ(urls.opened.size(), 1u) << "only absolute web addresses with a host are opened";
 
-  app.company = Company(NotificationModel{std::nullopt, "https://example.com", std::nullopt});
+  delegate.companyModel = Company(NotificationModel{std::nullopt, "https://example.com", std::nullopt});
   window->notifyButton->click();
   EXPECT_FALSE(defaults.Value("NotificationId").has_value()) << "no id: the stored one is removed";
-  app.company = Company(std::nullopt);
+  delegate.companyModel = Company(std::nullopt);
   window->updateNotificationBar();
   EXPECT_TRUE(window->notifyView->isHidden());
 }
@@ -529,7 +535,7 @@ TEST_F(MainWindowTest, KeysReachTheWindowOnlyWhenNoChildTookThem) {
 }
 
 TEST_F(MainWindowTest, ClosingSavesReportsOnceAndQuits) {
-  app.start = now - 3500ms;
+  delegate.appStartTime = scheduler.clock().Now() - 3500ms;
   Make();
   window->show();
   ASSERT_FALSE(std::filesystem::exists(CachedPath("Custom config.json")));
@@ -549,7 +555,7 @@ TEST_F(MainWindowTest, ClosingSavesReportsOnceAndQuits) {
   reporter.completion("{\"ok\":1}");
   EXPECT_TRUE(Debugged("versionCheck offline response: {\"ok\":1}"));
 
-  app.start.reset();
+  delegate.appStartTime.reset();
   order.clear();
   EXPECT_TRUE(window->shutdownApplication());
   EXPECT_EQ(reporter.requests.back().length, 0) << "no start time: the report still goes";
@@ -887,7 +893,7 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
     const auto it = english->find(std::string(key));
     return it != english->end() && it->is_string() ? it->get<std::string>() : std::string(key);
   };
-  app.company = Company(NotificationModel{"n1", "https://example.com", std::nullopt});
+  delegate.companyModel = Company(NotificationModel{"n1", "https://example.com", std::nullopt});
   metal.setEffectTexture(FixturePanorama());
   camera.format = {3840, 1080, 0, 0, true};
   Make();

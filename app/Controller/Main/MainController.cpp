@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "AppDelegate.h"
 #include "BasePositionView.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
@@ -30,6 +31,7 @@
 #include "defaults/UserDefaults.h"
 #include "desktop/Desktop.h"
 #include "desktop/WebAddress.h"
+#include "dispatch/Clock.h"
 #include "dispatch/MainQueue.h"
 
 using namespace std::chrono_literals;
@@ -244,8 +246,8 @@ bool MainController::shutdownApplication() {
   deps_.config.saveConfigFile();
   deps_.config.savePresetFile();
   std::int64_t length = 0;
-  if (auto start = deps_.app.appStartTime(); start && deps_.now) {
-    length = std::chrono::duration_cast<std::chrono::seconds>(deps_.now() - *start).count();
+  if (const auto& start = deps_.delegate.appStartTime) {
+    length = std::chrono::duration_cast<std::chrono::seconds>(deps_.clock.Now() - *start).count();
   }
   VersionCheckRequest request;
   request.action = 0;

@@ -15,6 +15,8 @@
 #include "MainWindowPorts.h"
 #include "dispatch/Scheduler.h"
 
+class AppDelegate;
+class Clock;
 class Desktop;
 class BasePositionView;
 class ConfigManager;
@@ -47,7 +49,8 @@ class MainController : public QWidget {
     main_window::RelayClient& relay;
     main_window::UsageReporter& reporter;
     ConfigManager& config;
-    main_window::AppDelegateView& app;
+    AppDelegate& delegate;  // the start time and the company record
+    const Clock& clock;     // the one the delegate's start time is on
     Desktop& desktop;  // opens web addresses
     LogManager& log;
     UserDefaults& defaults;
@@ -60,7 +63,6 @@ class MainController : public QWidget {
     std::string imageDir = {};  // the window's images ("icon_notification0001.png", ...)
     std::string appVersion = {};
     std::string osText = {};  // "Linux 6.1.0"
-    std::function<std::chrono::system_clock::time_point()> now = {};
     std::function<void()> terminate = {};
     main_window::UpdatePrompt* updatePrompt = nullptr;  // until the update prompt is set
     double timeScale = 1.0;  // 0 in tests: animations end at once

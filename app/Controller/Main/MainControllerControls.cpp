@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "AppDelegate.h"
 #include "BasePositionView.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
@@ -152,7 +153,7 @@ void MainController::onClickSplitWindow() {
 }
 
 void MainController::updateNotificationBar() {
-  const auto company = deps_.app.companyModel();
+  const auto company = deps_.delegate.companyModel;
   if (company) {
     if (!company->data.notification) {
       notifyView->hide();
@@ -200,7 +201,7 @@ void MainController::stopNotifyAnimation() {
 
 void MainController::onClickNotify() {
   stopNotifyAnimation();
-  const auto company = deps_.app.companyModel();
+  const auto company = deps_.delegate.companyModel;
   if (!company || !company->data.notification) return;
   const auto& notification = *company->data.notification;
   // The id is remembered whether or not the address can be opened.

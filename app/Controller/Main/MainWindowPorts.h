@@ -12,7 +12,6 @@
 
 #include <QRectF>
 
-#include "APIService/CompanyModel.h"
 #include "Controller/Main/UpdateMode.h"
 #include "CustomView/BorderView/BorderProperty.h"
 #include "Extensions/CameraProjection.h"
@@ -135,14 +134,6 @@ class UsageReporter {
  public:
   virtual ~UsageReporter() = default;
   virtual void versionCheck(const VersionCheckRequest& request, std::function<void(std::string answer)> completion) = 0;
-};
-
-// What the application delegate holds for the window.
-class AppDelegateView {
- public:
-  virtual ~AppDelegateView() = default;
-  virtual std::optional<std::chrono::system_clock::time_point> appStartTime() const = 0;
-  virtual std::optional<CompanyModel> companyModel() const = 0;
 };
 
 // The application menu's eight closures; the application delegate calls each for its item.
