@@ -9,7 +9,6 @@
 #include "Binding/BorderViewOverlay.h"
 #include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowView.h"
-#include "Binding/CountingRelayClient.h"
 #include "Binding/CompactControlBoard.h"
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
@@ -25,6 +24,7 @@
 #include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LanguageManager.h"
+#include "Manager/MachManager.h"
 #include "MetalContext.h"
 #include "MetalManager.h"
 
@@ -77,7 +77,7 @@ struct MainWindowAssembly::Pieces {
   }
 
   CameraManagerWindowView camera;
-  CountingRelayClient relay;
+  MachManager& relay;
   WebServiceUsageReporter reporter;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once

@@ -181,16 +181,6 @@ class Board final : public ControlBoard {
   LayoutView* output_;
 };
 
-class Relay final : public RelayClient {
- public:
-  void pushFrame(const std::shared_ptr<PixelBuffer>& frame) override { pushed.push_back(frame); }
-  bool isStreaming() const override { return streaming; }
-  void setDelegate(std::shared_ptr<MachManagerDelegate> d) override { delegate = std::move(d); }
-  std::vector<std::shared_ptr<PixelBuffer>> pushed;
-  bool streaming = false;
-  std::shared_ptr<MachManagerDelegate> delegate;
-};
-
 class Reporter final : public UsageReporter {
  public:
   explicit Reporter(std::vector<std::string>& order) : order_(order) {}

@@ -27,7 +27,6 @@
 #include "MainWindowFakes.h"
 #include "MainWindowFixture.h"
 #include "RegionEditFixture.h"
-#include "Binding/CountingRelayClient.h"
 #include "Manager/AppServices.h"
 #include "Manager/FixedCameraIdentity.h"
 #include "Manager/MachManager.h"
@@ -60,12 +59,12 @@ class MainWindowModesTest : public MainWindowFixture {
       if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
       if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
     };
-    Build(relay);
+    Build(mach);
   }
   ~MainWindowModesTest() override { Unbuild(); }
 
   // The controller over `relayPort` in the top-level window, its shapes bound, shown.
-  void Build(main_window::RelayClient& relayPort) {
+  void Build(MachManager& relayPort) {
     // The window takes over the panels' widgets, so a new window needs new ones.
     panels.reset(new Panels{{}, {"sideBoard", &boardView}, {"compactBoard", nullptr}});
     MainController::Dependencies deps{view,     board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
@@ -108,10 +107,9 @@ class MainWindowModesTest : public MainWindowFixture {
     view.connectMode().setValue(ConnectMode::connected);
     Drain();
   }
-  // The relay client's calls arrive on its own thread.
-  void FromRelayThread(std::function<void(MachManagerDelegate&)> call) {
-    ASSERT_NE(relay.delegate, nullptr);
-    std::thread relayThread([&] { call(*relay.delegate); });
+  // The relay's calls reach the relay client on the client's own thread.
+  void FromRelayThread(std::function<void(MachManager&)> call) {
+    std::thread relayThread([&] { call(mach); });
     relayThread.join();
   }
   bool Compact() const {
@@ -135,7 +133,6 @@ class MainWindowModesTest : public MainWindowFixture {
     fakes::Board sideBoard, compactBoard;
   };
   std::unique_ptr<Panels> panels;
-  fakes::Relay relay;
   fakes::Reporter reporter{order};
   RecordingDesktop urls;
   // The application delegate over the test's settings, log and clock; its client reaches no service.
@@ -155,7 +152,7 @@ class MainWindowModesTest : public MainWindowFixture {
 TEST_F(MainWindowModesTest, StreamStateFromTheRelayThreadReachesTheHandlerOnTheMainThread) {
   std::vector<std::thread::id> calls;
   window->streamStateHandler = [&](bool) { calls.push_back(std::this_thread::get_id()); };
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(true); });
+  FromRelayThread([](MachManager& relay) { relay.streamStateChanged(true); });
   EXPECT_TRUE(calls.empty()) << "nothing runs on the relay's thread";
   mainQueue.Drain();
   EXPECT_EQ(calls, std::vector<std::thread::id>{std::this_thread::get_id()});
@@ -163,7 +160,7 @@ TEST_F(MainWindowModesTest, StreamStateFromTheRelayThreadReachesTheHandlerOnTheM
 
 TEST_F(MainWindowModesTest, RelaySizeRequestSetsTheNavigatorAndCameraSizeOnTheMainQueue) {
   Connect();
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.resolutionDidChange(1920, 1080); });
+  FromRelayThread([](MachManager& relay) { relay.resolutionChangedWithWidth(1920, 1080); });
   EXPECT_EQ(metal.navigatorSize, (SizeF{1280, 720})) << "applied on the main queue only";
   Drain();
   EXPECT_EQ(metal.navigatorSize, (SizeF{1920, 1080}));
@@ -173,14 +170,14 @@ TEST_F(MainWindowModesTest, RelaySizeRequestSetsTheNavigatorAndCameraSizeOnTheMa
 
   // Sizes the output cannot take leave the last good one.
   for (auto [w, h] : {std::pair{0, 720}, {1281, 720}, {7680, 4320}, {-2, -2}}) {
-    FromRelayThread([w, h](MachManagerDelegate& delegate) { delegate.resolutionDidChange(w, h); });
+    FromRelayThread([w, h](MachManager& relay) { relay.resolutionChangedWithWidth(w, h); });
     Drain();
     EXPECT_EQ(metal.navigatorSize, (SizeF{1920, 1080})) << w << " x " << h;
   }
 
   // A stream that stops puts the default size back, the full window staying as it is.
   const QRect before = top.geometry();
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(false); });
+  FromRelayThread([](MachManager& relay) { relay.streamStateChanged(false); });
   Drain();
   EXPECT_EQ(metal.navigatorSize, (SizeF{1280, 720}));
   EXPECT_EQ(window->outputWidth, 1280);
@@ -190,7 +187,7 @@ TEST_F(MainWindowModesTest, RelaySizeRequestSetsTheNavigatorAndCameraSizeOnTheMa
 TEST_F(MainWindowModesTest, StreamStartTurnsTheWindowCompactAndStopBringsTheFullWindowBack) {
   Connect();
   saveScreenshot(&top, "bound-full-window-before");
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(true); });
+  FromRelayThread([](MachManager& relay) { relay.streamStateChanged(true); });
   Drain();
   EXPECT_FALSE(window->isSimpleMode) << "the switch comes 0.1 s later";
   scheduler.advance(100ms);
@@ -209,7 +206,7 @@ TEST_F(MainWindowModesTest, StreamStartTurnsTheWindowCompactAndStopBringsTheFull
   top.resize(300, 140);
   EXPECT_EQ(defaults.Value(kWindowWidth), nlohmann::json(1100.0));
 
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(false); });
+  FromRelayThread([](MachManager& relay) { relay.streamStateChanged(false); });
   Drain();
   EXPECT_FALSE(window->isSimpleMode);
   EXPECT_EQ(top.geometry().size(), QSize(1100, 650));
@@ -416,8 +413,7 @@ class RealRelayWindowTest : public MainWindowModesTest {
     options.socketPath = relayServer.path();
     options.mainQueue = &mainQueue;
     client = std::make_unique<MachManager>(std::move(options));
-    counting = std::make_unique<CountingRelayClient>(*client);
-    Build(*counting);
+    Build(*client);
     Connect();
   }
   ~RealRelayWindowTest() override { Unbuild(); }
@@ -436,7 +432,6 @@ class RealRelayWindowTest : public MainWindowModesTest {
 
   RunningRelay relayServer;
   std::unique_ptr<MachManager> client;
-  std::unique_ptr<CountingRelayClient> counting;
 };
 
 TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSizeAndTheWindowTurnsCompact) {
@@ -453,7 +448,7 @@ TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSize
   // The navigator view's read-back at the new size is the frame the camera receives.
   metal.vxdPixelBuffer = MarkedFrame(1920, 1080, 7);
   view.layOut({}, {});
-  ASSERT_TRUE(Eventually([&] { return counting->framesSent() >= 1; }));
+  ASSERT_TRUE(Eventually([&] { return client->framesSent() >= 1; }));
   const auto event = virtualCamera->next(2s);
   ASSERT_EQ(event.kind, RelayCameraClient::Event::Kind::Frame);
   EXPECT_EQ(event.frame->width(), 1920);
@@ -484,7 +479,7 @@ TEST_F(RealRelayWindowTest, ACameraThatPausesReceivesEachPictureAsItWasAnnounced
     picture->setSequence(i);
     metal.setEffectTexture(picture);
     view.layOut({whole}, {});
-    ASSERT_TRUE(Eventually([&] { return counting->framesSent() >= i; })) << "picture " << i;
+    ASSERT_TRUE(Eventually([&] { return client->framesSent() >= i; })) << "picture " << i;
     ASSERT_TRUE(relayServer.idle());
   }
   int received = 0;

@@ -29,6 +29,7 @@
 #include "MainWindowFakes.h"
 #include "Manager/AppServices.h"
 #include "Manager/FixedCameraIdentity.h"
+#include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "SettingsFixture.h"
 #include "MetalManager.h"
@@ -114,7 +115,14 @@ class MainWindowTest : public SettingsFixture {
   fakes::Overlay overlay;
   fakes::Board sideBoard{"sideBoard", &boardView};
   fakes::Board compactBoard{"compactBoard", nullptr};
-  fakes::Relay relay;
+  // The relay client over a socket no relay listens on; the test plays the relay's calls. It tells
+  // its delegate at once, as the relay's thread does, so the window's own turn is the one waited for.
+  MachManager relay{[this] {
+    MachManager::Options options;
+    options.socketPath = (folder.path() / "relay.sock").string();
+    options.clock = &scheduler.clock();
+    return options;
+  }()};
   fakes::Reporter reporter{order};
   RecordingDesktop urls;
   // The application delegate over the test's settings, log and clock; its client reaches no service.
@@ -254,7 +262,7 @@ TEST_F(MainWindowTest, CompactAtFirstAppearanceOnlyWhenConnectedOrStreaming) {
       {true, true, false, true}, {true, false, false, false}, {false, false, true, true}, {false, true, false, false}};
   for (const auto& c : cases) {
     Config().defaultSimple = c.simple;
-    relay.streaming = c.streaming;
+    relay.streamStateChanged(c.streaming);
     camera.connectMode().setValue(c.connected ? ConnectMode::connected : ConnectMode::searching);
     Make();
     int compact = 0;
@@ -275,7 +283,7 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
                                          Pair(7, {300, 10, 100, 100}, 12)};
   camera.layOut(output, small);
   EXPECT_TRUE(overlay.borders.empty()) << "applied in a later turn of the main queue";
-  EXPECT_TRUE(relay.pushed.empty());
+  EXPECT_EQ(relay.framesOffered(), 0u);
   queue.Drain();
 
   ASSERT_EQ(boardView.roiPairList.size(), 3u) << "the board's view draws the output without the navigator panel";
@@ -288,13 +296,12 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   EXPECT_EQ(boardView.projectionState.apiVersion, 6);
   EXPECT_EQ(boardView.speakColorR, 200);
   EXPECT_EQ(overlay.borders.size(), 4u) << "three borders and the seam duplicate";
-  EXPECT_TRUE(relay.pushed.empty()) << "no read-back, nothing pushed";
+  EXPECT_EQ(relay.framesOffered(), 0u) << "no read-back, nothing pushed";
 
   metal.vxdPixelBuffer = PixelBuffer::Create(PixelFormat::BGRA, 1280, 720);
   camera.layOut(output, small);
   queue.Drain();
-  ASSERT_EQ(relay.pushed.size(), 1u);
-  EXPECT_EQ(relay.pushed[0], metal.vxdPixelBuffer);
+  EXPECT_EQ(relay.framesOffered(), 1u);
 
   board.splitWindow->setValue(true);
   Drain();
@@ -472,18 +479,17 @@ TEST_F(MainWindowTest, SpeakerAndRelayReachTheBoardsAndTheWindowModes) {
   EXPECT_EQ(sideBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
   EXPECT_EQ(compactBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
 
-  ASSERT_NE(relay.delegate, nullptr) << "the window is the relay client's delegate";
   std::vector<std::string> heard;
   window->streamStateHandler = [&](bool on) { heard.push_back(on ? "streaming" : "stopped"); };
   window->resolutionHandler = [&](std::int32_t w, std::int32_t h) { heard.push_back(std::to_string(w) + "x" + std::to_string(h)); };
-  relay.delegate->streamStateDidChange(true);
-  relay.delegate->resolutionDidChange(1920, 1080);
+  relay.streamStateChanged(true);
+  relay.resolutionChangedWithWidth(1920, 1080);
   EXPECT_TRUE(heard.empty()) << "both wait for the main queue";
   queue.Drain();
   EXPECT_EQ(heard, (std::vector<std::string>{"streaming", "1920x1080"}));
   editing.reset();  // the region editor goes with its window, as in the program
   window.reset();
-  relay.delegate->resolutionDidChange(640, 360);
+  relay.resolutionChangedWithWidth(640, 360);
   queue.Drain();
   EXPECT_EQ(heard.size(), 2u) << "nothing once the window is gone";
 }

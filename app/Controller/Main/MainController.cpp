@@ -24,6 +24,7 @@
 #include "LayoutViewWidget.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LogManager.h"
+#include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"

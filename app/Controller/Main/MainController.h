@@ -24,6 +24,7 @@ class ConnectController;
 class LayoutView;
 class LayoutViewWidget;
 class LogManager;
+class MachManager;
 class MainQueue;
 class MetalManager;
 class QLabel;
@@ -46,7 +47,7 @@ class MainController : public QWidget {
     main_window::BorderOverlay& overlay;
     main_window::ControlBoard& sideBoard;
     main_window::ControlBoard& compactBoard;
-    main_window::RelayClient& relay;
+    MachManager& relay;
     main_window::UsageReporter& reporter;
     ConfigManager& config;
     AppDelegate& delegate;  // the start time and the company record

@@ -22,8 +22,6 @@
 #include "ViewModels/EditMode.h"
 
 class LayoutView;
-class MachManagerDelegate;
-class PixelBuffer;
 class QWidget;
 
 // What the main window needs of each neighbour, and no more. Each is bound to the real class by
@@ -102,15 +100,6 @@ class ControlBoard {
   virtual LayoutView* metalView() = 0;
   // The height of the board's content, for the scroll view's document.
   virtual int contentHeight() const = 0;
-};
-
-// The relay client, studio role.
-class RelayClient {
- public:
-  virtual ~RelayClient() = default;
-  virtual void pushFrame(const std::shared_ptr<PixelBuffer>& frame) = 0;
-  virtual bool isStreaming() const = 0;
-  virtual void setDelegate(std::shared_ptr<MachManagerDelegate> delegate) = 0;
 };
 
 // The update prompt in the window's update area.
