@@ -14,7 +14,6 @@
 #include "Binding/RegionEditBinding.h"
 #include "Binding/SideControlBoard.h"
 #include "Binding/UpdatePromptAdapter.h"
-#include "Binding/WebServiceUsageReporter.h"
 #include "Controller/Main/UpdateController.h"
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/UpdateView.h"
@@ -54,7 +53,6 @@ struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
       : camera(p.camera, p.usb),
         relay(p.relay),
-        reporter(TarrowinAPIManager::shared()),
         previewView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         navigatorView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         boardView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
@@ -78,7 +76,6 @@ struct MainWindowAssembly::Pieces {
 
   CameraManagerWindowView camera;
   MachManager& relay;
-  WebServiceUsageReporter reporter;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
   BorderViewOverlay overlay;
@@ -104,7 +101,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   Pieces& p = *pieces_;
   const LanguageManager& languages = parts.languages;
   MainController::Dependencies deps{p.camera,     p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
-                                    p.relay,      p.reporter, parts.config, parts.delegate, parts.clock, parts.desktop,
+                                    p.relay,      TarrowinAPIManager::shared(), parts.config, parts.delegate, parts.clock, parts.desktop,
                                     parts.log,    parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};
   deps.localize = [&languages](std::string_view key) { return languages.localizedString(key); };

@@ -181,24 +181,6 @@ class Board final : public ControlBoard {
   LayoutView* output_;
 };
 
-class Reporter final : public UsageReporter {
- public:
-  explicit Reporter(std::vector<std::string>& order) : order_(order) {}
-  void versionCheck(const VersionCheckRequest& r, std::function<void(std::string)> done) override {
-    if (onRequest) onRequest();
-    order_.push_back("versionCheck");
-    requests.push_back(r);
-    completion = std::move(done);
-  }
-  std::vector<VersionCheckRequest> requests;
-  std::function<void(std::string)> completion;
-  // Runs as each request arrives, before it is recorded.
-  std::function<void()> onRequest;
-
- private:
-  std::vector<std::string>& order_;
-};
-
 class Prompt final : public UpdatePrompt {
  public:
   UpdateMode mode() const override { return mode_; }

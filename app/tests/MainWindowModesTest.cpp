@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QTest>
 
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "Controller/Main/MainScreen.h"
 #include "Controller/Main/WindowGeometry.h"
 #include "LayoutView.h"
+#include "LocalHttpServer.h"
 #include "MainController.h"
 #include "MainWindowFakes.h"
 #include "MainWindowFixture.h"
@@ -54,11 +56,6 @@ class MainWindowModesTest : public MainWindowFixture {
   MainWindowModesTest() {
     view.format = {1920, 1080, 0, 0, true};
     camera.format = {1920, 1080, 0, 0, true};
-    // Each settings file already on disk when the report goes out, by the call that writes it.
-    reporter.onRequest = [this] {
-      if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
-      if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
-    };
     Build(mach);
   }
   ~MainWindowModesTest() override { Unbuild(); }
@@ -68,7 +65,7 @@ class MainWindowModesTest : public MainWindowFixture {
     // The window takes over the panels' widgets, so a new window needs new ones.
     panels.reset(new Panels{{}, {"sideBoard", &boardView}, {"compactBoard", nullptr}});
     MainController::Dependencies deps{view,     board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
-                                      reporter, Config(), delegate, scheduler.clock(), urls,      Log(),          defaults,
+                                      api,      Config(), delegate, scheduler.clock(), urls,      Log(),          defaults,
                                       mainQueue, scheduler, metal, controlView, navigatorView};
     deps.localize = english;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
@@ -133,11 +130,18 @@ class MainWindowModesTest : public MainWindowFixture {
     fakes::Board sideBoard, compactBoard;
   };
   std::unique_ptr<Panels> panels;
-  fakes::Reporter reporter{order};
+  // The web service on 127.0.0.1. As a report reaches it, each settings file already on disk
+  // is put in `order` by the call that writes it, then the report.
+  LocalHttpServer webService{false, "", [this](const LocalHttpServer::Request&) -> std::optional<std::string> {
+    if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
+    if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
+    order.push_back("versionCheck");
+    return LocalHttpServer::Answer(200, R"({"success": true, "errors": [], "data": {}})");
+  }};
   RecordingDesktop urls;
-  // The application delegate over the test's settings, log and clock; its client reaches no service.
+  // The web-service client and the application delegate over the test's settings, log and clock.
   FixedCameraIdentity identity;
-  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{"http://127.0.0.1:9/", 1000ms}};
+  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{webService.base(false) + "/", 60000ms}};
   AppServices services{app, system, defaults, Config(), *languages, Log(), identity, api, urls, scheduler.clock()};
   AppDelegate delegate{services};
   FixedMainScreen screen{kScreen};
@@ -240,8 +244,9 @@ TEST_F(MainWindowModesTest, MinimiseWhileConnectedGoesCompactAndADisconnectGoesB
 
 TEST_F(MainWindowModesTest, ClosingTheWindowRunsTheShutdownOnce) {
   top.close();
-  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
   EXPECT_EQ(terminations, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !order.empty() && api.pendingRequests() == 0; }, 5000));
+  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
 
   // Unbound, the window closes without the controller.
   modes.reset();

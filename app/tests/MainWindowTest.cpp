@@ -31,6 +31,7 @@
 #include "Manager/FixedCameraIdentity.h"
 #include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
+#include "LocalHttpServer.h"
 #include "SettingsFixture.h"
 #include "MetalManager.h"
 #include "PixelCount.h"
@@ -93,12 +94,12 @@ class MainWindowTest : public SettingsFixture {
     config.verdor = "C-17";
     config.fov1Value = 10, config.fov2Value = 20, config.fov3Value = 30;
     config.speakColorR = 200, config.speakColorG = 10, config.speakColorB = 50;
-    // Each settings file already on disk when the report goes out, by the call that writes it.
-    reporter.onRequest = [this] {
-      if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
-      if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
-    };
   }
+
+  // The web service's answer to every request.
+  static constexpr const char* kCheckAnswer =
+      R"({"success": true, "errors": [], "data": {"hasNewVersion": false, "version": "2.4.0",)"
+      R"( "hasNewFwVersion": false, "fwVersion": "1.2.3"}})";
 
   ManualMainQueue queue;
   ManualScheduler scheduler;
@@ -123,11 +124,18 @@ class MainWindowTest : public SettingsFixture {
     options.clock = &scheduler.clock();
     return options;
   }()};
-  fakes::Reporter reporter{order};
+  // The web service on 127.0.0.1. As a report reaches it, each settings file already on disk
+  // is put in `order` by the call that writes it, then the report.
+  LocalHttpServer webService{false, "", [this](const LocalHttpServer::Request&) -> std::optional<std::string> {
+    if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
+    if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
+    order.push_back("versionCheck");
+    return LocalHttpServer::Answer(200, kCheckAnswer);
+  }};
   RecordingDesktop urls;
-  // The application delegate over the test's settings, log and clock; its client reaches no service.
+  // The web-service client and the application delegate over the test's settings, log and clock.
   FixedCameraIdentity identity;
-  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{"http://127.0.0.1:9/", 1000ms}};
+  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{webService.base(false) + "/", 60000ms}};
   AppServices services{app, system, defaults, Config(), *languages, Log(), identity, api, urls, scheduler.clock()};
   AppDelegate delegate{services};
   fakes::Prompt prompt;
@@ -171,7 +179,7 @@ class MainWindowTest : public SettingsFixture {
 
   void Make() {
     editing.reset();
-    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, Config(), delegate,
+    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, api, Config(), delegate,
                                       scheduler.clock(), urls, Log(), defaults, queue, scheduler, metal, controlView, navigatorView};
     deps.localize = localize;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
@@ -546,25 +554,26 @@ TEST_F(MainWindowTest, ClosingSavesReportsOnceAndQuits) {
   window->show();
   ASSERT_FALSE(std::filesystem::exists(CachedPath("Custom config.json")));
   window->close();
-  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
-  ASSERT_EQ(reporter.requests.size(), 1u);
-  const auto& r = reporter.requests[0];
-  EXPECT_EQ(r.action, 0);
-  EXPECT_EQ(r.length, 3) << "whole seconds";
-  EXPECT_EQ(r.version, "2.4.0");
-  EXPECT_EQ(r.fwVersion, "1.2.3");
-  EXPECT_EQ(r.companyNo, "C-17");
-  EXPECT_EQ(r.os, "Linux 6.1.0");
-  EXPECT_EQ(r.vendorID, "0x2bd9");
-  EXPECT_EQ(r.productID, "0x0011");
   EXPECT_EQ(terminations, 1) << "terminates without waiting for the answer";
-  reporter.completion("{\"ok\":1}");
-  EXPECT_TRUE(Debugged("versionCheck offline response: {\"ok\":1}"));
+  const std::string answer = "versionCheck offline response: " + nlohmann::json::parse(kCheckAnswer).dump();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Debugged(answer); }, 5000)) << answer;
+  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
+  ASSERT_EQ(webService.requests().size(), 1u);
+  const auto r = nlohmann::json::parse(webService.requests()[0].body);
+  EXPECT_EQ(r["action"], 0);
+  EXPECT_EQ(r["length"], 3) << "whole seconds";
+  EXPECT_EQ(r["version"], "2.4.0");
+  EXPECT_EQ(r["fwVersion"], "1.2.3");
+  EXPECT_EQ(r["companyNo"], "C-17");
+  EXPECT_EQ(r["os"], "Linux 6.1.0");
+  EXPECT_EQ(r["vendor"], "0x2bd9");
+  EXPECT_EQ(r["product"], "0x0011");
 
   delegate.appStartTime.reset();
   order.clear();
   EXPECT_TRUE(window->shutdownApplication());
-  EXPECT_EQ(reporter.requests.back().length, 0) << "no start time: the report still goes";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return webService.requests().size() == 2 && api.pendingRequests() == 0; }, 5000));
+  EXPECT_EQ(nlohmann::json::parse(webService.requests()[1].body)["length"], 0) << "no start time: the report still goes";
 }
 
 // --- Layout operations -----------------------------------------------------------------------

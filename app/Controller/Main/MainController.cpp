@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "BasePositionView.h"
 #include "ConnectController.h"
@@ -250,7 +251,7 @@ bool MainController::shutdownApplication() {
   if (const auto& start = deps_.delegate.appStartTime) {
     length = std::chrono::duration_cast<std::chrono::seconds>(deps_.clock.Now() - *start).count();
   }
-  VersionCheckRequest request;
+  TarrowinAPIRouter::VersionCheck request;
   request.action = 0;
   request.length = length;
   request.version = deps_.appVersion;
@@ -260,9 +261,11 @@ bool MainController::shutdownApplication() {
   request.vendorID = deps_.camera.vendorId();
   request.productID = deps_.camera.productId();
   LogManager* log = &deps_.log;
-  deps_.reporter.versionCheck(request, [log](std::string answer) {
-    log->debug("versionCheck offline response: " + answer);
-  });
+  // A failed report is the client's to log; nothing waits for the answer.
+  deps_.api.apiCall(TarrowinAPIRouter::versionCheck(std::move(request)),
+                    std::function<void(const CheckModel&)>([log](const CheckModel& answer) {
+                      log->debug("versionCheck offline response: " + answer.description());
+                    }));
   if (deps_.terminate) deps_.terminate();
   return true;
 }

@@ -32,6 +32,7 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class RegionEditor;
+class TarrowinAPIManager;
 class UserDefaults;
 
 // The main window's content: the panorama preview with its overlay, the output picture (in the
@@ -48,7 +49,7 @@ class MainController : public QWidget {
     main_window::ControlBoard& sideBoard;
     main_window::ControlBoard& compactBoard;
     MachManager& relay;
-    main_window::UsageReporter& reporter;
+    TarrowinAPIManager& api;  // the web service, for the usage report
     ConfigManager& config;
     AppDelegate& delegate;  // the start time and the company record
     const Clock& clock;     // the one the delegate's start time is on

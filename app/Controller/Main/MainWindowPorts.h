@@ -112,19 +112,6 @@ class UpdatePrompt {
   virtual void checkUpdate() = 0;
 };
 
-struct VersionCheckRequest {
-  int action = 0;
-  std::int64_t length = 0;
-  std::string version, fwVersion, companyNo, os, vendorID, productID;
-};
-
-// The web service's version check: the answer, when one comes, on the main queue.
-class UsageReporter {
- public:
-  virtual ~UsageReporter() = default;
-  virtual void versionCheck(const VersionCheckRequest& request, std::function<void(std::string answer)> completion) = 0;
-};
-
 // The application menu's eight closures; the application delegate calls each for its item.
 struct MenuEvents {
   std::function<void()> menuUpdateEvent, menuAutoDetectEvent, menuDetectOnceEvent, menuAutoTrackEvent,
