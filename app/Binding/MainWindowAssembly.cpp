@@ -6,7 +6,6 @@
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "Binding/BoardViewModelBinding.h"
-#include "Binding/BorderViewOverlay.h"
 #include "Binding/CameraManagerBoardCamera.h"
 #include "Binding/CameraManagerWindowView.h"
 #include "Binding/CompactControlBoard.h"
@@ -18,6 +17,7 @@
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/UpdateView.h"
 #include "BorderPalette.h"
+#include "BorderView.h"
 #include "LayoutView.h"
 #include "MainController.h"
 #include "Manager/CameraManager.h"
@@ -57,7 +57,6 @@ struct MainWindowAssembly::Pieces {
         navigatorView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         boardView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         overlayView(new BorderView(p.resourceDir)),
-        overlay(*overlayView),
         boardModel(p.boardModel ? *p.boardModel : ControlBoardViewModel::shared()),
         board(boardStateOf(boardModel)),
         boardCamera(p.camera),
@@ -78,7 +77,6 @@ struct MainWindowAssembly::Pieces {
   MachManager& relay;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
-  BorderViewOverlay overlay;
   ControlBoardViewModel& boardModel;
   main_window::BoardViewModelState board;
   CameraManagerBoardCamera boardCamera;
@@ -100,7 +98,7 @@ struct MainWindowAssembly::Pieces {
 MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<Pieces>(parts)) {
   Pieces& p = *pieces_;
   const LanguageManager& languages = parts.languages;
-  MainController::Dependencies deps{p.camera,     p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
+  MainController::Dependencies deps{p.camera,     p.board,    *p.overlayView,  p.sideBoard,         p.compactBoard,
                                     p.relay,      TarrowinAPIManager::shared(), parts.config, parts.delegate, parts.clock, parts.desktop,
                                     parts.log,    parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};
@@ -139,7 +137,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
       parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showSimpleUI(simple); }});
   CameraManager& camera = parts.camera;
   p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-      *p.window, p.overlay, [&camera] { return camera.manager(); },
+      *p.window, *p.overlayView, [&camera] { return camera.manager(); },
       DetectionSwitches{camera.isAutoDetect, camera.isFaceAutoDetect, camera.isFaceAutoTracking}, p.board.editMode,
       parts.config, [&camera] { return CameraEditState(camera); }, parts.resourceDir,
       [&languages](std::string_view key) { return languages.localizedString(key); }});

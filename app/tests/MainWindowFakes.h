@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QPainter>
 #include <QWidget>
 
 #include "MainWindowPorts.h"
@@ -113,48 +112,6 @@ class Camera final : public CameraManagerView {
   std::shared_ptr<Observable<Display>> display_;
   std::shared_ptr<Observable<bool>> speaker_, autoTracking_, faceDetect_;
   std::shared_ptr<Observable<VerticalFovMode>> fov_;
-};
-
-// Draws its borders as plain outlines, so screenshots show where they fall.
-class OutlineWidget final : public QWidget {
- public:
-  std::vector<BorderProperty>* borders = nullptr;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!borders) return;
-    QPainter painter(this);
-    for (const auto& b : *borders) {
-      const QColor colour = b.mode == BorderMode::speak      ? QColor(255, 80, 80)
-                            : b.mode == BorderMode::tracking ? QColor(80, 220, 120)
-                            : b.mode == BorderMode::focus || b.mode == BorderMode::pip ? QColor(255, 200, 0)
-                                                                                       : QColor(230, 230, 230);
-      painter.setPen(QPen(colour, b.lineWidth, b.isDashed ? Qt::DashLine : Qt::SolidLine));
-      painter.drawPolyline(b.points.data(), static_cast<int>(b.points.size()));
-      if (b.hasTag) painter.drawText(b.points[1] + QPointF(4, -4), QString::fromStdString(b.name));
-    }
-  }
-};
-
-class Overlay final : public BorderOverlay {
- public:
-  Overlay() {
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    widget->borders = &borders;
-  }
-  QWidget* view() override { return widget; }
-  void setBorders(std::vector<BorderProperty> list) override { borders = std::move(list); }
-  void setNeedsDisplay() override { ++redraws; }
-  void setInEditMode(bool on) override { inEditMode = on; }
-  void setSelectedRectId(std::int64_t id) override { selectedRectId = id; }
-  void setHoveringRectId(std::int64_t id) override { hoveringRectId = id; }
-  void setMirror(bool on) override { mirror = on; }
-
-  OutlineWidget* widget = new OutlineWidget;  // the window takes it over
-  std::vector<BorderProperty> borders;
-  int redraws = 0;
-  bool inEditMode = false, mirror = false;
-  std::int64_t selectedRectId = 0, hoveringRectId = 0;
 };
 
 // An empty board panel until the boards come.

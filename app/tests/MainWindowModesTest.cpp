@@ -43,7 +43,6 @@ using namespace WindowGeometry;
 // The overlay view, made in a file of its own: its border types share names with the window's.
 class BorderView;
 BorderView* NewBorderView(QWidget* parent);
-std::unique_ptr<main_window::BorderOverlay> OverlayOf(BorderView* view);
 QWidget* WidgetOf(BorderView* view);
 std::int64_t SelectedRectIdOf(const BorderView& view);
 
@@ -63,8 +62,8 @@ class MainWindowModesTest : public MainWindowFixture {
   // The controller over `relayPort` in the top-level window, its shapes bound, shown.
   void Build(MachManager& relayPort) {
     // The window takes over the panels' widgets, so a new window needs new ones.
-    panels.reset(new Panels{{}, {"sideBoard", &boardView}, {"compactBoard", nullptr}});
-    MainController::Dependencies deps{view,     board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
+    panels.reset(new Panels{NewBorderView(nullptr), {"sideBoard", &boardView}, {"compactBoard", nullptr}});
+    MainController::Dependencies deps{view,     board,   *panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
                                       api,      Config(), delegate, scheduler.clock(), urls,      Log(),          defaults,
                                       mainQueue, scheduler, metal, controlView, navigatorView};
     deps.localize = english;
@@ -126,7 +125,7 @@ class MainWindowModesTest : public MainWindowFixture {
       Observable<EditMode>::create(mainQueue, EditMode::none),
       Observable<bool>::create(mainQueue, false), Observable<QRectF>::create(mainQueue, QRectF())};
   struct Panels {
-    fakes::Overlay overlay;
+    BorderView* overlay;  // the window takes it over
     fakes::Board sideBoard, compactBoard;
   };
   std::unique_ptr<Panels> panels;
@@ -323,9 +322,8 @@ class RegionEditBindingTest : public MainWindowModesTest {
     overlayWidget = WidgetOf(borderView);
     overlayWidget->setGeometry(QRect(QPoint(0, 0), window->controlView->size()));
     overlayWidget->raise();
-    overlay = OverlayOf(borderView);
     editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-        *window, *overlay, Always(service),
+        *window, *borderView, Always(service),
         DetectionSwitches{autoDetect, Observable<bool>::create(mainQueue, false),
                           Observable<bool>::create(mainQueue, false)},
         board.editMode, Config(),
@@ -355,7 +353,6 @@ class RegionEditBindingTest : public MainWindowModesTest {
 
   BorderView* borderView = nullptr;
   QWidget* overlayWidget = nullptr;
-  std::unique_ptr<main_window::BorderOverlay> overlay;
   RecordingRegionEditService service;
   std::shared_ptr<Observable<bool>> autoDetect = Observable<bool>::create(mainQueue, false);
   std::unique_ptr<RegionEditBinding> editing;

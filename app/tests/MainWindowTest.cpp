@@ -21,6 +21,8 @@
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "BasePositionView.h"
+#include "BorderPalette.h"
+#include "BorderView.h"
 #include "Binding/RegionEditBinding.h"
 #include "FadingLabel.h"
 #include "ConnectController.h"
@@ -113,7 +115,8 @@ class MainWindowTest : public SettingsFixture {
   fakes::Camera camera{queue};
   BoardViewModelState board{Observable<bool>::create(queue, false), Observable<EditMode>::create(queue, EditMode::none),
                             Observable<bool>::create(queue, false), Observable<QRectF>::create(queue, QRectF())};
-  fakes::Overlay overlay;
+  // The region overlay; each window made takes it over from the one before, the last deletes it.
+  BorderView& overlay = *new BorderView(CORVALLE_APP_RESOURCE_DIR);
   fakes::Board sideBoard{"sideBoard", &boardView};
   fakes::Board compactBoard{"compactBoard", nullptr};
   // The relay client over a socket no relay listens on; the test plays the relay's calls. It tells
@@ -290,7 +293,7 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   const std::vector<KetrelRoiPair> small{Pair(7, {100, 10, 200, 200}, 1), Pair(8, {1200, 10, 200, 200}, 2),
                                          Pair(7, {300, 10, 100, 100}, 12)};
   camera.layOut(output, small);
-  EXPECT_TRUE(overlay.borders.empty()) << "applied in a later turn of the main queue";
+  EXPECT_TRUE(overlay.borders().empty()) << "applied in a later turn of the main queue";
   EXPECT_EQ(relay.framesOffered(), 0u);
   queue.Drain();
 
@@ -303,7 +306,7 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   EXPECT_EQ(boardView.projectionState.fov3Value, 30);
   EXPECT_EQ(boardView.projectionState.apiVersion, 6);
   EXPECT_EQ(boardView.speakColorR, 200);
-  EXPECT_EQ(overlay.borders.size(), 4u) << "three borders and the seam duplicate";
+  EXPECT_EQ(overlay.borders().size(), 4u) << "three borders and the seam duplicate";
   EXPECT_EQ(relay.framesOffered(), 0u) << "no read-back, nothing pushed";
 
   metal.vxdPixelBuffer = PixelBuffer::Create(PixelFormat::BGRA, 1280, 720);
@@ -316,13 +319,13 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   camera.layOut(output, {});
   queue.Drain();
   EXPECT_EQ(navigatorView.roiPairList.size(), 3u) << "the navigator panel draws the output when split";
-  EXPECT_TRUE(overlay.borders.empty()) << "an empty small-window list empties the overlay";
+  EXPECT_TRUE(overlay.borders().empty()) << "an empty small-window list empties the overlay";
   EXPECT_TRUE(Config().defaultLargeNavigator);
 }
 
 TEST_F(MainWindowTest, BorderTable) {
   Make();
-  overlay.widget->resize(640, 360);  // scale 0.5
+  overlay.resize(640, 360);  // scale 0.5
   struct Case {
     const char* what;
     KetrelRoiPair pair;
@@ -617,10 +620,10 @@ TEST_F(MainWindowTest, LayoutOperations) {
   window->selectRegion(true, 9);
   window->fetchTransformingRect();
   EXPECT_TRUE(edit().isStartTransform);
-  EXPECT_EQ(overlay.selectedRectId, 9);
+  EXPECT_EQ(overlay.selectedRectId(), 9);
   board.mirror->setValue(true);
   Drain();
-  EXPECT_TRUE(overlay.mirror);
+  EXPECT_TRUE(overlay.mirror());
   EXPECT_EQ(edit().selectOriRect, (EditRect{3840 - 2000 - 320, 300, 320, 400}));
   EXPECT_EQ(VisionCalls(), (std::vector<std::string>{"setMirror(1)"}));
 
@@ -654,7 +657,7 @@ TEST_F(MainWindowTest, ADisplayModeChangeThatDropsTheSelectionLeavesTheKeysNothi
   camera.vision.log.clear();
   Key(Qt::Key_Up);
   EXPECT_EQ(camera.vision.editorRequests(), std::vector<std::string>{});
-  EXPECT_EQ(overlay.selectedRectId, -1);
+  EXPECT_EQ(overlay.selectedRectId(), -1);
 }
 
 TEST_F(MainWindowTest, FocusModeArmsTheKeysOnTheServicesFocusRectangle) {
@@ -911,6 +914,7 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
   delegate.companyModel = Company(NotificationModel{"n1", "https://example.com", std::nullopt});
   metal.setEffectTexture(FixturePanorama());
   camera.format = {3840, 1080, 0, 0, true};
+  overlay.setBorderPalette(BorderPalette::fromConfig(Config()));  // the outlines' colours, as the program sets them
   Make();
   window->show();
   Connect();
@@ -933,7 +937,7 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
     small[2].set_has_nametag(true);
     camera.layOut(output, small);
     Drain();
-    ASSERT_FALSE(overlay.borders.empty());
+    ASSERT_FALSE(overlay.borders().empty());
     const QImage shot = window->grab().toImage();
     const QString name = QString("%1/main_window_display_%2.png").arg(CORVALLE_SCREENSHOT_DIR).arg(static_cast<int>(mode));
     ASSERT_TRUE(shot.save(name)) << name.toStdString();

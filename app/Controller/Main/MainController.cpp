@@ -20,6 +20,7 @@
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "BasePositionView.h"
+#include "BorderView.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
@@ -73,10 +74,8 @@ MainController::MainController(Dependencies deps, QWidget* parent) : QWidget(par
   controlView->setMouseTracking(true);
   controlMetalWidget = new LayoutViewWidget(deps_.controlMetalView, controlView);
   controlMetalWidget->setObjectName("controlMetalView");
-  if (QWidget* overlay = deps_.overlay.view()) {
-    overlay->setParent(controlView);
-    overlay->setObjectName("controlBorderView");
-  }
+  deps_.overlay.setParent(controlView);
+  deps_.overlay.setObjectName("controlBorderView");
   popupView = new QWidget(this);
   popupView->setObjectName("popupView");
   popupView->hide();
@@ -314,10 +313,8 @@ void MainController::layoutViews() {
   const int top = atTop ? 0 : std::max(0, (previewBand - previewHeight) / 2);
   controlView->setGeometry(left, top, previewWidth, previewHeight);
   controlMetalWidget->setGeometry(0, 0, previewWidth, previewHeight);
-  if (QWidget* overlay = deps_.overlay.view()) {
-    overlay->setGeometry(0, 0, previewWidth, previewHeight);
-    overlay->raise();
-  }
+  deps_.overlay.setGeometry(0, 0, previewWidth, previewHeight);
+  deps_.overlay.raise();
   popupView->setGeometry(controlView->geometry());
   connectController->setGeometry(QRect(QPoint(0, 0), popupView->size()));
   navigatorView->setGeometry(0, H - navigatorBand - navigatorBottom, areaWidth, navigatorBand);

@@ -19,6 +19,7 @@ class AppDelegate;
 class Clock;
 class Desktop;
 class BasePositionView;
+class BorderView;
 class ConfigManager;
 class ConnectController;
 class LayoutView;
@@ -45,7 +46,7 @@ class MainController : public QWidget {
   struct Dependencies {
     main_window::CameraManagerView& camera;
     main_window::BoardViewModelState board;
-    main_window::BorderOverlay& overlay;
+    BorderView& overlay;  // the region overlay; the window takes it over as the preview's
     main_window::ControlBoard& sideBoard;
     main_window::ControlBoard& compactBoard;
     MachManager& relay;

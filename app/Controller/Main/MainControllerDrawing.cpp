@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "BasePositionView.h"
+#include "BorderView.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
@@ -64,7 +65,7 @@ void MainController::applyRoiPairs(std::vector<KetrelRoiPair> output, std::vecto
   deps_.controlMetalView.refresh();
   controlMetalWidget->update();
   deps_.overlay.setBorders(makeBorderProperties(small));
-  deps_.overlay.setNeedsDisplay();
+  deps_.overlay.update();
   if (deps_.metal.vxdPixelBuffer) deps_.relay.pushFrame(deps_.metal.vxdPixelBuffer);
 }
 
@@ -84,8 +85,7 @@ void MainController::prepareForDrawing(LayoutView& view) {
 std::vector<BorderProperty> MainController::makeBorderProperties(const std::vector<KetrelRoiPair>& small) const {
   std::vector<BorderProperty> borders;
   if (small.empty()) return borders;
-  const QWidget* overlay = const_cast<MainController*>(this)->deps_.overlay.view();
-  const double width = overlay ? overlay->width() : kBorderReferenceWidth;
+  const double width = deps_.overlay.width();
   const double s = width / kBorderReferenceWidth;
   for (const auto& pair : small) {
     if (!pair.has_border()) continue;

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "BasePositionView.h"
+#include "BorderView.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"

@@ -74,19 +74,6 @@ struct BoardViewModelState {
   std::shared_ptr<Observable<bool>> advancedEffect = {};
 };
 
-// The region overlay over the preview.
-class BorderOverlay {
- public:
-  virtual ~BorderOverlay() = default;
-  virtual QWidget* view() = 0;
-  virtual void setBorders(std::vector<BorderProperty> borders) = 0;
-  virtual void setNeedsDisplay() = 0;
-  virtual void setInEditMode(bool on) = 0;
-  virtual void setSelectedRectId(std::int64_t id) = 0;
-  virtual void setHoveringRectId(std::int64_t id) = 0;
-  virtual void setMirror(bool mirror) = 0;
-};
-
 // One control board (the side board or the compact column) as the window drives it.
 class ControlBoard {
  public:
