@@ -12,7 +12,6 @@
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
 #include "Binding/SideControlBoard.h"
-#include "Binding/UpdatePromptAdapter.h"
 #include "Controller/Main/UpdateController.h"
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/UpdateView.h"
@@ -84,9 +83,8 @@ struct MainWindowAssembly::Pieces {
   ControlBoardServices boardServices;
   SideControlBoard sideBoard;  // the window adopts both boards' views
   CompactControlBoard compactBoard;
-  // The update notice's controller and its link to the window, which calls it until it goes.
+  // The update notice's controller, which the window calls until it goes.
   std::unique_ptr<UpdateController> updates;
-  std::unique_ptr<UpdatePromptAdapter> updatePrompt;
   std::unique_ptr<MainController> window;
   // Both unbind themselves from the window before it goes.
   std::unique_ptr<MainWindowModes> modes;
@@ -111,8 +109,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   if (parts.updateServices) {
     p.updates = std::make_unique<UpdateController>(*parts.updateServices, parts.companyRecord,
                                                    UpdateController::defaultUpdaterExecutable());
-    p.updatePrompt = std::make_unique<UpdatePromptAdapter>(*p.updates);
-    deps.updatePrompt = p.updatePrompt.get();
+    deps.updates = p.updates.get();
   }
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
@@ -157,7 +154,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
     p.updateHolder = std::make_unique<UpdatePromptHolder>(*window->updateView, parts.scheduler, [window] {
       if (window->applyFullWindow) window->applyFullWindow();
     });
-    p.updateHolder->prepareForSegue(UpdatePromptHolder::kSegueIdentifier, p.updatePrompt.get());
+    p.updateHolder->prepareForSegue(UpdatePromptHolder::kSegueIdentifier, p.updates.get());
   }
 
   const main_window::MenuEvents events = p.window->menuEvents();

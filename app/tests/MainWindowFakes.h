@@ -138,19 +138,4 @@ class Board final : public ControlBoard {
   LayoutView* output_;
 };
 
-class Prompt final : public UpdatePrompt {
- public:
-  UpdateMode mode() const override { return mode_; }
-  void setMode(UpdateMode m) override {
-    mode_ = m;
-    calls.push_back("setMode(" + std::to_string(static_cast<int>(m)) + ")");
-  }
-  void updateModeLayout() override { calls.push_back("updateModeLayout"); }
-  void checkUpdate() override { calls.push_back("checkUpdate"); }
-  std::vector<std::string> calls;
-
- private:
-  UpdateMode mode_ = UpdateMode::auto_;
-};
-
 }  // namespace fakes

@@ -21,6 +21,7 @@
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "BasePositionView.h"
+#include "Controller/Main/UpdateController.h"
 #include "BorderPalette.h"
 #include "BorderView.h"
 #include "Binding/RegionEditBinding.h"
@@ -127,9 +128,12 @@ class MainWindowTest : public SettingsFixture {
     options.clock = &scheduler.clock();
     return options;
   }()};
-  // The web service on 127.0.0.1. As a report reaches it, each settings file already on disk
-  // is put in `order` by the call that writes it, then the report.
-  LocalHttpServer webService{false, "", [this](const LocalHttpServer::Request&) -> std::optional<std::string> {
+  // The web service on 127.0.0.1. As a usage report reaches it, each settings file already on
+  // disk is put in `order` by the call that writes it, then the report.
+  LocalHttpServer webService{false, "", [this](const LocalHttpServer::Request& request) -> std::optional<std::string> {
+    if (nlohmann::json::parse(request.body, nullptr, false).value("action", -1) != 0) {
+      return LocalHttpServer::Answer(200, kCheckAnswer);
+    }
     if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
     if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
     order.push_back("versionCheck");
@@ -141,7 +145,7 @@ class MainWindowTest : public SettingsFixture {
   TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{webService.base(false) + "/", 60000ms}};
   AppServices services{app, system, defaults, Config(), *languages, Log(), identity, api, urls, scheduler.clock()};
   AppDelegate delegate{services};
-  fakes::Prompt prompt;
+  UpdateController updates{services, [this] { return delegate.companyModel; }, folder.path() / "no-updater"};
   int terminations = 0;
   std::function<std::string(std::string_view)> localize = Localize;
   std::shared_ptr<Observable<bool>> isAutoDetect = Observable<bool>::create(queue, false);
@@ -189,7 +193,7 @@ class MainWindowTest : public SettingsFixture {
     deps.appVersion = "2.4.0";
     deps.osText = "Linux 6.1.0";
     deps.terminate = [this] { ++terminations; };
-    deps.updatePrompt = &prompt;
+    deps.updates = &updates;
     deps.timeScale = 0;
     window = std::make_unique<MainController>(std::move(deps));
     window->resize(1280, 720);
@@ -217,6 +221,16 @@ class MainWindowTest : public SettingsFixture {
   }
   static bool Logged(const std::vector<std::string>& messages, const std::string& message) {
     return std::find(messages.begin(), messages.end(), message) != messages.end();
+  }
+  // The bodies of the requests of this action that reached the web service (0 usage reports,
+  // 1 update checks).
+  std::vector<nlohmann::json> Requests(int action) const {
+    std::vector<nlohmann::json> bodies;
+    for (const auto& request : webService.requests()) {
+      auto body = nlohmann::json::parse(request.body, nullptr, false);
+      if (body.value("action", -1) == action) bodies.push_back(std::move(body));
+    }
+    return bodies;
   }
   bool PopupShown() const { return !window->popupView->isHidden(); }
   std::vector<std::string> VisionCalls() const { return camera.vision.calls; }
@@ -521,9 +535,10 @@ TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
   events.menuWebsiteEvent();
   EXPECT_EQ(urls.opened, std::vector<std::string>{MainController::kWebsite});
   EXPECT_TRUE(Logged(Infos(), "default browser was successfully opened"));
-  prompt.calls.clear();
   events.menuUpdateEvent();
-  EXPECT_EQ(prompt.calls, (std::vector<std::string>{"setMode(1)", "updateModeLayout", "checkUpdate"}));
+  EXPECT_EQ(updates.mode(), UpdateMode::manual);
+  EXPECT_TRUE(updates.layout().downloadLinkShown) << "laid out for the menu's check";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Requests(1).size() == 1 && api.pendingRequests() == 0; }, 5000));
 
   editing.reset();  // the region editor goes with its window, as in the program
   window.reset();
@@ -532,6 +547,7 @@ TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
   events.menuCleanAllEvent();
   EXPECT_EQ(urls.opened.size(), 1u);
   EXPECT_EQ(actions.size(), 6u);
+  EXPECT_EQ(api.pendingRequests(), 0u) << "no check once the window is gone";
 }
 
 TEST_F(MainWindowTest, KeysReachTheWindowOnlyWhenNoChildTookThem) {
@@ -561,8 +577,9 @@ TEST_F(MainWindowTest, ClosingSavesReportsOnceAndQuits) {
   const std::string answer = "versionCheck offline response: " + nlohmann::json::parse(kCheckAnswer).dump();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Debugged(answer); }, 5000)) << answer;
   EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
-  ASSERT_EQ(webService.requests().size(), 1u);
-  const auto r = nlohmann::json::parse(webService.requests()[0].body);
+  const auto reports = Requests(0);
+  ASSERT_EQ(reports.size(), 1u);
+  const auto& r = reports[0];
   EXPECT_EQ(r["action"], 0);
   EXPECT_EQ(r["length"], 3) << "whole seconds";
   EXPECT_EQ(r["version"], "2.4.0");
@@ -575,8 +592,8 @@ TEST_F(MainWindowTest, ClosingSavesReportsOnceAndQuits) {
   delegate.appStartTime.reset();
   order.clear();
   EXPECT_TRUE(window->shutdownApplication());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return webService.requests().size() == 2 && api.pendingRequests() == 0; }, 5000));
-  EXPECT_EQ(nlohmann::json::parse(webService.requests()[1].body)["length"], 0) << "no start time: the report still goes";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Requests(0).size() == 2 && api.pendingRequests() == 0; }, 5000));
+  EXPECT_EQ(Requests(0)[1]["length"], 0) << "no start time: the report still goes";
 }
 
 // --- Layout operations -----------------------------------------------------------------------

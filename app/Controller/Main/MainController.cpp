@@ -21,6 +21,7 @@
 #include "AppDelegate.h"
 #include "BasePositionView.h"
 #include "BorderView.h"
+#include "Controller/Main/UpdateController.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
@@ -207,10 +208,10 @@ void MainController::viewDidLoad() {
 
 void MainController::viewDidAppear() {
   if (firstAppear) {
-    if (auto* prompt = deps_.updatePrompt) {
-      prompt->setMode(UpdateMode::auto_);
-      prompt->updateModeLayout();
-      if (prompt->mode() != UpdateMode::allLastVersion) prompt->checkUpdate();
+    // Setting the mode sends the check; a second one would hide the notice the first answer shows.
+    if (auto* updates = deps_.updates) {
+      updates->setMode(UpdateMode::auto_);
+      updates->updateModeLayout();
     }
     QPointer<MainController> self(this);
     basePositionView->onClickHandler = [self] {

@@ -34,6 +34,7 @@ class QScrollArea;
 class QTimer;
 class RegionEditor;
 class TarrowinAPIManager;
+class UpdateController;
 class UserDefaults;
 
 // The main window's content: the panorama preview with its overlay, the output picture (in the
@@ -67,7 +68,7 @@ class MainController : public QWidget {
     std::string appVersion = {};
     std::string osText = {};  // "Linux 6.1.0"
     std::function<void()> terminate = {};
-    main_window::UpdatePrompt* updatePrompt = nullptr;  // until the update prompt is set
+    UpdateController* updates = nullptr;  // the update notice's controller (none: no notice)
     double timeScale = 1.0;  // 0 in tests: animations end at once
   };
 

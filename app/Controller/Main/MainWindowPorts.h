@@ -12,7 +12,6 @@
 
 #include <QRectF>
 
-#include "Controller/Main/UpdateMode.h"
 #include "CustomView/BorderView/BorderProperty.h"
 #include "Extensions/CameraProjection.h"
 #include "Extensions/Observable.h"
@@ -87,16 +86,6 @@ class ControlBoard {
   virtual LayoutView* metalView() = 0;
   // The height of the board's content, for the scroll view's document.
   virtual int contentHeight() const = 0;
-};
-
-// The update prompt in the window's update area.
-class UpdatePrompt {
- public:
-  virtual ~UpdatePrompt() = default;
-  virtual UpdateMode mode() const = 0;
-  virtual void setMode(UpdateMode mode) = 0;
-  virtual void updateModeLayout() = 0;
-  virtual void checkUpdate() = 0;
 };
 
 // The application menu's eight closures; the application delegate calls each for its item.
