@@ -6,27 +6,22 @@
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "Binding/BoardViewModelBinding.h"
-#include "Binding/BorderViewOverlay.h"
 #include "Binding/CameraManagerWindowView.h"
-#include "Binding/CountingRelayClient.h"
-#include "Binding/DelegateWindowView.h"
 #include "Binding/CompactControlBoard.h"
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
 #include "Binding/SideControlBoard.h"
-#include "Binding/UpdatePromptAdapter.h"
-#include "Binding/WebServiceUsageReporter.h"
-#include "ConfigManagerMainSettings.h"
 #include "Controller/Main/UpdateController.h"
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/UpdateView.h"
 #include "BorderPalette.h"
+#include "BorderView.h"
 #include "LayoutView.h"
-#include "LogManagerMainLog.h"
 #include "MainController.h"
 #include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LanguageManager.h"
+#include "Manager/MachManager.h"
 #include "MetalContext.h"
 #include "MetalManager.h"
 
@@ -56,15 +51,10 @@ struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
       : camera(p.camera, p.usb),
         relay(p.relay),
-        reporter(TarrowinAPIManager::shared()),
-        settings(p.config),
-        app(p.delegate, p.clock),
-        log(p.log),
         previewView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         navigatorView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         boardView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         overlayView(new BorderView(p.resourceDir)),
-        overlay(*overlayView),
         boardModel(p.boardModel ? *p.boardModel : ControlBoardViewModel::shared()),
         board(boardStateOf(boardModel)),
         boardServices{p.config,   p.languages, p.log,          p.defaults,   p.scheduler,
@@ -80,22 +70,16 @@ struct MainWindowAssembly::Pieces {
   }
 
   CameraManagerWindowView camera;
-  CountingRelayClient relay;
-  WebServiceUsageReporter reporter;
-  ConfigManagerMainSettings settings;
-  DelegateWindowView app;
-  LogManagerMainLog log;
+  MachManager& relay;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
-  BorderViewOverlay overlay;
   ControlBoardViewModel& boardModel;
   main_window::BoardViewModelState board;
   ControlBoardServices boardServices;
   SideControlBoard sideBoard;  // the window adopts both boards' views
   CompactControlBoard compactBoard;
-  // The update notice's controller and its link to the window, which calls it until it goes.
+  // The update notice's controller, which the window calls until it goes.
   std::unique_ptr<UpdateController> updates;
-  std::unique_ptr<UpdatePromptAdapter> updatePrompt;
   std::unique_ptr<MainController> window;
   // Both unbind themselves from the window before it goes.
   std::unique_ptr<MainWindowModes> modes;
@@ -107,23 +91,20 @@ struct MainWindowAssembly::Pieces {
 MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<Pieces>(parts)) {
   Pieces& p = *pieces_;
   const LanguageManager& languages = parts.languages;
-  MainController::Dependencies deps{p.camera,     p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
-                                    p.relay,      p.reporter, p.settings, p.app,               parts.desktop,
-                                    p.log,        parts.defaults, parts.mainQueue, parts.scheduler,
+  MainController::Dependencies deps{p.camera,     p.board,    *p.overlayView,  p.sideBoard,         p.compactBoard,
+                                    p.relay,      TarrowinAPIManager::shared(), parts.config, parts.delegate, parts.clock, parts.desktop,
+                                    parts.log,    parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};
   deps.localize = [&languages](std::string_view key) { return languages.localizedString(key); };
   deps.imageDir = parts.resourceDir.string();
   deps.appVersion = parts.appVersion;
   deps.osText = parts.osText;
   deps.terminate = parts.terminate;
-  // The session's length is taken on the same clock the delegate's start time is placed by.
-  deps.now = [] { return std::chrono::system_clock::now(); };
   deps.timeScale = parts.animationTimeScale;
   if (parts.updateServices) {
     p.updates = std::make_unique<UpdateController>(*parts.updateServices, parts.companyRecord,
                                                    UpdateController::defaultUpdaterExecutable());
-    p.updatePrompt = std::make_unique<UpdatePromptAdapter>(*p.updates);
-    deps.updatePrompt = p.updatePrompt.get();
+    deps.updates = p.updates.get();
   }
   p.window = std::make_unique<MainController>(std::move(deps));
   p.window->setWindowTitle("Corvalle");
@@ -148,7 +129,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
       parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showSimpleUI(simple); }});
   CameraManager& camera = parts.camera;
   p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-      *p.window, p.overlay, [&camera] { return camera.manager(); },
+      *p.window, *p.overlayView, [&camera] { return camera.manager(); },
       DetectionSwitches{camera.isAutoDetect, camera.isFaceAutoDetect, camera.isFaceAutoTracking}, p.board.editMode,
       parts.config, [&camera] { return CameraEditState(camera); }, parts.resourceDir,
       [&languages](std::string_view key) { return languages.localizedString(key); }});
@@ -168,7 +149,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
     p.updateHolder = std::make_unique<UpdatePromptHolder>(*window->updateView, parts.scheduler, [window] {
       if (window->applyFullWindow) window->applyFullWindow();
     });
-    p.updateHolder->prepareForSegue(UpdatePromptHolder::kSegueIdentifier, p.updatePrompt.get());
+    p.updateHolder->prepareForSegue(UpdatePromptHolder::kSegueIdentifier, p.updates.get());
   }
 
   const main_window::MenuEvents events = p.window->menuEvents();

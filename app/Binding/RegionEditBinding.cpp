@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "BorderView.h"
 #include "LayoutViewWidget.h"
 #include "MainController.h"
 #include "Manager/ConfigManager.h"
@@ -19,7 +20,7 @@ RegionEditBinding::RegionEditBinding(Parts parts)
   // Whichever of the three lies under the pointer gets the events; the overlay is on top.
   filter_.watch(*window_.controlView);
   filter_.watch(*window_.controlMetalWidget);
-  if (QWidget* overlay = parts.overlay.view()) filter_.watch(*overlay);
+  filter_.watch(parts.overlay);
   window_.attachRegionEditor(&editor_);
   window_.keyHandler = [this](QKeyEvent* event) { return filter_.handleKeyPress(*event); };
   window_.menuActionHandler = [this](std::string_view action) { performMenuAction(action); };

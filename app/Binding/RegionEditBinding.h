@@ -27,7 +27,7 @@ class RegionEditBinding {
  public:
   struct Parts {
     MainController& window;
-    main_window::BorderOverlay& overlay;  // the window's overlay
+    BorderView& overlay;  // the window's overlay
     // The vision service current at each call.
     std::function<std::shared_ptr<IVisionService>()> service;
     DetectionSwitches switches;

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "BasePositionView.h"
+#include "BorderView.h"
 #include "MainController.h"
 #include "Manager/ConfigManager.h"
 
@@ -12,7 +13,7 @@ EditRect ToEditRect(const QRect& r) { return {double(r.x()), double(r.y()), doub
 
 }  // namespace
 
-RegionEditWindowView::RegionEditWindowView(MainController& window, main_window::BorderOverlay& overlay,
+RegionEditWindowView::RegionEditWindowView(MainController& window, BorderView& overlay,
                                            std::shared_ptr<Observable<EditMode>> editMode,
                                            const ConfigManager& config, CameraState cameraState)
     : window_(window),

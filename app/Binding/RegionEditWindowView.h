@@ -7,6 +7,7 @@
 #include "MainWindowPorts.h"
 #include "RegionEditWindow.h"
 
+class BorderView;
 class ConfigManager;
 class MainController;
 
@@ -19,7 +20,7 @@ class RegionEditWindowView final : public IRegionEditWindow {
   // The camera manager's fields of the state; the other fields are left as they come.
   using CameraState = std::function<RegionEditState()>;
 
-  RegionEditWindowView(MainController& window, main_window::BorderOverlay& overlay,
+  RegionEditWindowView(MainController& window, BorderView& overlay,
                        std::shared_ptr<Observable<EditMode>> editMode, const ConfigManager& config,
                        CameraState cameraState);
 
@@ -32,7 +33,7 @@ class RegionEditWindowView final : public IRegionEditWindow {
 
  private:
   MainController& window_;
-  main_window::BorderOverlay& overlay_;
+  BorderView& overlay_;
   std::shared_ptr<Observable<EditMode>> editMode_;
   const ConfigManager& config_;
   CameraState cameraState_;

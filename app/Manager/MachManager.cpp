@@ -105,6 +105,14 @@ bool MachManager::isConnected() const {
 }
 
 MachManager::PushResult MachManager::pushFrame(const std::shared_ptr<PixelBuffer>& frame) {
+  ++frames_offered_;
+  const PushResult result = push(frame);
+  if (result == PushResult::Sent) ++frames_sent_;
+  if (result == PushResult::Busy) ++frames_busy_;
+  return result;
+}
+
+MachManager::PushResult MachManager::push(const std::shared_ptr<PixelBuffer>& frame) {
   if (!frame) return PushResult::WrongSize;
   std::int32_t width;
   std::int32_t height;

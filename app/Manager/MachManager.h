@@ -66,6 +66,10 @@ class MachManager {
   static MachManager& shared();
 
   PushResult pushFrame(const std::shared_ptr<PixelBuffer>& frame);
+  // Frames given to pushFrame so far, those sent, those dropped for a full relay (the run's rates).
+  std::uint64_t framesOffered() const { return frames_offered_.load(); }
+  std::uint64_t framesSent() const { return frames_sent_.load(); }
+  std::uint64_t framesBusy() const { return frames_busy_.load(); }
 
   // The relay's callbacks (the client's thread calls them; public for the protocol's sake).
   void streamStateChanged(bool streaming);
@@ -96,6 +100,7 @@ class MachManager {
   void returnToDefaultSize();
   void log(const std::string& line) const;
   void wake();
+  PushResult push(const std::shared_ptr<PixelBuffer>& frame);
   // Caller holds the lock.
   PushResult send(const PixelBuffer& frame);
 
@@ -116,6 +121,7 @@ class MachManager {
 
   std::atomic<bool> stopping_{false};
   std::atomic<int> registrations_{0};
+  std::atomic<std::uint64_t> frames_offered_{0}, frames_sent_{0}, frames_busy_{0};
   std::chrono::microseconds next_attempt_{0};
   bool socket_path_missing_logged_ = false;  // the client's thread only
   UniqueFd wake_;

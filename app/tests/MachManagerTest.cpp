@@ -158,6 +158,9 @@ TEST_F(MachManagerTest, SendsOnlyFramesOfTheRequestedSizeAndCopiesThoseWithoutSh
   EXPECT_EQ(received[received.size() - 1], 0x21) << "the copy holds the whole frame";
   EXPECT_EQ(event.descriptor.sequence, 0x20u);
   EXPECT_EQ(camera->next(0ms).kind, Kind::None) << "wrong sizes never reached the relay";
+  EXPECT_EQ(manager->framesOffered(), 4u);
+  EXPECT_EQ(manager->framesSent(), 2u);
+  EXPECT_EQ(manager->framesBusy(), 0u);
 }
 
 // Nothing tells the studio when a camera is done with a buffer: a camera that fell behind
@@ -391,6 +394,7 @@ TEST_F(MachManagerTest, AFrameRefusedForDescriptorsInFlightIsDroppedNotALostConn
   if (!full) GTEST_SKIP() << "the kernel let this user keep every descriptor in flight";
 
   EXPECT_EQ(manager->pushFrame(MarkedFrame(1280, 720, 1)), Push::Busy);
+  EXPECT_EQ(manager->framesBusy(), 1u);
   EXPECT_TRUE(manager->isConnected());
   EXPECT_EQ(lines.count("[Tarrowin] remoteObjectProxyWithErrorHandler"), 0u);
   EXPECT_EQ(lines.count("[Tarrowin] MachManager frame dropped: too many descriptors in flight for this user"), 1u);

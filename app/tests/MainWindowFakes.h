@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QPainter>
 #include <QWidget>
 
 #include "MainWindowPorts.h"
@@ -115,48 +114,6 @@ class Camera final : public CameraManagerView {
   std::shared_ptr<Observable<VerticalFovMode>> fov_;
 };
 
-// Draws its borders as plain outlines, so screenshots show where they fall.
-class OutlineWidget final : public QWidget {
- public:
-  std::vector<BorderProperty>* borders = nullptr;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!borders) return;
-    QPainter painter(this);
-    for (const auto& b : *borders) {
-      const QColor colour = b.mode == BorderMode::speak      ? QColor(255, 80, 80)
-                            : b.mode == BorderMode::tracking ? QColor(80, 220, 120)
-                            : b.mode == BorderMode::focus || b.mode == BorderMode::pip ? QColor(255, 200, 0)
-                                                                                       : QColor(230, 230, 230);
-      painter.setPen(QPen(colour, b.lineWidth, b.isDashed ? Qt::DashLine : Qt::SolidLine));
-      painter.drawPolyline(b.points.data(), static_cast<int>(b.points.size()));
-      if (b.hasTag) painter.drawText(b.points[1] + QPointF(4, -4), QString::fromStdString(b.name));
-    }
-  }
-};
-
-class Overlay final : public BorderOverlay {
- public:
-  Overlay() {
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    widget->borders = &borders;
-  }
-  QWidget* view() override { return widget; }
-  void setBorders(std::vector<BorderProperty> list) override { borders = std::move(list); }
-  void setNeedsDisplay() override { ++redraws; }
-  void setInEditMode(bool on) override { inEditMode = on; }
-  void setSelectedRectId(std::int64_t id) override { selectedRectId = id; }
-  void setHoveringRectId(std::int64_t id) override { hoveringRectId = id; }
-  void setMirror(bool on) override { mirror = on; }
-
-  OutlineWidget* widget = new OutlineWidget;  // the window takes it over
-  std::vector<BorderProperty> borders;
-  int redraws = 0;
-  bool inEditMode = false, mirror = false;
-  std::int64_t selectedRectId = 0, hoveringRectId = 0;
-};
-
 // An empty board panel until the boards come.
 class Board final : public ControlBoard {
  public:
@@ -179,79 +136,6 @@ class Board final : public ControlBoard {
 
  private:
   LayoutView* output_;
-};
-
-class Relay final : public RelayClient {
- public:
-  void pushFrame(const std::shared_ptr<PixelBuffer>& frame) override { pushed.push_back(frame); }
-  bool isStreaming() const override { return streaming; }
-  void setDelegate(std::shared_ptr<MachManagerDelegate> d) override { delegate = std::move(d); }
-  std::vector<std::shared_ptr<PixelBuffer>> pushed;
-  bool streaming = false;
-  std::shared_ptr<MachManagerDelegate> delegate;
-};
-
-class Reporter final : public UsageReporter {
- public:
-  explicit Reporter(std::vector<std::string>& order) : order_(order) {}
-  void versionCheck(const VersionCheckRequest& r, std::function<void(std::string)> done) override {
-    order_.push_back("versionCheck");
-    requests.push_back(r);
-    completion = std::move(done);
-  }
-  std::vector<VersionCheckRequest> requests;
-  std::function<void(std::string)> completion;
-
- private:
-  std::vector<std::string>& order_;
-};
-
-class Settings final : public MainSettings {
- public:
-  explicit Settings(std::vector<std::string>& order) : order_(order) {}
-  bool showPowerby() const override { return powerby; }
-  bool defaultSimple() const override { return simple; }
-  void setDefaultLargeNavigator(bool on) override { largeNavigator = on; }
-  std::string companyNo() const override { return "C-17"; }
-  std::array<int, 3> fovValues() const override { return {10, 20, 30}; }
-  std::array<int, 3> speakColor() const override { return {200, 10, 50}; }
-  void saveConfigFile() override { order_.push_back("saveConfigFile"); }
-  void savePresetFile() override { order_.push_back("savePresetFile"); }
-  bool powerby = true, simple = false, largeNavigator = false;
-
- private:
-  std::vector<std::string>& order_;
-};
-
-class App final : public AppDelegateView {
- public:
-  std::optional<std::chrono::system_clock::time_point> appStartTime() const override { return start; }
-  std::optional<CompanyModel> companyModel() const override { return company; }
-  std::optional<std::chrono::system_clock::time_point> start;
-  std::optional<CompanyModel> company;
-};
-
-class Log final : public MainLog {
- public:
-  void debug(std::string_view m, std::source_location) override { lines.push_back("debug: " + std::string(m)); }
-  void info(std::string_view m, std::source_location) override { lines.push_back("info: " + std::string(m)); }
-  bool contains(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-  std::vector<std::string> lines;
-};
-
-class Prompt final : public UpdatePrompt {
- public:
-  UpdateMode mode() const override { return mode_; }
-  void setMode(UpdateMode m) override {
-    mode_ = m;
-    calls.push_back("setMode(" + std::to_string(static_cast<int>(m)) + ")");
-  }
-  void updateModeLayout() override { calls.push_back("updateModeLayout"); }
-  void checkUpdate() override { calls.push_back("checkUpdate"); }
-  std::vector<std::string> calls;
-
- private:
-  UpdateMode mode_ = UpdateMode::auto_;
 };
 
 }  // namespace fakes

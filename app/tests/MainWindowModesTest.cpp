@@ -10,9 +10,12 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QTest>
 
 #include <thread>
 
+#include "APIService/TarrowinAPIManager.h"
+#include "AppDelegate.h"
 #include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
@@ -21,11 +24,13 @@
 #include "Controller/Main/MainScreen.h"
 #include "Controller/Main/WindowGeometry.h"
 #include "LayoutView.h"
+#include "LocalHttpServer.h"
 #include "MainController.h"
 #include "MainWindowFakes.h"
 #include "MainWindowFixture.h"
 #include "RegionEditFixture.h"
-#include "Binding/CountingRelayClient.h"
+#include "Manager/AppServices.h"
+#include "Manager/FixedCameraIdentity.h"
 #include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "RelayHarness.h"
@@ -38,7 +43,6 @@ using namespace WindowGeometry;
 // The overlay view, made in a file of its own: its border types share names with the window's.
 class BorderView;
 BorderView* NewBorderView(QWidget* parent);
-std::unique_ptr<main_window::BorderOverlay> OverlayOf(BorderView* view);
 QWidget* WidgetOf(BorderView* view);
 std::int64_t SelectedRectIdOf(const BorderView& view);
 
@@ -51,16 +55,16 @@ class MainWindowModesTest : public MainWindowFixture {
   MainWindowModesTest() {
     view.format = {1920, 1080, 0, 0, true};
     camera.format = {1920, 1080, 0, 0, true};
-    Build(relay);
+    Build(mach);
   }
   ~MainWindowModesTest() override { Unbuild(); }
 
   // The controller over `relayPort` in the top-level window, its shapes bound, shown.
-  void Build(main_window::RelayClient& relayPort) {
+  void Build(MachManager& relayPort) {
     // The window takes over the panels' widgets, so a new window needs new ones.
-    panels.reset(new Panels{{}, {"sideBoard", &boardView}, {"compactBoard", nullptr}});
-    MainController::Dependencies deps{view,     board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
-                                      reporter, settings, app,     urls,      log,          defaults,
+    panels.reset(new Panels{NewBorderView(nullptr), {"sideBoard", &boardView}, {"compactBoard", nullptr}});
+    MainController::Dependencies deps{view,     board,   *panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
+                                      api,      Config(), delegate, scheduler.clock(), urls,      Log(),          defaults,
                                       mainQueue, scheduler, metal, controlView, navigatorView};
     deps.localize = english;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
@@ -99,10 +103,9 @@ class MainWindowModesTest : public MainWindowFixture {
     view.connectMode().setValue(ConnectMode::connected);
     Drain();
   }
-  // The relay client's calls arrive on its own thread.
-  void FromRelayThread(std::function<void(MachManagerDelegate&)> call) {
-    ASSERT_NE(relay.delegate, nullptr);
-    std::thread relayThread([&] { call(*relay.delegate); });
+  // The relay's calls reach the relay client on the client's own thread.
+  void FromRelayThread(std::function<void(MachManager&)> call) {
+    std::thread relayThread([&] { call(mach); });
     relayThread.join();
   }
   bool Compact() const {
@@ -122,16 +125,24 @@ class MainWindowModesTest : public MainWindowFixture {
       Observable<EditMode>::create(mainQueue, EditMode::none),
       Observable<bool>::create(mainQueue, false), Observable<QRectF>::create(mainQueue, QRectF())};
   struct Panels {
-    fakes::Overlay overlay;
+    BorderView* overlay;  // the window takes it over
     fakes::Board sideBoard, compactBoard;
   };
   std::unique_ptr<Panels> panels;
-  fakes::Relay relay;
-  fakes::Reporter reporter{order};
-  fakes::Settings settings{order};
-  fakes::App app;
+  // The web service on 127.0.0.1. As a report reaches it, each settings file already on disk
+  // is put in `order` by the call that writes it, then the report.
+  LocalHttpServer webService{false, "", [this](const LocalHttpServer::Request&) -> std::optional<std::string> {
+    if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
+    if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
+    order.push_back("versionCheck");
+    return LocalHttpServer::Answer(200, R"({"success": true, "errors": [], "data": {}})");
+  }};
   RecordingDesktop urls;
-  fakes::Log log;
+  // The web-service client and the application delegate over the test's settings, log and clock.
+  FixedCameraIdentity identity;
+  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{webService.base(false) + "/", 60000ms}};
+  AppServices services{app, system, defaults, Config(), *languages, Log(), identity, api, urls, scheduler.clock()};
+  AppDelegate delegate{services};
   FixedMainScreen screen{kScreen};
   int terminations = 0;
   std::vector<bool> simpleUI;
@@ -144,7 +155,7 @@ class MainWindowModesTest : public MainWindowFixture {
 TEST_F(MainWindowModesTest, StreamStateFromTheRelayThreadReachesTheHandlerOnTheMainThread) {
   std::vector<std::thread::id> calls;
   window->streamStateHandler = [&](bool) { calls.push_back(std::this_thread::get_id()); };
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(true); });
+  FromRelayThread([](MachManager& relay) { relay.streamStateChanged(true); });
   EXPECT_TRUE(calls.empty()) << "nothing runs on the relay's thread";
   mainQueue.Drain();
   EXPECT_EQ(calls, std::vector<std::thread::id>{std::this_thread::get_id()});
@@ -152,7 +163,7 @@ TEST_F(MainWindowModesTest, StreamStateFromTheRelayThreadReachesTheHandlerOnTheM
 
 TEST_F(MainWindowModesTest, RelaySizeRequestSetsTheNavigatorAndCameraSizeOnTheMainQueue) {
   Connect();
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.resolutionDidChange(1920, 1080); });
+  FromRelayThread([](MachManager& relay) { relay.resolutionChangedWithWidth(1920, 1080); });
   EXPECT_EQ(metal.navigatorSize, (SizeF{1280, 720})) << "applied on the main queue only";
   Drain();
   EXPECT_EQ(metal.navigatorSize, (SizeF{1920, 1080}));
@@ -162,14 +173,14 @@ TEST_F(MainWindowModesTest, RelaySizeRequestSetsTheNavigatorAndCameraSizeOnTheMa
 
   // Sizes the output cannot take leave the last good one.
   for (auto [w, h] : {std::pair{0, 720}, {1281, 720}, {7680, 4320}, {-2, -2}}) {
-    FromRelayThread([w, h](MachManagerDelegate& delegate) { delegate.resolutionDidChange(w, h); });
+    FromRelayThread([w, h](MachManager& relay) { relay.resolutionChangedWithWidth(w, h); });
     Drain();
     EXPECT_EQ(metal.navigatorSize, (SizeF{1920, 1080})) << w << " x " << h;
   }
 
   // A stream that stops puts the default size back, the full window staying as it is.
   const QRect before = top.geometry();
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(false); });
+  FromRelayThread([](MachManager& relay) { relay.streamStateChanged(false); });
   Drain();
   EXPECT_EQ(metal.navigatorSize, (SizeF{1280, 720}));
   EXPECT_EQ(window->outputWidth, 1280);
@@ -179,7 +190,7 @@ TEST_F(MainWindowModesTest, RelaySizeRequestSetsTheNavigatorAndCameraSizeOnTheMa
 TEST_F(MainWindowModesTest, StreamStartTurnsTheWindowCompactAndStopBringsTheFullWindowBack) {
   Connect();
   saveScreenshot(&top, "bound-full-window-before");
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(true); });
+  FromRelayThread([](MachManager& relay) { relay.streamStateChanged(true); });
   Drain();
   EXPECT_FALSE(window->isSimpleMode) << "the switch comes 0.1 s later";
   scheduler.advance(100ms);
@@ -198,7 +209,7 @@ TEST_F(MainWindowModesTest, StreamStartTurnsTheWindowCompactAndStopBringsTheFull
   top.resize(300, 140);
   EXPECT_EQ(defaults.Value(kWindowWidth), nlohmann::json(1100.0));
 
-  FromRelayThread([](MachManagerDelegate& delegate) { delegate.streamStateDidChange(false); });
+  FromRelayThread([](MachManager& relay) { relay.streamStateChanged(false); });
   Drain();
   EXPECT_FALSE(window->isSimpleMode);
   EXPECT_EQ(top.geometry().size(), QSize(1100, 650));
@@ -232,8 +243,9 @@ TEST_F(MainWindowModesTest, MinimiseWhileConnectedGoesCompactAndADisconnectGoesB
 
 TEST_F(MainWindowModesTest, ClosingTheWindowRunsTheShutdownOnce) {
   top.close();
-  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
   EXPECT_EQ(terminations, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !order.empty() && api.pendingRequests() == 0; }, 5000));
+  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
 
   // Unbound, the window closes without the controller.
   modes.reset();
@@ -310,9 +322,8 @@ class RegionEditBindingTest : public MainWindowModesTest {
     overlayWidget = WidgetOf(borderView);
     overlayWidget->setGeometry(QRect(QPoint(0, 0), window->controlView->size()));
     overlayWidget->raise();
-    overlay = OverlayOf(borderView);
     editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-        *window, *overlay, Always(service),
+        *window, *borderView, Always(service),
         DetectionSwitches{autoDetect, Observable<bool>::create(mainQueue, false),
                           Observable<bool>::create(mainQueue, false)},
         board.editMode, Config(),
@@ -342,7 +353,6 @@ class RegionEditBindingTest : public MainWindowModesTest {
 
   BorderView* borderView = nullptr;
   QWidget* overlayWidget = nullptr;
-  std::unique_ptr<main_window::BorderOverlay> overlay;
   RecordingRegionEditService service;
   std::shared_ptr<Observable<bool>> autoDetect = Observable<bool>::create(mainQueue, false);
   std::unique_ptr<RegionEditBinding> editing;
@@ -405,8 +415,7 @@ class RealRelayWindowTest : public MainWindowModesTest {
     options.socketPath = relayServer.path();
     options.mainQueue = &mainQueue;
     client = std::make_unique<MachManager>(std::move(options));
-    counting = std::make_unique<CountingRelayClient>(*client);
-    Build(*counting);
+    Build(*client);
     Connect();
   }
   ~RealRelayWindowTest() override { Unbuild(); }
@@ -425,7 +434,6 @@ class RealRelayWindowTest : public MainWindowModesTest {
 
   RunningRelay relayServer;
   std::unique_ptr<MachManager> client;
-  std::unique_ptr<CountingRelayClient> counting;
 };
 
 TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSizeAndTheWindowTurnsCompact) {
@@ -442,7 +450,7 @@ TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSize
   // The navigator view's read-back at the new size is the frame the camera receives.
   metal.vxdPixelBuffer = MarkedFrame(1920, 1080, 7);
   view.layOut({}, {});
-  ASSERT_TRUE(Eventually([&] { return counting->framesSent() >= 1; }));
+  ASSERT_TRUE(Eventually([&] { return client->framesSent() >= 1; }));
   const auto event = virtualCamera->next(2s);
   ASSERT_EQ(event.kind, RelayCameraClient::Event::Kind::Frame);
   EXPECT_EQ(event.frame->width(), 1920);
@@ -473,7 +481,7 @@ TEST_F(RealRelayWindowTest, ACameraThatPausesReceivesEachPictureAsItWasAnnounced
     picture->setSequence(i);
     metal.setEffectTexture(picture);
     view.layOut({whole}, {});
-    ASSERT_TRUE(Eventually([&] { return counting->framesSent() >= i; })) << "picture " << i;
+    ASSERT_TRUE(Eventually([&] { return client->framesSent() >= i; })) << "picture " << i;
     ASSERT_TRUE(relayServer.idle());
   }
   int received = 0;

@@ -18,14 +18,23 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "APIService/TarrowinAPIManager.h"
+#include "AppDelegate.h"
 #include "BasePositionView.h"
+#include "Controller/Main/UpdateController.h"
+#include "BorderPalette.h"
+#include "BorderView.h"
 #include "Binding/RegionEditBinding.h"
 #include "FadingLabel.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "MainController.h"
 #include "MainWindowFakes.h"
+#include "Manager/AppServices.h"
+#include "Manager/FixedCameraIdentity.h"
+#include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
+#include "LocalHttpServer.h"
 #include "SettingsFixture.h"
 #include "MetalManager.h"
 #include "PixelCount.h"
@@ -83,6 +92,18 @@ std::string Localize(std::string_view key) { return "[" + std::string(key) + "]"
 // The window with its region editor over one fake vision service, as the program binds them.
 class MainWindowTest : public SettingsFixture {
  protected:
+  MainWindowTest() {
+    ConfigManager& config = Config();
+    config.verdor = "C-17";
+    config.fov1Value = 10, config.fov2Value = 20, config.fov3Value = 30;
+    config.speakColorR = 200, config.speakColorG = 10, config.speakColorB = 50;
+  }
+
+  // The web service's answer to every request.
+  static constexpr const char* kCheckAnswer =
+      R"({"success": true, "errors": [], "data": {"hasNewVersion": false, "version": "2.4.0",)"
+      R"( "hasNewFwVersion": false, "fwVersion": "1.2.3"}})";
+
   ManualMainQueue queue;
   ManualScheduler scheduler;
   MemoryUserDefaults defaults;
@@ -95,18 +116,37 @@ class MainWindowTest : public SettingsFixture {
   fakes::Camera camera{queue};
   BoardViewModelState board{Observable<bool>::create(queue, false), Observable<EditMode>::create(queue, EditMode::none),
                             Observable<bool>::create(queue, false), Observable<QRectF>::create(queue, QRectF())};
-  fakes::Overlay overlay;
+  // The region overlay; each window made takes it over from the one before, the last deletes it.
+  BorderView& overlay = *new BorderView(CORVALLE_APP_RESOURCE_DIR);
   fakes::Board sideBoard{"sideBoard", &boardView};
   fakes::Board compactBoard{"compactBoard", nullptr};
-  fakes::Relay relay;
-  fakes::Reporter reporter{order};
-  fakes::Settings settings{order};
-  fakes::App app;
+  // The relay client over a socket no relay listens on; the test plays the relay's calls. It tells
+  // its delegate at once, as the relay's thread does, so the window's own turn is the one waited for.
+  MachManager relay{[this] {
+    MachManager::Options options;
+    options.socketPath = (folder.path() / "relay.sock").string();
+    options.clock = &scheduler.clock();
+    return options;
+  }()};
+  // The web service on 127.0.0.1. As a usage report reaches it, each settings file already on
+  // disk is put in `order` by the call that writes it, then the report.
+  LocalHttpServer webService{false, "", [this](const LocalHttpServer::Request& request) -> std::optional<std::string> {
+    if (nlohmann::json::parse(request.body, nullptr, false).value("action", -1) != 0) {
+      return LocalHttpServer::Answer(200, kCheckAnswer);
+    }
+    if (std::filesystem::exists(CachedPath("Custom config.json"))) order.push_back("saveConfigFile");
+    if (std::filesystem::exists(CachedPath("Presets.json"))) order.push_back("savePresetFile");
+    order.push_back("versionCheck");
+    return LocalHttpServer::Answer(200, kCheckAnswer);
+  }};
   RecordingDesktop urls;
-  fakes::Log log;
-  fakes::Prompt prompt;
+  // The web-service client and the application delegate over the test's settings, log and clock.
+  FixedCameraIdentity identity;
+  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{webService.base(false) + "/", 60000ms}};
+  AppServices services{app, system, defaults, Config(), *languages, Log(), identity, api, urls, scheduler.clock()};
+  AppDelegate delegate{services};
+  UpdateController updates{services, [this] { return delegate.companyModel; }, folder.path() / "no-updater"};
   int terminations = 0;
-  std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(1000s);
   std::function<std::string(std::string_view)> localize = Localize;
   std::shared_ptr<Observable<bool>> isAutoDetect = Observable<bool>::create(queue, false);
   std::shared_ptr<Observable<bool>> isFaceAutoTracking = Observable<bool>::create(queue, false);
@@ -146,15 +186,14 @@ class MainWindowTest : public SettingsFixture {
 
   void Make() {
     editing.reset();
-    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, reporter, settings, app,
-                                      urls, log, defaults, queue, scheduler, metal, controlView, navigatorView};
+    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, api, Config(), delegate,
+                                      scheduler.clock(), urls, Log(), defaults, queue, scheduler, metal, controlView, navigatorView};
     deps.localize = localize;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
     deps.appVersion = "2.4.0";
     deps.osText = "Linux 6.1.0";
-    deps.now = [this] { return now; };
     deps.terminate = [this] { ++terminations; };
-    deps.updatePrompt = &prompt;
+    deps.updates = &updates;
     deps.timeScale = 0;
     window = std::make_unique<MainController>(std::move(deps));
     window->resize(1280, 720);
@@ -172,6 +211,26 @@ class MainWindowTest : public SettingsFixture {
   void Connect() {
     camera.connectMode().setValue(ConnectMode::connected);
     Drain();
+  }
+  // Whether the log file holds a debug line of this message.
+  bool Debugged(const std::string& message) {
+    const std::string tail = ": " + message;
+    return std::ranges::any_of(FileLines(), [&](const std::string& line) {
+      return line.find(" [Debug] [") != std::string::npos && line.ends_with(tail);
+    });
+  }
+  static bool Logged(const std::vector<std::string>& messages, const std::string& message) {
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
+  }
+  // The bodies of the requests of this action that reached the web service (0 usage reports,
+  // 1 update checks).
+  std::vector<nlohmann::json> Requests(int action) const {
+    std::vector<nlohmann::json> bodies;
+    for (const auto& request : webService.requests()) {
+      auto body = nlohmann::json::parse(request.body, nullptr, false);
+      if (body.value("action", -1) == action) bodies.push_back(std::move(body));
+    }
+    return bodies;
   }
   bool PopupShown() const { return !window->popupView->isHidden(); }
   std::vector<std::string> VisionCalls() const { return camera.vision.calls; }
@@ -227,8 +286,8 @@ TEST_F(MainWindowTest, CompactAtFirstAppearanceOnlyWhenConnectedOrStreaming) {
   struct Case { bool simple, connected, streaming, compact; } cases[] = {
       {true, true, false, true}, {true, false, false, false}, {false, false, true, true}, {false, true, false, false}};
   for (const auto& c : cases) {
-    settings.simple = c.simple;
-    relay.streaming = c.streaming;
+    Config().defaultSimple = c.simple;
+    relay.streamStateChanged(c.streaming);
     camera.connectMode().setValue(c.connected ? ConnectMode::connected : ConnectMode::searching);
     Make();
     int compact = 0;
@@ -248,8 +307,8 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   const std::vector<KetrelRoiPair> small{Pair(7, {100, 10, 200, 200}, 1), Pair(8, {1200, 10, 200, 200}, 2),
                                          Pair(7, {300, 10, 100, 100}, 12)};
   camera.layOut(output, small);
-  EXPECT_TRUE(overlay.borders.empty()) << "applied in a later turn of the main queue";
-  EXPECT_TRUE(relay.pushed.empty());
+  EXPECT_TRUE(overlay.borders().empty()) << "applied in a later turn of the main queue";
+  EXPECT_EQ(relay.framesOffered(), 0u);
   queue.Drain();
 
   ASSERT_EQ(boardView.roiPairList.size(), 3u) << "the board's view draws the output without the navigator panel";
@@ -261,27 +320,26 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   EXPECT_EQ(boardView.projectionState.fov3Value, 30);
   EXPECT_EQ(boardView.projectionState.apiVersion, 6);
   EXPECT_EQ(boardView.speakColorR, 200);
-  EXPECT_EQ(overlay.borders.size(), 4u) << "three borders and the seam duplicate";
-  EXPECT_TRUE(relay.pushed.empty()) << "no read-back, nothing pushed";
+  EXPECT_EQ(overlay.borders().size(), 4u) << "three borders and the seam duplicate";
+  EXPECT_EQ(relay.framesOffered(), 0u) << "no read-back, nothing pushed";
 
   metal.vxdPixelBuffer = PixelBuffer::Create(PixelFormat::BGRA, 1280, 720);
   camera.layOut(output, small);
   queue.Drain();
-  ASSERT_EQ(relay.pushed.size(), 1u);
-  EXPECT_EQ(relay.pushed[0], metal.vxdPixelBuffer);
+  EXPECT_EQ(relay.framesOffered(), 1u);
 
   board.splitWindow->setValue(true);
   Drain();
   camera.layOut(output, {});
   queue.Drain();
   EXPECT_EQ(navigatorView.roiPairList.size(), 3u) << "the navigator panel draws the output when split";
-  EXPECT_TRUE(overlay.borders.empty()) << "an empty small-window list empties the overlay";
-  EXPECT_TRUE(settings.largeNavigator);
+  EXPECT_TRUE(overlay.borders().empty()) << "an empty small-window list empties the overlay";
+  EXPECT_TRUE(Config().defaultLargeNavigator);
 }
 
 TEST_F(MainWindowTest, BorderTable) {
   Make();
-  overlay.widget->resize(640, 360);  // scale 0.5
+  overlay.resize(640, 360);  // scale 0.5
   struct Case {
     const char* what;
     KetrelRoiPair pair;
@@ -404,7 +462,7 @@ TEST_F(MainWindowTest, FovButtonClearsRegionsOnlyOnANarrowCamera) {
 // --- Notification bar ------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
-  app.company = Company(NotificationModel{"a", "https://example.com/news", std::nullopt});
+  delegate.companyModel = Company(NotificationModel{"a", "https://example.com/news", std::nullopt});
   Make();
   window->viewDidAppear();
   EXPECT_FALSE(window->notifyView->isHidden());
@@ -422,7 +480,7 @@ TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
   EXPECT_TRUE(window->notifyView->isHidden());
 
   for (const char* content : {"file:///etc/passwd", "example.com/news", "https://", "javascript:alert(1)"}) {
-    app.company = Company(NotificationModel{std::string("b-") + content, content, std::nullopt});
+    delegate.companyModel = Company(NotificationModel{std::string("b-") + content, content, std::nullopt});
     window->updateNotificationBar();
     EXPECT_FALSE(window->notifyView->isHidden()) << content;
     window->notifyButton->click();
@@ -430,10 +488,10 @@ TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
   }
   EXPECT_EQ(urls.opened.size(), 1u) << "only absolute web addresses with a host are opened";
 
-  app.company = Company(NotificationModel{std::nullopt, "https://example.com", std::nullopt});
+  delegate.companyModel = Company(NotificationModel{std::nullopt, "https://example.com", std::nullopt});
   window->notifyButton->click();
   EXPECT_FALSE(defaults.Value("NotificationId").has_value()) << "no id: the stored one is removed";
-  app.company = Company(std::nullopt);
+  delegate.companyModel = Company(std::nullopt);
   window->updateNotificationBar();
   EXPECT_TRUE(window->notifyView->isHidden());
 }
@@ -446,18 +504,17 @@ TEST_F(MainWindowTest, SpeakerAndRelayReachTheBoardsAndTheWindowModes) {
   EXPECT_EQ(sideBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
   EXPECT_EQ(compactBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
 
-  ASSERT_NE(relay.delegate, nullptr) << "the window is the relay client's delegate";
   std::vector<std::string> heard;
   window->streamStateHandler = [&](bool on) { heard.push_back(on ? "streaming" : "stopped"); };
   window->resolutionHandler = [&](std::int32_t w, std::int32_t h) { heard.push_back(std::to_string(w) + "x" + std::to_string(h)); };
-  relay.delegate->streamStateDidChange(true);
-  relay.delegate->resolutionDidChange(1920, 1080);
+  relay.streamStateChanged(true);
+  relay.resolutionChangedWithWidth(1920, 1080);
   EXPECT_TRUE(heard.empty()) << "both wait for the main queue";
   queue.Drain();
   EXPECT_EQ(heard, (std::vector<std::string>{"streaming", "1920x1080"}));
   editing.reset();  // the region editor goes with its window, as in the program
   window.reset();
-  relay.delegate->resolutionDidChange(640, 360);
+  relay.resolutionChangedWithWidth(640, 360);
   queue.Drain();
   EXPECT_EQ(heard.size(), 2u) << "nothing once the window is gone";
 }
@@ -477,10 +534,11 @@ TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
                                                "menuTrackAll", "menuUntrackAll"}));
   events.menuWebsiteEvent();
   EXPECT_EQ(urls.opened, std::vector<std::string>{MainController::kWebsite});
-  EXPECT_TRUE(log.contains("info: default browser was successfully opened"));
-  prompt.calls.clear();
+  EXPECT_TRUE(Logged(Infos(), "default browser was successfully opened"));
   events.menuUpdateEvent();
-  EXPECT_EQ(prompt.calls, (std::vector<std::string>{"setMode(1)", "updateModeLayout", "checkUpdate"}));
+  EXPECT_EQ(updates.mode(), UpdateMode::manual);
+  EXPECT_TRUE(updates.layout().downloadLinkShown) << "laid out for the menu's check";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Requests(1).size() == 1 && api.pendingRequests() == 0; }, 5000));
 
   editing.reset();  // the region editor goes with its window, as in the program
   window.reset();
@@ -489,6 +547,7 @@ TEST_F(MainWindowTest, MenuClosuresHoldTheWindowWeakly) {
   events.menuCleanAllEvent();
   EXPECT_EQ(urls.opened.size(), 1u);
   EXPECT_EQ(actions.size(), 6u);
+  EXPECT_EQ(api.pendingRequests(), 0u) << "no check once the window is gone";
 }
 
 TEST_F(MainWindowTest, KeysReachTheWindowOnlyWhenNoChildTookThem) {
@@ -509,29 +568,32 @@ TEST_F(MainWindowTest, KeysReachTheWindowOnlyWhenNoChildTookThem) {
 }
 
 TEST_F(MainWindowTest, ClosingSavesReportsOnceAndQuits) {
-  app.start = now - 3500ms;
+  delegate.appStartTime = scheduler.clock().Now() - 3500ms;
   Make();
   window->show();
+  ASSERT_FALSE(std::filesystem::exists(CachedPath("Custom config.json")));
   window->close();
-  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
-  ASSERT_EQ(reporter.requests.size(), 1u);
-  const auto& r = reporter.requests[0];
-  EXPECT_EQ(r.action, 0);
-  EXPECT_EQ(r.length, 3) << "whole seconds";
-  EXPECT_EQ(r.version, "2.4.0");
-  EXPECT_EQ(r.fwVersion, "1.2.3");
-  EXPECT_EQ(r.companyNo, "C-17");
-  EXPECT_EQ(r.os, "Linux 6.1.0");
-  EXPECT_EQ(r.vendorID, "0x2bd9");
-  EXPECT_EQ(r.productID, "0x0011");
   EXPECT_EQ(terminations, 1) << "terminates without waiting for the answer";
-  reporter.completion("{\"ok\":1}");
-  EXPECT_TRUE(log.contains("debug: versionCheck offline response: {\"ok\":1}"));
+  const std::string answer = "versionCheck offline response: " + nlohmann::json::parse(kCheckAnswer).dump();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Debugged(answer); }, 5000)) << answer;
+  EXPECT_EQ(order, (std::vector<std::string>{"saveConfigFile", "savePresetFile", "versionCheck"}));
+  const auto reports = Requests(0);
+  ASSERT_EQ(reports.size(), 1u);
+  const auto& r = reports[0];
+  EXPECT_EQ(r["action"], 0);
+  EXPECT_EQ(r["length"], 3) << "whole seconds";
+  EXPECT_EQ(r["version"], "2.4.0");
+  EXPECT_EQ(r["fwVersion"], "1.2.3");
+  EXPECT_EQ(r["companyNo"], "C-17");
+  EXPECT_EQ(r["os"], "Linux 6.1.0");
+  EXPECT_EQ(r["vendor"], "0x2bd9");
+  EXPECT_EQ(r["product"], "0x0011");
 
-  app.start.reset();
+  delegate.appStartTime.reset();
   order.clear();
   EXPECT_TRUE(window->shutdownApplication());
-  EXPECT_EQ(reporter.requests.back().length, 0) << "no start time: the report still goes";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Requests(0).size() == 2 && api.pendingRequests() == 0; }, 5000));
+  EXPECT_EQ(Requests(0)[1]["length"], 0) << "no start time: the report still goes";
 }
 
 // --- Layout operations -----------------------------------------------------------------------
@@ -575,10 +637,10 @@ TEST_F(MainWindowTest, LayoutOperations) {
   window->selectRegion(true, 9);
   window->fetchTransformingRect();
   EXPECT_TRUE(edit().isStartTransform);
-  EXPECT_EQ(overlay.selectedRectId, 9);
+  EXPECT_EQ(overlay.selectedRectId(), 9);
   board.mirror->setValue(true);
   Drain();
-  EXPECT_TRUE(overlay.mirror);
+  EXPECT_TRUE(overlay.mirror());
   EXPECT_EQ(edit().selectOriRect, (EditRect{3840 - 2000 - 320, 300, 320, 400}));
   EXPECT_EQ(VisionCalls(), (std::vector<std::string>{"setMirror(1)"}));
 
@@ -612,7 +674,7 @@ TEST_F(MainWindowTest, ADisplayModeChangeThatDropsTheSelectionLeavesTheKeysNothi
   camera.vision.log.clear();
   Key(Qt::Key_Up);
   EXPECT_EQ(camera.vision.editorRequests(), std::vector<std::string>{});
-  EXPECT_EQ(overlay.selectedRectId, -1);
+  EXPECT_EQ(overlay.selectedRectId(), -1);
 }
 
 TEST_F(MainWindowTest, FocusModeArmsTheKeysOnTheServicesFocusRectangle) {
@@ -866,9 +928,10 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
     const auto it = english->find(std::string(key));
     return it != english->end() && it->is_string() ? it->get<std::string>() : std::string(key);
   };
-  app.company = Company(NotificationModel{"n1", "https://example.com", std::nullopt});
+  delegate.companyModel = Company(NotificationModel{"n1", "https://example.com", std::nullopt});
   metal.setEffectTexture(FixturePanorama());
   camera.format = {3840, 1080, 0, 0, true};
+  overlay.setBorderPalette(BorderPalette::fromConfig(Config()));  // the outlines' colours, as the program sets them
   Make();
   window->show();
   Connect();
@@ -891,7 +954,7 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
     small[2].set_has_nametag(true);
     camera.layOut(output, small);
     Drain();
-    ASSERT_FALSE(overlay.borders.empty());
+    ASSERT_FALSE(overlay.borders().empty());
     const QImage shot = window->grab().toImage();
     const QString name = QString("%1/main_window_display_%2.png").arg(CORVALLE_SCREENSHOT_DIR).arg(static_cast<int>(mode));
     ASSERT_TRUE(shot.save(name)) << name.toStdString();

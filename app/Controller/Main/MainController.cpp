@@ -17,10 +17,17 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "APIService/TarrowinAPIManager.h"
+#include "AppDelegate.h"
 #include "BasePositionView.h"
+#include "BorderView.h"
+#include "Controller/Main/UpdateController.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/ConfigManager.h"
+#include "Manager/LogManager.h"
+#include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -28,6 +35,7 @@
 #include "defaults/UserDefaults.h"
 #include "desktop/Desktop.h"
 #include "desktop/WebAddress.h"
+#include "dispatch/Clock.h"
 #include "dispatch/MainQueue.h"
 
 using namespace std::chrono_literals;
@@ -67,10 +75,8 @@ MainController::MainController(Dependencies deps, QWidget* parent) : QWidget(par
   controlView->setMouseTracking(true);
   controlMetalWidget = new LayoutViewWidget(deps_.controlMetalView, controlView);
   controlMetalWidget->setObjectName("controlMetalView");
-  if (QWidget* overlay = deps_.overlay.view()) {
-    overlay->setParent(controlView);
-    overlay->setObjectName("controlBorderView");
-  }
+  deps_.overlay.setParent(controlView);
+  deps_.overlay.setObjectName("controlBorderView");
   popupView = new QWidget(this);
   popupView->setObjectName("popupView");
   popupView->hide();
@@ -202,10 +208,10 @@ void MainController::viewDidLoad() {
 
 void MainController::viewDidAppear() {
   if (firstAppear) {
-    if (auto* prompt = deps_.updatePrompt) {
-      prompt->setMode(UpdateMode::auto_);
-      prompt->updateModeLayout();
-      if (prompt->mode() != UpdateMode::allLastVersion) prompt->checkUpdate();
+    // Setting the mode sends the check; a second one would hide the notice the first answer shows.
+    if (auto* updates = deps_.updates) {
+      updates->setMode(UpdateMode::auto_);
+      updates->updateModeLayout();
     }
     QPointer<MainController> self(this);
     basePositionView->onClickHandler = [self] {
@@ -217,7 +223,7 @@ void MainController::viewDidAppear() {
     updateBannerArea();
     updateNotificationBar();
     const bool connected = deps_.camera.connectMode().value() == ConnectMode::connected;
-    if ((deps_.settings.defaultSimple() && connected) || deps_.relay.isStreaming()) {
+    if ((deps_.config.defaultSimple && connected) || deps_.relay.isStreaming()) {
       if (enterSimpleMode) enterSimpleMode();
     }
   }
@@ -239,25 +245,27 @@ void MainController::closeEvent(QCloseEvent* event) {
 
 bool MainController::shutdownApplication() {
   closing_ = true;
-  deps_.settings.saveConfigFile();
-  deps_.settings.savePresetFile();
+  deps_.config.saveConfigFile();
+  deps_.config.savePresetFile();
   std::int64_t length = 0;
-  if (auto start = deps_.app.appStartTime(); start && deps_.now) {
-    length = std::chrono::duration_cast<std::chrono::seconds>(deps_.now() - *start).count();
+  if (const auto& start = deps_.delegate.appStartTime) {
+    length = std::chrono::duration_cast<std::chrono::seconds>(deps_.clock.Now() - *start).count();
   }
-  VersionCheckRequest request;
+  TarrowinAPIRouter::VersionCheck request;
   request.action = 0;
   request.length = length;
   request.version = deps_.appVersion;
   request.fwVersion = deps_.camera.firmwareVersion();
-  request.companyNo = deps_.settings.companyNo();
+  request.companyNo = deps_.config.verdor;
   request.os = deps_.osText;
   request.vendorID = deps_.camera.vendorId();
   request.productID = deps_.camera.productId();
-  main_window::MainLog* log = &deps_.log;
-  deps_.reporter.versionCheck(request, [log](std::string answer) {
-    log->debug("versionCheck offline response: " + answer);
-  });
+  LogManager* log = &deps_.log;
+  // A failed report is the client's to log; nothing waits for the answer.
+  deps_.api.apiCall(TarrowinAPIRouter::versionCheck(std::move(request)),
+                    std::function<void(const CheckModel&)>([log](const CheckModel& answer) {
+                      log->debug("versionCheck offline response: " + answer.description());
+                    }));
   if (deps_.terminate) deps_.terminate();
   return true;
 }
@@ -306,10 +314,8 @@ void MainController::layoutViews() {
   const int top = atTop ? 0 : std::max(0, (previewBand - previewHeight) / 2);
   controlView->setGeometry(left, top, previewWidth, previewHeight);
   controlMetalWidget->setGeometry(0, 0, previewWidth, previewHeight);
-  if (QWidget* overlay = deps_.overlay.view()) {
-    overlay->setGeometry(0, 0, previewWidth, previewHeight);
-    overlay->raise();
-  }
+  deps_.overlay.setGeometry(0, 0, previewWidth, previewHeight);
+  deps_.overlay.raise();
   popupView->setGeometry(controlView->geometry());
   connectController->setGeometry(QRect(QPoint(0, 0), popupView->size()));
   navigatorView->setGeometry(0, H - navigatorBand - navigatorBottom, areaWidth, navigatorBand);

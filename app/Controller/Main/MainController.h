@@ -15,11 +15,17 @@
 #include "MainWindowPorts.h"
 #include "dispatch/Scheduler.h"
 
+class AppDelegate;
+class Clock;
 class Desktop;
 class BasePositionView;
+class BorderView;
+class ConfigManager;
 class ConnectController;
 class LayoutView;
 class LayoutViewWidget;
+class LogManager;
+class MachManager;
 class MainQueue;
 class MetalManager;
 class QLabel;
@@ -27,6 +33,8 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class RegionEditor;
+class TarrowinAPIManager;
+class UpdateController;
 class UserDefaults;
 
 // The main window's content: the panorama preview with its overlay, the output picture (in the
@@ -39,15 +47,16 @@ class MainController : public QWidget {
   struct Dependencies {
     main_window::CameraManagerView& camera;
     main_window::BoardViewModelState board;
-    main_window::BorderOverlay& overlay;
+    BorderView& overlay;  // the region overlay; the window takes it over as the preview's
     main_window::ControlBoard& sideBoard;
     main_window::ControlBoard& compactBoard;
-    main_window::RelayClient& relay;
-    main_window::UsageReporter& reporter;
-    main_window::MainSettings& settings;
-    main_window::AppDelegateView& app;
+    MachManager& relay;
+    TarrowinAPIManager& api;  // the web service, for the usage report
+    ConfigManager& config;
+    AppDelegate& delegate;  // the start time and the company record
+    const Clock& clock;     // the one the delegate's start time is on
     Desktop& desktop;  // opens web addresses
-    main_window::MainLog& log;
+    LogManager& log;
     UserDefaults& defaults;
     MainQueue& mainQueue;
     Scheduler& scheduler;
@@ -58,9 +67,8 @@ class MainController : public QWidget {
     std::string imageDir = {};  // the window's images ("icon_notification0001.png", ...)
     std::string appVersion = {};
     std::string osText = {};  // "Linux 6.1.0"
-    std::function<std::chrono::system_clock::time_point()> now = {};
     std::function<void()> terminate = {};
-    main_window::UpdatePrompt* updatePrompt = nullptr;  // until the update prompt is set
+    UpdateController* updates = nullptr;  // the update notice's controller (none: no notice)
     double timeScale = 1.0;  // 0 in tests: animations end at once
   };
 

@@ -17,10 +17,13 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "AppDelegate.h"
 #include "BasePositionView.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/ConfigManager.h"
+#include "Manager/LogManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -60,8 +63,8 @@ void MainController::initlayout() {
   }
   connectController->setParent(popupView);
   connectController->setGeometry(QRect(QPoint(0, 0), popupView->size()));
-  navigatorBottom = deps_.settings.showPowerby() ? 41 : 0;
-  powerbyImage->setVisible(deps_.settings.showPowerby());
+  navigatorBottom = deps_.config.showPowerby ? 41 : 0;
+  powerbyImage->setVisible(deps_.config.showPowerby);
   basePositionView->setup();
   // Tool tips at once: the style's wake-up delay is the window's business, not a default.
   deps_.defaults.SetValue("NSInitialToolTipDelay", 1);
@@ -150,7 +153,7 @@ void MainController::onClickSplitWindow() {
 }
 
 void MainController::updateNotificationBar() {
-  const auto company = deps_.app.companyModel();
+  const auto company = deps_.delegate.companyModel;
   if (company) {
     if (!company->data.notification) {
       notifyView->hide();
@@ -198,7 +201,7 @@ void MainController::stopNotifyAnimation() {
 
 void MainController::onClickNotify() {
   stopNotifyAnimation();
-  const auto company = deps_.app.companyModel();
+  const auto company = deps_.delegate.companyModel;
   if (!company || !company->data.notification) return;
   const auto& notification = *company->data.notification;
   // The id is remembered whether or not the address can be opened.

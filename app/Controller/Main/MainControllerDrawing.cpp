@@ -18,9 +18,13 @@
 #include <QTimer>
 
 #include "BasePositionView.h"
+#include "BorderView.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/ConfigManager.h"
+#include "Manager/LogManager.h"
+#include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -61,7 +65,7 @@ void MainController::applyRoiPairs(std::vector<KetrelRoiPair> output, std::vecto
   deps_.controlMetalView.refresh();
   controlMetalWidget->update();
   deps_.overlay.setBorders(makeBorderProperties(small));
-  deps_.overlay.setNeedsDisplay();
+  deps_.overlay.update();
   if (deps_.metal.vxdPixelBuffer) deps_.relay.pushFrame(deps_.metal.vxdPixelBuffer);
 }
 
@@ -70,18 +74,18 @@ void MainController::prepareForDrawing(LayoutView& view) {
   state.projection = deps_.camera.projection();
   state.verticalFov = deps_.camera.verticalFov().value();
   state.is360Camera = deps_.camera.is360Camera();
-  const auto fov = deps_.settings.fovValues();
-  state.fov1Value = fov[0], state.fov2Value = fov[1], state.fov3Value = fov[2];
+  const ConfigManager& config = deps_.config;
+  state.fov1Value = static_cast<int>(config.fov1Value), state.fov2Value = static_cast<int>(config.fov2Value),
+  state.fov3Value = static_cast<int>(config.fov3Value);
   state.apiVersion = deps_.camera.apiVersion();
-  const auto colour = deps_.settings.speakColor();
-  view.speakColorR = colour[0], view.speakColorG = colour[1], view.speakColorB = colour[2];
+  view.speakColorR = static_cast<int>(config.speakColorR), view.speakColorG = static_cast<int>(config.speakColorG),
+  view.speakColorB = static_cast<int>(config.speakColorB);
 }
 
 std::vector<BorderProperty> MainController::makeBorderProperties(const std::vector<KetrelRoiPair>& small) const {
   std::vector<BorderProperty> borders;
   if (small.empty()) return borders;
-  const QWidget* overlay = const_cast<MainController*>(this)->deps_.overlay.view();
-  const double width = overlay ? overlay->width() : kBorderReferenceWidth;
+  const double width = deps_.overlay.width();
   const double s = width / kBorderReferenceWidth;
   for (const auto& pair : small) {
     if (!pair.has_border()) continue;

@@ -18,9 +18,13 @@
 #include <QTimer>
 
 #include "BasePositionView.h"
+#include "BorderView.h"
+#include "Controller/Main/UpdateController.h"
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/ConfigManager.h"
+#include "Manager/LogManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -130,11 +134,11 @@ void MainController::performMenuAction(std::string_view action) {
 }
 
 void MainController::onMenuUpdate() {
-  auto* prompt = deps_.updatePrompt;
-  if (!prompt) return;
-  prompt->setMode(UpdateMode::manual);
-  prompt->updateModeLayout();
-  if (prompt->mode() != UpdateMode::allLastVersion) prompt->checkUpdate();
+  // Setting the mode sends the check (a second one would hide the "up to date" notice).
+  auto* updates = deps_.updates;
+  if (!updates) return;
+  updates->setMode(UpdateMode::manual);
+  updates->updateModeLayout();
 }
 
 void MainController::onSpeakerConnectChanged(bool connected) {
@@ -228,7 +232,7 @@ void MainController::onAdvancedEffectChanged(bool on) {
 }
 
 void MainController::onSplitWindowChanged(bool split) {
-  deps_.settings.setDefaultLargeNavigator(split);
+  deps_.config.defaultLargeNavigator = split;
   showNavigator(split);
 }
 
