@@ -149,7 +149,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   parts.camera.addRoiObserver(p.sideBoard, [&queue = parts.mainQueue, repaint = p.sideBoard.outputRepaint()](
                                                const auto&, const auto&) { queue.Post(repaint); });
   p.modes = std::make_unique<MainWindowModes>(MainWindowModes::Parts{
-      *p.window, parts.topLevel, p.board, p.sideBoard, parts.windowCamera, parts.config, parts.defaults, parts.screen,
+      *p.window, parts.topLevel, p.board, p.sideBoard, parts.camera, parts.config, parts.defaults, parts.screen,
       parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showSimpleUI(simple); }});
   CameraManager& camera = parts.camera;
   p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
@@ -194,9 +194,6 @@ MainWindowAssembly::~MainWindowAssembly() = default;
 
 QWidget& MainWindowAssembly::window() { return *pieces_->window; }
 bool MainWindowAssembly::enterSimpleMode() { return pieces_->modes->modes().enterSimpleMode(); }
-std::pair<int, int> MainWindowAssembly::outputSize() const {
-  return {pieces_->window->outputWidth, pieces_->window->outputHeight};
-}
 std::uint64_t MainWindowAssembly::framesOffered() const { return pieces_->relay.framesOffered(); }
 std::uint64_t MainWindowAssembly::framesSent() const { return pieces_->relay.framesSent(); }
 std::uint64_t MainWindowAssembly::framesBusy() const { return pieces_->relay.framesBusy(); }

@@ -50,7 +50,7 @@ class MainWindowModesTest : public MainWindowFixture {
  protected:
   MainWindowModesTest() {
     view.format = {1920, 1080, 0, 0, true};
-    camera.format = {1920, 1080, 0, 0, true};
+    camera.applyCameraFormat({1920, 1080, 360, 0, true}, std::nullopt);
     Build(relay);
   }
   ~MainWindowModesTest() override { Unbuild(); }
@@ -95,7 +95,7 @@ class MainWindowModesTest : public MainWindowFixture {
     }
   }
   void Connect() {
-    camera.connected = true;
+    SetConnected(true);
     view.connectMode().setValue(ConnectMode::connected);
     Drain();
   }
@@ -158,7 +158,8 @@ TEST_F(MainWindowModesTest, RelaySizeRequestSetsTheNavigatorAndCameraSizeOnTheMa
   EXPECT_EQ(metal.navigatorSize, (SizeF{1920, 1080}));
   EXPECT_EQ(window->metalView, &boardView);
   EXPECT_EQ(boardView.mode, LayoutMode::navigator) << "the output view draws at the navigator size";
-  EXPECT_TRUE(camera.resolutionChange);
+  EXPECT_EQ(camera.outputResolution().width, 1920);
+  EXPECT_EQ(camera.outputResolution().height, 1080);
 
   // Sizes the output cannot take leave the last good one.
   for (auto [w, h] : {std::pair{0, 720}, {1281, 720}, {7680, 4320}, {-2, -2}}) {
@@ -223,7 +224,7 @@ TEST_F(MainWindowModesTest, MinimiseWhileConnectedGoesCompactAndADisconnectGoesB
   EXPECT_FALSE(top.isMinimized());
   EXPECT_TRUE(Compact());
 
-  camera.connected = false;
+  camera.connectMode->setValue(ConnectMode::disconnected);
   view.connectMode().setValue(ConnectMode::disconnected);
   Drain();
   EXPECT_FALSE(window->isSimpleMode) << "the controller's disconnect runs the full switch";
@@ -258,7 +259,6 @@ TEST_F(MainWindowModesTest, LaunchScreenForThreeSecondsThenTheMainWindowInItsPla
     top.hide();  // as in the program: the window shows with the launch screen
     window->isSimpleMode = false;
     Config().defaultSimple = c.defaultSimple;
-    if (c.connected) Connect();
     int made = 0;
     LaunchWindow launchWindow(top, screen,
                               {Config(), defaults, nullptr, camera, mach, screen, scheduler,
@@ -268,11 +268,12 @@ TEST_F(MainWindowModesTest, LaunchScreenForThreeSecondsThenTheMainWindowInItsPla
                                },
                                english, nullptr, "2.4.0"});
     QPointer<LaunchViewController> launch = launchWindow.launch();
-    const int searches = camera.connectCalls;
+    const std::size_t searchesBefore = searches();
     launchWindow.start();
+    if (c.connected) Connect();  // the search finds the camera before the launch screen ends
     // The program binds the shapes only with the main controller: the launch frame is not kept.
     for (const char* key : {kWindowWidth, kWindowHeight, kWindowX, kWindowY}) defaults.Remove(key);
-    EXPECT_EQ(camera.connectCalls, searches + 1) << "the launch screen starts the camera search";
+    EXPECT_EQ(searches(), searchesBefore + 1) << "the launch screen starts the camera search";
     EXPECT_EQ(top.geometry(), QRect(320, 200, 800, 500)) << "centred";
     EXPECT_TRUE(top.menuWidget()->isHidden());
     top.layout()->activate();
@@ -431,12 +432,13 @@ class RealRelayWindowTest : public MainWindowModesTest {
 TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSizeAndTheWindowTurnsCompact) {
   ASSERT_TRUE(relayServer.error().empty()) << relayServer.error();
   ASSERT_TRUE(Eventually([&] { return client->registrations() >= 1; }));
-  auto virtualCamera = Camera(relayServer.path());
+  auto virtualCamera = ::Camera(relayServer.path());
   ASSERT_TRUE(relayServer.idle());
 
   virtualCamera->changeResolution(1920, 1080);
   ASSERT_TRUE(Eventually([&] { return metal.navigatorSize == SizeF{1920, 1080}; }));
-  EXPECT_TRUE(camera.resolutionChange);
+  EXPECT_EQ(camera.outputResolution().width, 1920);
+  EXPECT_EQ(camera.outputResolution().height, 1080);
   EXPECT_EQ(client->currentWidth(), 1920);
 
   // The navigator view's read-back at the new size is the frame the camera receives.
@@ -461,7 +463,7 @@ TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSize
 TEST_F(RealRelayWindowTest, ACameraThatPausesReceivesEachPictureAsItWasAnnounced) {
   ASSERT_TRUE(relayServer.error().empty()) << relayServer.error();
   ASSERT_TRUE(Eventually([&] { return client->registrations() >= 1; }));
-  auto virtualCamera = Camera(relayServer.path());
+  auto virtualCamera = ::Camera(relayServer.path());
   ASSERT_TRUE(relayServer.idle());
   KetrelRoiPair whole;
   whole.mutable_src_rect().set_rect({0, 0, 64, 64});
