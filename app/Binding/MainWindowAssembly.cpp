@@ -8,7 +8,6 @@
 #include "Binding/BoardViewModelBinding.h"
 #include "Binding/BorderViewOverlay.h"
 #include "Binding/CameraManagerBoardCamera.h"
-#include "Binding/CameraManagerWindowView.h"
 #include "Binding/CountingRelayClient.h"
 #include "Binding/DelegateWindowView.h"
 #include "Binding/CompactControlBoard.h"
@@ -55,8 +54,7 @@ RegionEditState CameraEditState(CameraManager& camera) {
 
 struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
-      : camera(p.camera, p.usb),
-        relay(p.relay),
+      : relay(p.relay),
         reporter(TarrowinAPIManager::shared()),
         settings(p.config),
         app(p.delegate, p.clock),
@@ -82,7 +80,6 @@ struct MainWindowAssembly::Pieces {
     compactBoard.showSimpleUI(simple);
   }
 
-  CameraManagerWindowView camera;
   CountingRelayClient relay;
   WebServiceUsageReporter reporter;
   ConfigManagerMainSettings settings;
@@ -112,7 +109,7 @@ struct MainWindowAssembly::Pieces {
 MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<Pieces>(parts)) {
   Pieces& p = *pieces_;
   const LanguageManager& languages = parts.languages;
-  MainController::Dependencies deps{p.camera,     p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
+  MainController::Dependencies deps{parts.camera, parts.usb, p.board,    p.overlay,  p.sideBoard,         p.compactBoard,
                                     p.relay,      p.reporter, p.settings, p.app,               parts.desktop,
                                     p.log,        parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};

@@ -23,6 +23,7 @@
 #include "LayoutView.h"
 #include "MainController.h"
 #include "MainWindowFakes.h"
+#include "LaidOutFrame.h"
 #include "MainWindowFixture.h"
 #include "RegionEditFixture.h"
 #include "Binding/CountingRelayClient.h"
@@ -48,10 +49,11 @@ const QRect kScreen(0, 0, 1440, 900);
 
 class MainWindowModesTest : public MainWindowFixture {
  protected:
-  MainWindowModesTest() {
-    view.format = {1920, 1080, 0, 0, true};
+  // The window over the fake relay, or none yet for a fixture that builds its own (the camera
+  // keeps the region observer of the first window it is given, for the life of the manager).
+  explicit MainWindowModesTest(bool build = true) {
     camera.applyCameraFormat({1920, 1080, 360, 0, true}, std::nullopt);
-    Build(relay);
+    if (build) Build(relay);
   }
   ~MainWindowModesTest() override { Unbuild(); }
 
@@ -59,7 +61,7 @@ class MainWindowModesTest : public MainWindowFixture {
   void Build(main_window::RelayClient& relayPort) {
     // The window takes over the panels' widgets, so a new window needs new ones.
     panels.reset(new Panels{{}, {"sideBoard", &boardView}, {"compactBoard", nullptr}});
-    MainController::Dependencies deps{view,     board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
+    MainController::Dependencies deps{camera, *usb, board,   panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
                                       reporter, settings, app,     urls,      log,          defaults,
                                       mainQueue, scheduler, metal, controlView, navigatorView};
     deps.localize = english;
@@ -83,9 +85,6 @@ class MainWindowModesTest : public MainWindowFixture {
     modes.reset();
     top.takeCentralWidget();
     window.reset();
-    // The camera keeps one observer per class: the next window registers afresh.
-    view.roiObservers.clear();
-    view.displayObservers.clear();
   }
 
   void Drain() {
@@ -96,7 +95,6 @@ class MainWindowModesTest : public MainWindowFixture {
   }
   void Connect() {
     SetConnected(true);
-    view.connectMode().setValue(ConnectMode::connected);
     Drain();
   }
   // The relay client's calls arrive on its own thread.
@@ -116,7 +114,6 @@ class MainWindowModesTest : public MainWindowFixture {
   LayoutView navigatorView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
   LayoutView boardView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
   std::vector<std::string> order;
-  fakes::Camera view{mainQueue};
   main_window::BoardViewModelState board{
       Observable<bool>::create(mainQueue, false),
       Observable<EditMode>::create(mainQueue, EditMode::none),
@@ -225,7 +222,6 @@ TEST_F(MainWindowModesTest, MinimiseWhileConnectedGoesCompactAndADisconnectGoesB
   EXPECT_TRUE(Compact());
 
   camera.connectMode->setValue(ConnectMode::disconnected);
-  view.connectMode().setValue(ConnectMode::disconnected);
   Drain();
   EXPECT_FALSE(window->isSimpleMode) << "the controller's disconnect runs the full switch";
   EXPECT_EQ(windowLevel(top), WindowLevel::normal);
@@ -400,8 +396,7 @@ TEST_F(RegionEditBindingTest, TheApplicationMenusRegionActionsRunTheCommands) {
 // The window over the program's relay client, connected to a relay on a private socket.
 class RealRelayWindowTest : public MainWindowModesTest {
  protected:
-  RealRelayWindowTest() {
-    Unbuild();
+  RealRelayWindowTest() : MainWindowModesTest(false) {
     MachManager::Options options;
     options.socketPath = relayServer.path();
     options.mainQueue = &mainQueue;
@@ -443,7 +438,7 @@ TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSize
 
   // The navigator view's read-back at the new size is the frame the camera receives.
   metal.vxdPixelBuffer = MarkedFrame(1920, 1080, 7);
-  view.layOut({}, {});
+  camera.onLayoutUpdate(LaidOutFrame({}, {}));
   ASSERT_TRUE(Eventually([&] { return counting->framesSent() >= 1; }));
   const auto event = virtualCamera->next(2s);
   ASSERT_EQ(event.kind, RelayCameraClient::Event::Kind::Frame);
@@ -474,7 +469,7 @@ TEST_F(RealRelayWindowTest, ACameraThatPausesReceivesEachPictureAsItWasAnnounced
     for (auto& byte : picture->mutablePlane(1)) byte = 128;
     picture->setSequence(i);
     metal.setEffectTexture(picture);
-    view.layOut({whole}, {});
+    camera.onLayoutUpdate(LaidOutFrame({whole}, {}));
     ASSERT_TRUE(Eventually([&] { return counting->framesSent() >= i; })) << "picture " << i;
     ASSERT_TRUE(relayServer.idle());
   }

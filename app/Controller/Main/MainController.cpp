@@ -21,6 +21,8 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/CameraManager.h"
+#include "Manager/USBManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -188,6 +190,8 @@ std::chrono::milliseconds MainController::scaled(std::chrono::milliseconds durat
 
 std::string MainController::imagePath(const std::string& name) const { return deps_.imageDir + "/" + name + ".png"; }
 
+std::shared_ptr<IVisionService> MainController::manager() { return deps_.camera.manager(); }
+
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
@@ -216,7 +220,7 @@ void MainController::viewDidAppear() {
     updateNavigatorSize();
     updateBannerArea();
     updateNotificationBar();
-    const bool connected = deps_.camera.connectMode().value() == ConnectMode::connected;
+    const bool connected = deps_.camera.connectMode->value() == ConnectMode::connected;
     if ((deps_.settings.defaultSimple() && connected) || deps_.relay.isStreaming()) {
       if (enterSimpleMode) enterSimpleMode();
     }
@@ -249,11 +253,11 @@ bool MainController::shutdownApplication() {
   request.action = 0;
   request.length = length;
   request.version = deps_.appVersion;
-  request.fwVersion = deps_.camera.firmwareVersion();
+  request.fwVersion = deps_.usb.firmwareVersion();
   request.companyNo = deps_.settings.companyNo();
   request.os = deps_.osText;
-  request.vendorID = deps_.camera.vendorId();
-  request.productID = deps_.camera.productId();
+  request.vendorID = deps_.usb.vendor_id();
+  request.productID = deps_.usb.product_id();
   main_window::MainLog* log = &deps_.log;
   deps_.reporter.versionCheck(request, [log](std::string answer) {
     log->debug("versionCheck offline response: " + answer);

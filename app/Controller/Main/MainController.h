@@ -15,6 +15,7 @@
 #include "MainWindowPorts.h"
 #include "dispatch/Scheduler.h"
 
+class CameraManager;
 class Desktop;
 class BasePositionView;
 class ConnectController;
@@ -27,6 +28,7 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class RegionEditor;
+class USBManager;
 class UserDefaults;
 
 // The main window's content: the panorama preview with its overlay, the output picture (in the
@@ -37,7 +39,8 @@ class UserDefaults;
 class MainController : public QWidget {
  public:
   struct Dependencies {
-    main_window::CameraManagerView& camera;
+    CameraManager& camera;
+    USBManager& usb;  // the camera-control object: protocol version and identity texts
     main_window::BoardViewModelState board;
     main_window::BorderOverlay& overlay;
     main_window::ControlBoard& sideBoard;
@@ -198,7 +201,7 @@ class MainController : public QWidget {
   // The layout view drawing the output picture now.
   LayoutView* metalView = nullptr;
 
-  main_window::CameraManagerView& cameraManager() { return deps_.camera; }
+  CameraManager& cameraManager() { return deps_.camera; }
 
   // The region editor over the preview (null: none), which owns the editing state; attaching one
   // applies the current display mode to it.
@@ -222,7 +225,7 @@ class MainController : public QWidget {
   std::chrono::milliseconds scaled(std::chrono::milliseconds duration) const;
   std::string text(std::string_view key) const { return deps_.localize ? deps_.localize(key) : std::string(key); }
   std::string imagePath(const std::string& name) const;
-  std::shared_ptr<IVisionService> manager() { return deps_.camera.manager(); }
+  std::shared_ptr<IVisionService> manager();
 
   Dependencies deps_;
   RegionEditor* regionEditor_ = nullptr;

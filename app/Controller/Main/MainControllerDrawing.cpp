@@ -21,6 +21,8 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/CameraManager.h"
+#include "Manager/USBManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -68,11 +70,11 @@ void MainController::applyRoiPairs(std::vector<KetrelRoiPair> output, std::vecto
 void MainController::prepareForDrawing(LayoutView& view) {
   auto& state = view.projectionState;  // the view fills in the sizes itself
   state.projection = deps_.camera.projection();
-  state.verticalFov = deps_.camera.verticalFov().value();
+  state.verticalFov = deps_.camera.verticalFov->value();
   state.is360Camera = deps_.camera.is360Camera();
   const auto fov = deps_.settings.fovValues();
   state.fov1Value = fov[0], state.fov2Value = fov[1], state.fov3Value = fov[2];
-  state.apiVersion = deps_.camera.apiVersion();
+  state.apiVersion = static_cast<std::uint16_t>(std::clamp<std::int64_t>(deps_.usb.api_version(), 0, 0xffff));
   const auto colour = deps_.settings.speakColor();
   view.speakColorR = colour[0], view.speakColorG = colour[1], view.speakColorB = colour[2];
 }
@@ -196,7 +198,7 @@ void MainController::updateFocusRect() {
   controlView->setMouseTracking(true);
   if (!regionEditor_) return;
   regionEditor_->updateFocusRect();
-  const Display mode = deps_.camera.displayMode().value();
+  const Display mode = deps_.camera.displayMode->value();
   if (mode != Display::focus && mode != Display::presentation) return;
   const EditRect& r = regionEditor_->fields().focusOriRect;
   char line[128];
