@@ -6,7 +6,6 @@
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
 #include "Binding/BoardViewModelBinding.h"
-#include "Binding/CameraManagerWindowView.h"
 #include "Binding/CompactControlBoard.h"
 #include "Binding/MainWindowModes.h"
 #include "Binding/RegionEditBinding.h"
@@ -49,8 +48,7 @@ RegionEditState CameraEditState(CameraManager& camera) {
 
 struct MainWindowAssembly::Pieces {
   explicit Pieces(Parts& p)
-      : camera(p.camera, p.usb),
-        relay(p.relay),
+      : relay(p.relay),
         previewView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         navigatorView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
         boardView(MetalManager::shared(), MetalContext::shared().layoutQueue(), p.resourceDir),
@@ -69,7 +67,6 @@ struct MainWindowAssembly::Pieces {
     compactBoard.showSimpleUI(simple);
   }
 
-  CameraManagerWindowView camera;
   MachManager& relay;
   LayoutView previewView, navigatorView, boardView;
   BorderView* overlayView;  // the window adopts it as the preview's overlay at once
@@ -91,7 +88,7 @@ struct MainWindowAssembly::Pieces {
 MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<Pieces>(parts)) {
   Pieces& p = *pieces_;
   const LanguageManager& languages = parts.languages;
-  MainController::Dependencies deps{p.camera,     p.board,    *p.overlayView,  p.sideBoard,         p.compactBoard,
+  MainController::Dependencies deps{parts.camera, parts.usb, p.board,    *p.overlayView,  p.sideBoard,         p.compactBoard,
                                     p.relay,      TarrowinAPIManager::shared(), parts.config, parts.delegate, parts.clock, parts.desktop,
                                     parts.log,    parts.defaults, parts.mainQueue, parts.scheduler,
                                     MetalManager::shared(), p.previewView, p.navigatorView};
@@ -125,7 +122,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   parts.camera.addRoiObserver(p.sideBoard, [&queue = parts.mainQueue, repaint = p.sideBoard.outputRepaint()](
                                                const auto&, const auto&) { queue.Post(repaint); });
   p.modes = std::make_unique<MainWindowModes>(MainWindowModes::Parts{
-      *p.window, parts.topLevel, p.board, p.sideBoard, parts.windowCamera, parts.config, parts.defaults, parts.screen,
+      *p.window, parts.topLevel, p.board, p.sideBoard, parts.camera, parts.config, parts.defaults, parts.screen,
       parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showSimpleUI(simple); }});
   CameraManager& camera = parts.camera;
   p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
@@ -170,9 +167,6 @@ MainWindowAssembly::~MainWindowAssembly() = default;
 
 QWidget& MainWindowAssembly::window() { return *pieces_->window; }
 bool MainWindowAssembly::enterSimpleMode() { return pieces_->modes->modes().enterSimpleMode(); }
-std::pair<int, int> MainWindowAssembly::outputSize() const {
-  return {pieces_->window->outputWidth, pieces_->window->outputHeight};
-}
 std::uint64_t MainWindowAssembly::framesOffered() const { return pieces_->relay.framesOffered(); }
 std::uint64_t MainWindowAssembly::framesSent() const { return pieces_->relay.framesSent(); }
 std::uint64_t MainWindowAssembly::framesBusy() const { return pieces_->relay.framesBusy(); }

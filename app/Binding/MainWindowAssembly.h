@@ -13,7 +13,6 @@
 class AppDelegate;
 struct AppServices;
 class CameraManager;
-class CameraManagerInterface;
 class CustomWindow;
 class Clock;
 class ConfigManager;
@@ -58,10 +57,9 @@ class MainWindowAssembly {
     std::string osText;
     // What the window's quit asks of the program.
     std::function<void()> terminate;
-    // The top-level window the main window's shapes apply to (null: none), the camera manager
-    // as the window modes see it, and the screen they place the window on.
+    // The top-level window the main window's shapes apply to (null: none), and the screen they
+    // place the window on.
     CustomWindow* topLevel;
-    CameraManagerInterface& windowCamera;
     const MainScreen& screen;
     // The panel state the boards and the window share; none: the process's shared one (which
     // the settings start-up loads).
@@ -83,8 +81,6 @@ class MainWindowAssembly {
   QWidget& window();
   // Starts the switch to the compact window (the launch screen's compact start); answers false.
   bool enterSimpleMode();
-  // The output size the window draws the navigator picture at (the relay's requested size).
-  std::pair<int, int> outputSize() const;
 
   // Output pictures the window handed to the relay, those it sent, those that found it busy.
   std::uint64_t framesOffered() const;

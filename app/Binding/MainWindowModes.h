@@ -9,7 +9,7 @@
 #include "Controller/Main/WindowModeController.h"
 #include "MainWindowPorts.h"
 
-class CameraManagerInterface;
+class CameraManager;
 class ConfigManager;
 class CustomWindow;
 class LogManager;
@@ -34,7 +34,7 @@ class MainWindowModes {
     CustomWindow* topLevel;
     main_window::BoardViewModelState board;
     main_window::ControlBoard& sideBoard;
-    CameraManagerInterface& camera;
+    CameraManager& camera;
     const ConfigManager& config;
     UserDefaults& defaults;
     const MainScreen& screen;

@@ -11,7 +11,6 @@
 
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
-#include "Binding/CameraManagerWindowModes.h"
 #include "Binding/DelegateCameraMenu.h"
 #include "Binding/LaunchWindow.h"
 #include "Binding/MainWindowAssembly.h"
@@ -151,7 +150,6 @@ struct ProgramAssembly::Parts {
   // The top-level window (made before the content it holds, so it goes after it).
   CustomWindow window;
   QtMainScreen screen;
-  std::unique_ptr<CameraManagerWindowModes> windowCamera;
   std::unique_ptr<MainWindowAssembly> mainWindow;
   std::unique_ptr<LaunchWindow> launchWindow;
   std::function<void()> mainWindowShown;
@@ -276,9 +274,6 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
   // The top-level window: the launch screen, then the main window in its place, under the menu bar.
   p.window.setWindowTitle("Corvalle");
   p.window.setMenuBar(menuBar.release());  // the window owns its menu bar from here on
-  p.windowCamera = std::make_unique<CameraManagerWindowModes>(*p.camera, *p.usb, *p.mainQueue, [&p] {
-    return p.mainWindow ? p.mainWindow->outputSize() : std::pair{1280, 720};
-  });
   std::function<void()> terminate = p.options.terminate ? p.options.terminate : [] { QApplication::quit(); };
   auto makeMainWindow = [&p, terminate]() -> MainControllerSlot {
     MainWindowAssembly::Parts parts{*p.camera,
@@ -298,7 +293,6 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
                                     p.environment.system().OsVersionText(),
                                     terminate,
                                     &p.window,
-                                    *p.windowCamera,
                                     p.screen};
     parts.updateServices = p.services.get();
     parts.companyRecord = [delegate = p.delegate.get()] { return delegate->companyModel; };
@@ -312,7 +306,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
       LaunchViewController::Dependencies{
           p.config, environment.userDefaults(),
           nullptr,  // the settings are loaded already: the camera manager is made over them
-          *p.windowCamera, *p.relay, p.screen, p.scheduler, makeMainWindow,
+          *p.camera, *p.relay, p.screen, p.scheduler, makeMainWindow,
           [&languages](std::string_view key) { return languages.localizedString(key); },
           [&languages](std::string_view name) { return languages.localizedImageName(name); },
           environment.app().shortVersion});
@@ -337,7 +331,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<Parts> parts) : parts_(std::mov
   });
   p.backDoor = std::make_unique<SingleWindow>([&p]() -> std::unique_ptr<QWidget> {
     auto panel = std::make_unique<BackDoorController>(BackDoorController::Dependencies{
-        *p.windowCamera, *p.player, p.environment.system(), p.environment.app().shortVersion,
+        *p.camera, *p.usb, *p.player, p.environment.system(), p.environment.app().shortVersion,
         [&p] { p.playerWindow->show(); }, [&p] { p.logExporter->exportLogs(); }, std::cout});
     panel->setWindowFlag(Qt::Window);
     panel->viewDidLoad();

@@ -10,9 +10,21 @@
 
 #include <algorithm>
 
-#include "Controller/CameraManagerInterface.h"
+#include "Manager/CameraManager.h"
 #include "Manager/PlayerManager.h"
+#include "Manager/USBManager.h"
 #include "system/SystemInfo.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<CaptureDevice>& devices) {
+  std::vector<std::string> names;
+  names.reserve(devices.size());
+  for (const auto& device : devices) names.push_back(device.localizedName);
+  return names;
+}
+
+}  // namespace
 
 int BackDoorController::cameraIndex(const std::vector<std::string>& devices, const std::string& name) {
   int index = 0;
@@ -65,35 +77,35 @@ BackDoorController::BackDoorController(Dependencies dependencies, QWidget* paren
 void BackDoorController::viewDidLoad() {
   for (QLineEdit* field : {fpsLabel, ketrelFPSLabel, cameraVersionLabel, studioVersionLabel}) field->setReadOnly(true);
   macosLabel->setText(QString::fromStdString(d_.system.OsVersionText()));
-  cameraVersionLabel->setText(QString::fromStdString(d_.camera.firmwareVersion()));
+  cameraVersionLabel->setText(QString::fromStdString(d_.usb.firmwareVersion()));
   studioVersionLabel->setText(QString::fromStdString(d_.version));
 
   QPointer<BackDoorController> self(this);
-  auto inReading = d_.camera.inReading();
+  auto inReading = d_.camera.inReading;
   inReading->addValueChanged([self](bool reading) {
     if (self) self->showInReading(reading);
   });
   showInReading(inReading->value());
 
-  auto fps = d_.camera.FPS();
-  fps->addValueChanged([self](int value) {
+  auto fps = d_.camera.FPS;
+  fps->addValueChanged([self](std::int64_t value) {
     if (self) self->showFPS(value);
   });
   showFPS(fps->value());
 
-  auto ketrel = d_.camera.ketrelFPS();
-  ketrel->addValueChanged([self](int value) {
+  auto ketrel = d_.camera.ketrelFPS;
+  ketrel->addValueChanged([self](std::int64_t value) {
     if (self) self->showKetrelFPS(value);
   });
   showKetrelFPS(ketrel->value());
 
-  auto devices = d_.camera.cameraDevices();
-  devices->addValueChanged([self](const std::vector<std::string>& list) {
+  auto devices = d_.camera.cameraDevices;
+  devices->addValueChanged([self](const std::vector<CaptureDevice>& list) {
     if (self) self->showDevices(list);
   });
   showDevices(devices->value());
 
-  auto current = d_.camera.currentDeviceName();
+  auto current = d_.camera.currentDeviceName;
   current->addValueChanged([self](const std::string& name) {
     if (self) self->selectDevice(name);
   });
@@ -104,19 +116,19 @@ void BackDoorController::showInReading(bool reading) {
   openFileButton->setText(reading ? QStringLiteral("Stop") : QStringLiteral("Open file"));
 }
 
-void BackDoorController::showFPS(int fps) { fpsLabel->setText(QString::number(fps)); }
+void BackDoorController::showFPS(std::int64_t fps) { fpsLabel->setText(QString::number(fps)); }
 
-void BackDoorController::showKetrelFPS(int fps) {
-  ketrelFPSLabel->setText(QString::number(std::min(fps, d_.camera.FPS()->value())));
+void BackDoorController::showKetrelFPS(std::int64_t fps) {
+  ketrelFPSLabel->setText(QString::number(std::min(fps, d_.camera.FPS->value())));
 }
 
-void BackDoorController::showDevices(const std::vector<std::string>& devices) {
+void BackDoorController::showDevices(const std::vector<CaptureDevice>& devices) {
   cameraMenu->clear();
-  for (const auto& device : devices) cameraMenu->addItem(QString::fromStdString(device));
+  for (const auto& device : devices) cameraMenu->addItem(QString::fromStdString(device.localizedName));
 }
 
 void BackDoorController::selectDevice(const std::string& name) {
-  const int index = cameraIndex(d_.camera.cameraDevices()->value(), name);
+  const int index = cameraIndex(Names(d_.camera.cameraDevices->value()), name);
   cameraMenu->setCurrentIndex(index);
   d_.out << "deviceName:" << name << '\n' << "cameraIndex:" << index << std::endl;
 }

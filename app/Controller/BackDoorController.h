@@ -2,18 +2,21 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
-class CameraManagerInterface;
+struct CaptureDevice;
+class CameraManager;
 class PlayerManager;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class SystemInfo;
+class USBManager;
 
 // The engineering panel: OS, camera firmware and application versions, the camera and engine
 // frame rates (the engine's shown no higher than the camera's), the camera list following the
@@ -23,7 +26,8 @@ class SystemInfo;
 class BackDoorController : public QWidget {
  public:
   struct Dependencies {
-    CameraManagerInterface& camera;
+    CameraManager& camera;
+    const USBManager& usb;  // the camera-control object: the firmware version
     PlayerManager& player;
     const SystemInfo& system;
     std::string version;
@@ -56,9 +60,9 @@ class BackDoorController : public QWidget {
 
  private:
   void showInReading(bool reading);
-  void showFPS(int fps);
-  void showKetrelFPS(int fps);
-  void showDevices(const std::vector<std::string>& devices);
+  void showFPS(std::int64_t fps);
+  void showKetrelFPS(std::int64_t fps);
+  void showDevices(const std::vector<CaptureDevice>& devices);
   void selectDevice(const std::string& name);
 
   Dependencies d_;

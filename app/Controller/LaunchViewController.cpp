@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "Controller/CameraManagerInterface.h"
+#include "Manager/CameraManager.h"
 #include "Controller/ControlBoard/CustomButton.h"
 #include "Controller/ControlBoard/CustomView.h"
 #include "Controller/ControlBoard/ResourceTable.h"
@@ -240,7 +240,7 @@ void LaunchViewController::showMain() {
   deleteLater();
 
   using namespace WindowGeometry;
-  const bool compactStart = d_.config.defaultSimple && d_.camera.isConnected();
+  const bool compactStart = d_.config.defaultSimple && d_.camera.connectMode->value() == ConnectMode::connected;
   if (!compactStart) {
     if (d_.mach.isStreaming()) {
       window->show();

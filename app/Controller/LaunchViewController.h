@@ -13,7 +13,7 @@
 #include "Controller/TutorialPager.h"
 #include "dispatch/Scheduler.h"
 
-class CameraManagerInterface;
+class CameraManager;
 class ConfigManager;
 class CustomButton;
 class CustomView;
@@ -45,7 +45,7 @@ class LaunchViewController : public QWidget {
     ConfigManager& config;
     UserDefaults& defaults;
     std::function<void()> setupSettings;
-    CameraManagerInterface& camera;
+    CameraManager& camera;
     const MachManager& mach;  // the relay client: a virtual camera may be streaming
     const MainScreen& screen;
     Scheduler& scheduler;

@@ -181,8 +181,12 @@ void CameraManager::enqueueUVCEvent(UVCMode mode, float value) { uvcQueue_.enque
 
 void CameraManager::checkUVCQueue() { uvcQueue_.checkUVCQueue(); }
 
-void CameraManager::runUVCEvent(const UVCEvent& event, std::function<void()> done) {
+void CameraManager::runUVCEvent(const UVCEvent& event, std::function<void()> finish) {
   std::weak_ptr<CameraManager> self = weak();
+  // An answer may come after the manager, and the command queue it finishes, are gone.
+  auto done = [self, finish = std::move(finish)] {
+    if (auto alive = self.lock()) finish();
+  };
   USBManager& usb = *deps_.usb;
   auto imageControl = [&](const char* name, auto set) {
     log().info(std::string("[UVC] ") + name + ":" + DoubleText(event.value));

@@ -20,7 +20,6 @@
 
 #include "APIService/TarrowinAPIManager.h"
 #include "AppDelegate.h"
-#include "Binding/CameraManagerWindowModes.h"
 #include "Binding/MainWindowAssembly.h"
 #include "CameraFixture.h"
 #include "Controller/ControlBoard/ControlBoardController.h"
@@ -112,12 +111,10 @@ class AssembledWindowTest : public BoardBindingTest {
     delegate = std::make_unique<AppDelegate>(*services);
     PlugCamera();
     Make();
-    windowCamera = std::make_unique<CameraManagerWindowModes>(*manager, *usb, *main,
-                                                              [] { return std::pair{1280, 720}; });
     if (hosting.topLevel) top = std::make_unique<CustomWindow>();
     MainWindowAssembly::Parts parts{
         *manager, *usb, *relay, *delegate, scheduler.clock(), desktop, config, *languages, Log(), defaults, *main,
-        scheduler, CORVALLE_APP_RESOURCE_DIR, "1.2.3", "Linux", {}, top.get(), *windowCamera, screen, &viewModel, 0.0};
+        scheduler, CORVALLE_APP_RESOURCE_DIR, "1.2.3", "Linux", {}, top.get(), screen, &viewModel, 0.0};
     if (hosting.updates) {
       parts.updateServices = services.get();
       parts.companyRecord = [this] { return company; };
@@ -182,7 +179,6 @@ class AssembledWindowTest : public BoardBindingTest {
   std::unique_ptr<AppServices> services;
   std::unique_ptr<AppDelegate> delegate;
   FixedMainScreen screen{QRect(0, 0, 1920, 1080)};
-  std::unique_ptr<CameraManagerWindowModes> windowCamera;
   std::unique_ptr<CustomWindow> top;  // goes after the window it holds
   std::unique_ptr<MainWindowAssembly> assembly;
   std::unique_ptr<QWidget> outer;

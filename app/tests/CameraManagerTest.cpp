@@ -305,6 +305,17 @@ TEST_F(CameraManagerTest, EachChangeRunsItsHandlerOnceHoweverOftenTheCameraWasPr
   EXPECT_EQ(Service()->Count("detectOnce"), 1);
 }
 
+// A camera-control answer that arrives after the manager is gone finishes nothing (the command
+// queue went with the manager; under ASan a use after free).
+TEST_F(CameraManagerTest, ACommandAnsweredAfterTheManagerIsGoneIsDropped) {
+  Connect();
+  RunAll();
+  manager->enqueueUVCEvent(UVCMode::fov, 1);
+  manager.reset();
+  RunAll();
+  EXPECT_EQ(usbBackground->Pending() + main->Pending(), 0u);
+}
+
 // ---- Frame in flight ----
 
 TEST_F(CameraManagerTest, DisconnectReleasesTheServiceOnlyAfterTheFrameInFlightCompletes) {

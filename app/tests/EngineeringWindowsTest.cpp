@@ -107,8 +107,13 @@ TEST_F(EngineeringWindowsTest, AWindowIsMadeOnceAndShownAgain) {
 class EngineeringPanelTest : public EngineeringWindowsTest {
  protected:
   void SetUp() override {
+    // The firmware text comes from the camera-control object of the camera on the bus.
+    cameraControl->SetFirmwareText("2.4.1");
+    PlugCamera();
+    usb->openUSBFromVID(kVid, kPid);
+    usb->getInfo();
     panel = std::make_unique<BackDoorController>(BackDoorController::Dependencies{
-        camera, *player, system, "1.2.3", [this] { ++playerShown; }, [this] { ++exports; }, out});
+        camera, *usb, *player, system, "1.2.3", [this] { ++playerShown; }, [this] { ++exports; }, out});
   }
   std::shared_ptr<PlayerManager> player = makePlayer();
   std::unique_ptr<BackDoorController> panel;
@@ -117,8 +122,8 @@ class EngineeringPanelTest : public EngineeringWindowsTest {
 };
 
 TEST_F(EngineeringPanelTest, LabelsAndFrameRates) {
-  camera.FPS()->setValue(30);
-  camera.ketrelFPS()->setValue(31);
+  camera.FPS->setValue(30);
+  camera.ketrelFPS->setValue(31);
   mainQueue.Drain();
   panel->viewDidLoad();
   EXPECT_EQ(panel->macosLabel->text(), QStringLiteral("Linux 6.1.0"));
@@ -128,17 +133,17 @@ TEST_F(EngineeringPanelTest, LabelsAndFrameRates) {
   EXPECT_EQ(panel->fpsLabel->text(), QStringLiteral("30"));
   EXPECT_EQ(panel->ketrelFPSLabel->text(), QStringLiteral("30"));  // never above the camera's
 
-  camera.ketrelFPS()->setValue(24);
+  camera.ketrelFPS->setValue(24);
   mainQueue.Drain();
   EXPECT_EQ(panel->ketrelFPSLabel->text(), QStringLiteral("24"));
-  camera.FPS()->setValue(15);
+  camera.FPS->setValue(15);
   mainQueue.Drain();
   EXPECT_EQ(panel->fpsLabel->text(), QStringLiteral("15"));
 
-  camera.inReading()->setValue(true);
+  camera.inReading->setValue(true);
   mainQueue.Drain();
   EXPECT_EQ(panel->openFileButton->text(), QStringLiteral("Stop"));
-  camera.inReading()->setValue(false);
+  camera.inReading->setValue(false);
   mainQueue.Drain();
   EXPECT_EQ(panel->openFileButton->text(), QStringLiteral("Open file"));
 }
@@ -148,18 +153,18 @@ TEST_F(EngineeringPanelTest, CameraMenuFollowsTheCurrentDevice) {
   EXPECT_EQ(BackDoorController::cameraIndex({"A", "B"}, "C"), 0);
   EXPECT_EQ(BackDoorController::cameraIndex({}, "C"), 0);
 
-  camera.cameraDevices()->setValue({"Panorama Cam", "Desk Cam", "Panorama Cam"});
-  camera.currentDeviceName()->setValue("Desk Cam");
+  camera.cameraDevices->setValue({Camera("Panorama Cam"), Camera("Desk Cam"), Camera("Panorama Cam")});
+  camera.currentDeviceName->setValue("Desk Cam");
   mainQueue.Drain();
   panel->viewDidLoad();
   ASSERT_EQ(panel->cameraMenu->count(), 3);
   EXPECT_EQ(panel->cameraMenu->currentIndex(), 1);
-  camera.currentDeviceName()->setValue("Panorama Cam");
+  camera.currentDeviceName->setValue("Panorama Cam");
   mainQueue.Drain();
   EXPECT_EQ(panel->cameraMenu->currentIndex(), 2);
   EXPECT_NE(out.str().find("deviceName:Panorama Cam\ncameraIndex:2\n"), std::string::npos) << out.str();
 
-  camera.cameraDevices()->setValue({"Only"});
+  camera.cameraDevices->setValue({Camera("Only")});
   mainQueue.Drain();
   EXPECT_EQ(panel->cameraMenu->count(), 1);
   EXPECT_EQ(panel->cameraMenu->itemText(0), QStringLiteral("Only"));
@@ -189,8 +194,8 @@ TEST_F(EngineeringPanelTest, RadioPairChoosesTheFileKind) {
 TEST_F(EngineeringPanelTest, SubscriptionsOfAClosedPanelDoNothing) {
   panel->viewDidLoad();
   panel.reset();
-  camera.FPS()->setValue(12);
-  camera.currentDeviceName()->setValue("x");
+  camera.FPS->setValue(12);
+  camera.currentDeviceName->setValue("x");
   EXPECT_NO_FATAL_FAILURE(mainQueue.Drain());
 }
 
@@ -241,13 +246,14 @@ TEST_F(LogExportTest, NewAndExistingFilesGetTheArchive) {
   }
   EXPECT_TRUE(messages.errors.empty());
   EXPECT_NE(out.str().find("file selected:" + (folder.path() / "existing.zip").string()), std::string::npos);
-  // No temporary file is left beside the chosen ones.
+  // No temporary file is left beside the chosen ones (config and state hold the camera
+  // manager's settings).
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"archive", "bundle", "existing.zip", "new.zip"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"archive", "bundle", "config", "existing.zip", "new.zip", "state"}));
 }
 
 // An export over a private file stays private; a chosen name that is a link gets the archive in

@@ -98,7 +98,7 @@ class LaunchTest : public MainWindowFixture {
 TEST_F(LaunchTest, LoadStartsTheWorkAndTheTimerShowsTheTutorial) {
   launch->viewDidLoad();
   EXPECT_EQ(setups, 1);
-  EXPECT_EQ(camera.connectCalls, 1);
+  EXPECT_EQ(searches(), 1u);
   EXPECT_EQ(launch->versionLabel->text(), QStringLiteral("Version 1.2.3"));
   EXPECT_EQ(launch->skipButton->text(), QStringLiteral("Skip"));
   QTest::qWait(1);
@@ -207,7 +207,7 @@ TEST_F(LaunchTest, StreamingStartLeavesTheShapeToTheMainController) {
 
 TEST_F(LaunchTest, CompactStartKeepsTheTopLeftAndAsksForTheSwitch) {
   Config().defaultSimple = true;
-  camera.connected = true;
+  SetConnected(true);
   window.setGeometry(QRect(300, 200, 800, 500));
   launch->showMain();
   EXPECT_EQ(main->simpleRequests, 1);
@@ -219,7 +219,7 @@ TEST_F(LaunchTest, CompactStartKeepsTheTopLeftAndAsksForTheSwitch) {
   CustomWindow other;
   auto* second = new LaunchViewController(dependencies());
   other.setCentralWidget(second);
-  camera.connected = false;
+  SetConnected(false);
   second->showMain();
   EXPECT_EQ(main->simpleRequests, 0);
 }

@@ -61,59 +61,6 @@ class Vision final : public RecordingRegionEditService {
   void add(const char* name, long long value) { calls.push_back(std::string(name) + "(" + std::to_string(value) + ")"); }
 };
 
-class Camera final : public CameraManagerView {
- public:
-  explicit Camera(MainQueue& queue)
-      : connect_(Observable<ConnectMode>::create(queue, ConnectMode::searching)),
-        display_(Observable<Display>::create(queue, Display::compose)),
-        speaker_(Observable<bool>::create(queue, false)),
-        autoTracking_(Observable<bool>::create(queue, false)),
-        faceDetect_(Observable<bool>::create(queue, false)),
-        fov_(Observable<VerticalFovMode>::create(queue, VerticalFovMode::mid)) {}
-
-  Observable<ConnectMode>& connectMode() override { return *connect_; }
-  Observable<Display>& displayMode() override { return *display_; }
-  Observable<bool>& isSpeakerConnect() override { return *speaker_; }
-  Observable<bool>& isAutoTracking() override { return *autoTracking_; }
-  Observable<bool>& isFaceAutoDetect() override { return *faceDetect_; }
-  Observable<VerticalFovMode>& verticalFov() override { return *fov_; }
-  void addRoiObserver(const std::string& name, RoiHandler handler) override { roiObservers.emplace(name, std::move(handler)); }
-  void addDisplayModeObserver(const std::string& name, std::function<void()> handler) override {
-    displayObservers.emplace(name, std::move(handler));
-  }
-  CameraFormat cameraFormat() const override { return format; }
-  bool is360Camera() const override { return is360; }
-  Projection projection() const override { return {ProjectionType::eqt, 360, 90, 360, 90, 3840, 1080}; }
-  std::uint16_t apiVersion() const override { return 6; }
-  std::shared_ptr<IVisionService> manager() override { return Always(vision)(); }
-  void connectCamera() override { ++connectCalls; }
-  std::string firmwareVersion() const override { return "1.2.3"; }
-  std::string vendorId() const override { return "0x2bd9"; }
-  std::string productId() const override { return "0x0011"; }
-
-  // The camera road: one laid-out frame to every region observer.
-  void layOut(const std::vector<KetrelRoiPair>& output, const std::vector<KetrelRoiPair>& small) {
-    for (auto& [name, handler] : roiObservers) handler(output, small);
-  }
-  void setDisplayMode(Display mode) {
-    display_->setValue(mode);
-    for (auto& [name, handler] : displayObservers) handler();
-  }
-
-  Vision vision;
-  CameraFormat format{3840, 1080, 0, 0, true};
-  bool is360 = true;
-  int connectCalls = 0;
-  std::map<std::string, RoiHandler> roiObservers;
-  std::map<std::string, std::function<void()>> displayObservers;
-
- private:
-  std::shared_ptr<Observable<ConnectMode>> connect_;
-  std::shared_ptr<Observable<Display>> display_;
-  std::shared_ptr<Observable<bool>> speaker_, autoTracking_, faceDetect_;
-  std::shared_ptr<Observable<VerticalFovMode>> fov_;
-};
-
 // An empty board panel until the boards come.
 class Board final : public ControlBoard {
  public:

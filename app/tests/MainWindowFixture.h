@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Controller/CameraManagerInterface.h"
+#include "CameraFixture.h"
 #include "Controller/Main/MainWindowContent.h"
 #include "Manager/MachManager.h"
 #include "SettingsFixture.h"
@@ -83,44 +83,9 @@ class RecordingContent : public MainWindowContent {
   void record(const std::string& name, bool value) { calls.push_back(name + (value ? " true" : " false")); }
 };
 
-class FakeCamera : public CameraManagerInterface {
- public:
-  explicit FakeCamera(MainQueue& queue)
-      : inReading_(Observable<bool>::create(queue, false)),
-        fps_(Observable<int>::create(queue, 0)),
-        ketrel_(Observable<int>::create(queue, 0)),
-        devices_(Observable<std::vector<std::string>>::create(queue, {})),
-        current_(Observable<std::string>::create(queue, "")) {}
-
-  bool connected = false;
-  CameraFormat format{1920, 1080, 0, 0, false};
-  bool is360 = true;
-  int connectCalls = 0;
-  bool resolutionChange = false;
-  std::string firmware = "2.4.1";
-
-  void connectCamera() override { ++connectCalls; }
-  bool isConnected() const override { return connected; }
-  CameraFormat cameraFormat() const override { return format; }
-  bool is360Camera() const override { return is360; }
-  void setResolutionChange(bool changed) override { resolutionChange = changed; }
-  std::string firmwareVersion() const override { return firmware; }
-  std::shared_ptr<Observable<bool>> inReading() override { return inReading_; }
-  std::shared_ptr<Observable<int>> FPS() override { return fps_; }
-  std::shared_ptr<Observable<int>> ketrelFPS() override { return ketrel_; }
-  std::shared_ptr<Observable<std::vector<std::string>>> cameraDevices() override { return devices_; }
-  std::shared_ptr<Observable<std::string>> currentDeviceName() override { return current_; }
-
- private:
-  std::shared_ptr<Observable<bool>> inReading_;
-  std::shared_ptr<Observable<int>> fps_, ketrel_;
-  std::shared_ptr<Observable<std::vector<std::string>>> devices_;
-  std::shared_ptr<Observable<std::string>> current_;
-};
-
-// The settings fixture plus an offscreen QApplication, virtual time, a manual main queue and
-// the fakes of the main window's neighbours.
-class MainWindowFixture : public SettingsFixture {
+// The camera fixture (a real camera manager, its virtual time and manual queues) plus an
+// offscreen QApplication and the fakes of the main window's other neighbours.
+class MainWindowFixture : public CameraFixture {
  protected:
   static void SetUpTestSuite() {
     if (!QApplication::instance()) {
@@ -174,11 +139,17 @@ class MainWindowFixture : public SettingsFixture {
     return options;
   }
 
-  ManualScheduler scheduler;
-  ManualMainQueue mainQueue;
-  MemoryUserDefaults defaults;
+  // Camera searches started and not yet run: each waits on the global queue, which the window
+  // tests leave alone, so the manager's state stays what the test sets.
+  std::size_t searches() const { return global.Pending(); }
+  // The connection state the windows read, set without a connection.
+  void SetConnected(bool connected) {
+    camera.connectMode->setValue(connected ? ConnectMode::connected : ConnectMode::searching);
+  }
+
+  ManualMainQueue& mainQueue = *main;
   RecordingContent content;
-  FakeCamera camera{mainQueue};
+  CameraManager& camera = *Make();
   // The relay client over a socket no relay listens on; the test tells it the stream state.
   MachManager mach{relayOptions()};
 };

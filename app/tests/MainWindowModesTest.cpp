@@ -27,6 +27,7 @@
 #include "LocalHttpServer.h"
 #include "MainController.h"
 #include "MainWindowFakes.h"
+#include "LaidOutFrame.h"
 #include "MainWindowFixture.h"
 #include "RegionEditFixture.h"
 #include "Manager/AppServices.h"
@@ -52,10 +53,11 @@ const QRect kScreen(0, 0, 1440, 900);
 
 class MainWindowModesTest : public MainWindowFixture {
  protected:
-  MainWindowModesTest() {
-    view.format = {1920, 1080, 0, 0, true};
-    camera.format = {1920, 1080, 0, 0, true};
-    Build(mach);
+  // The window over the relay client, or none yet for a fixture that builds its own (the camera
+  // keeps the region observer of the first window it is given, for the life of the manager).
+  explicit MainWindowModesTest(bool build = true) {
+    camera.applyCameraFormat({1920, 1080, 360, 0, true}, std::nullopt);
+    if (build) Build(mach);
   }
   ~MainWindowModesTest() override { Unbuild(); }
 
@@ -63,7 +65,7 @@ class MainWindowModesTest : public MainWindowFixture {
   void Build(MachManager& relayPort) {
     // The window takes over the panels' widgets, so a new window needs new ones.
     panels.reset(new Panels{NewBorderView(nullptr), {"sideBoard", &boardView}, {"compactBoard", nullptr}});
-    MainController::Dependencies deps{view,     board,   *panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
+    MainController::Dependencies deps{camera, *usb, board,   *panels->overlay,  panels->sideBoard, panels->compactBoard, relayPort,
                                       api,      Config(), delegate, scheduler.clock(), urls,      Log(),          defaults,
                                       mainQueue, scheduler, metal, controlView, navigatorView};
     deps.localize = english;
@@ -87,9 +89,6 @@ class MainWindowModesTest : public MainWindowFixture {
     modes.reset();
     top.takeCentralWidget();
     window.reset();
-    // The camera keeps one observer per class: the next window registers afresh.
-    view.roiObservers.clear();
-    view.displayObservers.clear();
   }
 
   void Drain() {
@@ -99,8 +98,7 @@ class MainWindowModesTest : public MainWindowFixture {
     }
   }
   void Connect() {
-    camera.connected = true;
-    view.connectMode().setValue(ConnectMode::connected);
+    SetConnected(true);
     Drain();
   }
   // The relay's calls reach the relay client on the client's own thread.
@@ -119,7 +117,6 @@ class MainWindowModesTest : public MainWindowFixture {
   LayoutView navigatorView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
   LayoutView boardView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
   std::vector<std::string> order;
-  fakes::Camera view{mainQueue};
   main_window::BoardViewModelState board{
       Observable<bool>::create(mainQueue, false),
       Observable<EditMode>::create(mainQueue, EditMode::none),
@@ -169,7 +166,8 @@ TEST_F(MainWindowModesTest, RelaySizeRequestSetsTheNavigatorAndCameraSizeOnTheMa
   EXPECT_EQ(metal.navigatorSize, (SizeF{1920, 1080}));
   EXPECT_EQ(window->metalView, &boardView);
   EXPECT_EQ(boardView.mode, LayoutMode::navigator) << "the output view draws at the navigator size";
-  EXPECT_TRUE(camera.resolutionChange);
+  EXPECT_EQ(camera.outputResolution().width, 1920);
+  EXPECT_EQ(camera.outputResolution().height, 1080);
 
   // Sizes the output cannot take leave the last good one.
   for (auto [w, h] : {std::pair{0, 720}, {1281, 720}, {7680, 4320}, {-2, -2}}) {
@@ -234,8 +232,7 @@ TEST_F(MainWindowModesTest, MinimiseWhileConnectedGoesCompactAndADisconnectGoesB
   EXPECT_FALSE(top.isMinimized());
   EXPECT_TRUE(Compact());
 
-  camera.connected = false;
-  view.connectMode().setValue(ConnectMode::disconnected);
+  camera.connectMode->setValue(ConnectMode::disconnected);
   Drain();
   EXPECT_FALSE(window->isSimpleMode) << "the controller's disconnect runs the full switch";
   EXPECT_EQ(windowLevel(top), WindowLevel::normal);
@@ -270,7 +267,6 @@ TEST_F(MainWindowModesTest, LaunchScreenForThreeSecondsThenTheMainWindowInItsPla
     top.hide();  // as in the program: the window shows with the launch screen
     window->isSimpleMode = false;
     Config().defaultSimple = c.defaultSimple;
-    if (c.connected) Connect();
     int made = 0;
     LaunchWindow launchWindow(top, screen,
                               {Config(), defaults, nullptr, camera, mach, screen, scheduler,
@@ -280,11 +276,12 @@ TEST_F(MainWindowModesTest, LaunchScreenForThreeSecondsThenTheMainWindowInItsPla
                                },
                                english, nullptr, "2.4.0"});
     QPointer<LaunchViewController> launch = launchWindow.launch();
-    const int searches = camera.connectCalls;
+    const std::size_t searchesBefore = searches();
     launchWindow.start();
+    if (c.connected) Connect();  // the search finds the camera before the launch screen ends
     // The program binds the shapes only with the main controller: the launch frame is not kept.
     for (const char* key : {kWindowWidth, kWindowHeight, kWindowX, kWindowY}) defaults.Remove(key);
-    EXPECT_EQ(camera.connectCalls, searches + 1) << "the launch screen starts the camera search";
+    EXPECT_EQ(searches(), searchesBefore + 1) << "the launch screen starts the camera search";
     EXPECT_EQ(top.geometry(), QRect(320, 200, 800, 500)) << "centred";
     EXPECT_TRUE(top.menuWidget()->isHidden());
     top.layout()->activate();
@@ -409,8 +406,7 @@ TEST_F(RegionEditBindingTest, TheApplicationMenusRegionActionsRunTheCommands) {
 // The window over the program's relay client, connected to a relay on a private socket.
 class RealRelayWindowTest : public MainWindowModesTest {
  protected:
-  RealRelayWindowTest() {
-    Unbuild();
+  RealRelayWindowTest() : MainWindowModesTest(false) {
     MachManager::Options options;
     options.socketPath = relayServer.path();
     options.mainQueue = &mainQueue;
@@ -439,17 +435,18 @@ class RealRelayWindowTest : public MainWindowModesTest {
 TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSizeAndTheWindowTurnsCompact) {
   ASSERT_TRUE(relayServer.error().empty()) << relayServer.error();
   ASSERT_TRUE(Eventually([&] { return client->registrations() >= 1; }));
-  auto virtualCamera = Camera(relayServer.path());
+  auto virtualCamera = ::Camera(relayServer.path());
   ASSERT_TRUE(relayServer.idle());
 
   virtualCamera->changeResolution(1920, 1080);
   ASSERT_TRUE(Eventually([&] { return metal.navigatorSize == SizeF{1920, 1080}; }));
-  EXPECT_TRUE(camera.resolutionChange);
+  EXPECT_EQ(camera.outputResolution().width, 1920);
+  EXPECT_EQ(camera.outputResolution().height, 1080);
   EXPECT_EQ(client->currentWidth(), 1920);
 
   // The navigator view's read-back at the new size is the frame the camera receives.
   metal.vxdPixelBuffer = MarkedFrame(1920, 1080, 7);
-  view.layOut({}, {});
+  camera.onLayoutUpdate(LaidOutFrame({}, {}));
   ASSERT_TRUE(Eventually([&] { return client->framesSent() >= 1; }));
   const auto event = virtualCamera->next(2s);
   ASSERT_EQ(event.kind, RelayCameraClient::Event::Kind::Frame);
@@ -469,7 +466,7 @@ TEST_F(RealRelayWindowTest, ACameraAskingForASizeGetsTheWindowsPictureAtThatSize
 TEST_F(RealRelayWindowTest, ACameraThatPausesReceivesEachPictureAsItWasAnnounced) {
   ASSERT_TRUE(relayServer.error().empty()) << relayServer.error();
   ASSERT_TRUE(Eventually([&] { return client->registrations() >= 1; }));
-  auto virtualCamera = Camera(relayServer.path());
+  auto virtualCamera = ::Camera(relayServer.path());
   ASSERT_TRUE(relayServer.idle());
   KetrelRoiPair whole;
   whole.mutable_src_rect().set_rect({0, 0, 64, 64});
@@ -480,7 +477,7 @@ TEST_F(RealRelayWindowTest, ACameraThatPausesReceivesEachPictureAsItWasAnnounced
     for (auto& byte : picture->mutablePlane(1)) byte = 128;
     picture->setSequence(i);
     metal.setEffectTexture(picture);
-    view.layOut({whole}, {});
+    camera.onLayoutUpdate(LaidOutFrame({whole}, {}));
     ASSERT_TRUE(Eventually([&] { return client->framesSent() >= i; })) << "picture " << i;
     ASSERT_TRUE(relayServer.idle());
   }

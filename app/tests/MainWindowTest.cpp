@@ -34,8 +34,9 @@
 #include "Manager/FixedCameraIdentity.h"
 #include "Manager/MachManager.h"
 #include "Manager/MachManagerDelegate.h"
+#include "CameraFixture.h"
+#include "LaidOutFrame.h"
 #include "LocalHttpServer.h"
-#include "SettingsFixture.h"
 #include "MetalManager.h"
 #include "PixelCount.h"
 #include "ViewAnimation.h"
@@ -57,6 +58,8 @@ KetrelRoiPair Pair(std::int64_t id, DictRect dst, std::int64_t type = -1, bool b
   pair.mutable_dst_rect().set_rect(dst);
   pair.mutable_dst_rect().set_rect_id(id);
   pair.mutable_src_rect().set_rect({dst.x * 3, dst.y * 3, dst.width * 3, dst.height * 3});
+  pair.mutable_src_rect().set_rect_id(id);
+  if (!border) pair.set_edge_config({0, 0, 0, 0});
   return pair;
 }
 
@@ -89,8 +92,9 @@ CompanyModel Company(std::optional<NotificationModel> notification) {
 
 std::string Localize(std::string_view key) { return "[" + std::string(key) + "]"; }
 
-// The window with its region editor over one fake vision service, as the program binds them.
-class MainWindowTest : public SettingsFixture {
+// The window with its region editor over the camera fixture's real manager, whose vision
+// service is a recording one, as the program binds them.
+class MainWindowTest : public CameraFixture {
  protected:
   MainWindowTest() {
     ConfigManager& config = Config();
@@ -98,22 +102,28 @@ class MainWindowTest : public SettingsFixture {
     config.fov1Value = 10, config.fov2Value = 20, config.fov3Value = 30;
     config.speakColorR = 200, config.speakColorG = 10, config.speakColorB = 50;
   }
+  // The manager goes before the service the test holds.
+  ~MainWindowTest() override {
+    editing.reset();
+    window.reset();
+    manager.reset();
+    RunAll();
+  }
 
   // The web service's answer to every request.
   static constexpr const char* kCheckAnswer =
       R"({"success": true, "errors": [], "data": {"hasNewVersion": false, "version": "2.4.0",)"
       R"( "hasNewFwVersion": false, "fwVersion": "1.2.3"}})";
 
-  ManualMainQueue queue;
-  ManualScheduler scheduler;
-  MemoryUserDefaults defaults;
+  ManualMainQueue& queue = *main;
   MetalManager metal;
   WorkerPool pool{2};
   LayoutView controlView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
   LayoutView navigatorView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
   LayoutView boardView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
   std::vector<std::string> order;
-  fakes::Camera camera{queue};
+  fakes::Vision vision;
+  CameraManager& camera = MakeCamera();
   BoardViewModelState board{Observable<bool>::create(queue, false), Observable<EditMode>::create(queue, EditMode::none),
                             Observable<bool>::create(queue, false), Observable<QRectF>::create(queue, QRectF())};
   // The region overlay; each window made takes it over from the one before, the last deletes it.
@@ -153,15 +163,48 @@ class MainWindowTest : public SettingsFixture {
   std::unique_ptr<MainController> window;
   std::unique_ptr<RegionEditBinding> editing;
 
+  // The manager over the recording service, its camera prepared (projection, protocol version,
+  // identity texts from the simulated camera), then given the window's panorama format.
+  CameraManager& MakeCamera() {
+    makeService = [this] { return Always(vision)(); };
+    cameraControl->SetApiVersion(6);
+    cameraControl->SetFirmwareText("1.2.3");
+    cameraControl->SetModes({{3840, 1080, 360, 90, 360, 90, 0}});
+    bus->AddDevice(0x2bd9, 0x0011, cameraControl);
+    CaptureDevice device = Camera();
+    device.modelID = "UVC Camera VendorID_11225 ProductID_17";
+    device.formats = {{0x47504A4D, "MJPEG 3840x1080", 3840, 1080}};
+    capture.setDevices({device});
+    CameraManager& made = *CameraFixture::Make();
+    made.prepareCamera(device);
+    usb->getInfo();
+    SetFormat({3840, 1080, 360, 0, true});
+    RunAll();
+    vision.calls.clear();
+    vision.log.clear();
+    return made;
+  }
+  // The capture format the window reads (a horizontal field of 360 makes a 360-degree camera).
+  void SetFormat(CameraFormat format) { manager->applyCameraFormat(format, std::nullopt); }
+  // A display mode chosen on the board: the manager follows its observable, telling the service
+  // and the display-mode observers.
+  void SetDisplayMode(Display mode) {
+    camera.displayMode->setValue(mode);
+    queue.Drain();
+  }
+  void LayOut(const std::vector<KetrelRoiPair>& output, const std::vector<KetrelRoiPair>& small) {
+    camera.onLayoutUpdate(LaidOutFrame(output, small));
+  }
+
   RegionEditState CameraState() {
     RegionEditState state;
-    state.cameraWidth = camera.format.width;
-    state.cameraHeight = camera.format.height;
-    state.is360Camera = camera.is360;
-    state.connected = camera.connectMode().value() == ConnectMode::connected;
-    state.displayMode = camera.displayMode().value();
+    state.cameraWidth = camera.cameraFormat().width;
+    state.cameraHeight = camera.cameraFormat().height;
+    state.is360Camera = camera.is360Camera();
+    state.connected = camera.connectMode->value() == ConnectMode::connected;
+    state.displayMode = camera.displayMode->value();
     state.isAutoDetect = isAutoDetect->value();
-    state.isAutoTracking = camera.isAutoTracking().value();
+    state.isAutoTracking = camera.isAutoTracking->value();
     return state;
   }
   RegionEditor& editor() { return editing->editor(); }
@@ -186,7 +229,7 @@ class MainWindowTest : public SettingsFixture {
 
   void Make() {
     editing.reset();
-    MainController::Dependencies deps{camera, board, overlay, sideBoard, compactBoard, relay, api, Config(), delegate,
+    MainController::Dependencies deps{camera, *usb, board, overlay, sideBoard, compactBoard, relay, api, Config(), delegate,
                                       scheduler.clock(), urls, Log(), defaults, queue, scheduler, metal, controlView, navigatorView};
     deps.localize = localize;
     deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
@@ -198,7 +241,7 @@ class MainWindowTest : public SettingsFixture {
     window = std::make_unique<MainController>(std::move(deps));
     window->resize(1280, 720);
     editing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{
-        *window, overlay, Always(camera.vision),
+        *window, overlay, Always(vision),
         DetectionSwitches{isAutoDetect, Observable<bool>::create(queue, false), isFaceAutoTracking}, board.editMode,
         Config(), [this] { return CameraState(); }, CORVALLE_APP_RESOURCE_DIR, localize});
     queue.Drain();
@@ -209,7 +252,7 @@ class MainWindowTest : public SettingsFixture {
     queue.Drain();
   }
   void Connect() {
-    camera.connectMode().setValue(ConnectMode::connected);
+    camera.connectMode->setValue(ConnectMode::connected);
     Drain();
   }
   // Whether the log file holds a debug line of this message.
@@ -233,7 +276,7 @@ class MainWindowTest : public SettingsFixture {
     return bodies;
   }
   bool PopupShown() const { return !window->popupView->isHidden(); }
-  std::vector<std::string> VisionCalls() const { return camera.vision.calls; }
+  std::vector<std::string> VisionCalls() const { return vision.calls; }
 };
 
 // --- Connection states -----------------------------------------------------------------------
@@ -246,25 +289,25 @@ TEST_F(MainWindowTest, ScriptedConnectionStatesDrivePopupFovAndOneTimeBoardSetUp
 
   Connect();
   EXPECT_FALSE(PopupShown());
-  EXPECT_EQ(camera.verticalFov().value(), VerticalFovMode::top);
-  EXPECT_TRUE(camera.isFaceAutoDetect().value());
+  EXPECT_EQ(camera.verticalFov->value(), VerticalFovMode::top);
+  EXPECT_TRUE(camera.isFaceAutoDetect->value());
   EXPECT_EQ(sideBoard.count("setupDefaultMode"), 1);
   EXPECT_EQ(compactBoard.count("setupDefaultMode"), 1);
   EXPECT_EQ(sideBoard.count("scheduleFrameUpdate"), 1);
   EXPECT_TRUE(window->fov1Button->isChecked());
   EXPECT_FALSE(window->fov2Button->isChecked());
 
-  camera.connectMode().setValue(ConnectMode::disconnected);
+  camera.connectMode->setValue(ConnectMode::disconnected);
   Drain();
   EXPECT_TRUE(PopupShown());
   EXPECT_FALSE(window->connectController->cannotFindView->isHidden());
 
-  camera.isFaceAutoDetect().setValue(false);
+  camera.isFaceAutoDetect->setValue(false);
   defaults.SetValue("VerticalFov", 2);
   Connect();
   EXPECT_FALSE(PopupShown());
-  EXPECT_EQ(camera.verticalFov().value(), VerticalFovMode::down);
-  EXPECT_TRUE(camera.isFaceAutoDetect().value()) << "one detection pass again";
+  EXPECT_EQ(camera.verticalFov->value(), VerticalFovMode::down);
+  EXPECT_TRUE(camera.isFaceAutoDetect->value()) << "one detection pass again";
   EXPECT_EQ(sideBoard.count("setupDefaultMode"), 1) << "a reconnection does not set the boards up again";
 }
 
@@ -272,12 +315,12 @@ TEST_F(MainWindowTest, StoredVerticalFovThatIsNoModeGivesMid) {
   Make();
   for (const nlohmann::json& stored : {nlohmann::json("0"), nlohmann::json(5), nlohmann::json(-1), nlohmann::json(1.5),
                                        nlohmann::json(nullptr)}) {
-    camera.verticalFov().setValue(VerticalFovMode::top);
+    camera.verticalFov->setValue(VerticalFovMode::top);
     Drain();
     defaults.SetValue("VerticalFov", stored);
     Connect();
-    EXPECT_EQ(camera.verticalFov().value(), VerticalFovMode::mid) << stored.dump();
-    camera.connectMode().setValue(ConnectMode::disconnected);
+    EXPECT_EQ(camera.verticalFov->value(), VerticalFovMode::mid) << stored.dump();
+    camera.connectMode->setValue(ConnectMode::disconnected);
     Drain();
   }
 }
@@ -288,7 +331,7 @@ TEST_F(MainWindowTest, CompactAtFirstAppearanceOnlyWhenConnectedOrStreaming) {
   for (const auto& c : cases) {
     Config().defaultSimple = c.simple;
     relay.streamStateChanged(c.streaming);
-    camera.connectMode().setValue(c.connected ? ConnectMode::connected : ConnectMode::searching);
+    camera.connectMode->setValue(c.connected ? ConnectMode::connected : ConnectMode::searching);
     Make();
     int compact = 0;
     window->enterSimpleMode = [&] { ++compact; };
@@ -306,7 +349,7 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   const std::vector<KetrelRoiPair> output{Pair(7, {0, 0, 640, 720}), Pair(8, {640, 0, 640, 720}), Pair(9, {0, 0, 1, 1})};
   const std::vector<KetrelRoiPair> small{Pair(7, {100, 10, 200, 200}, 1), Pair(8, {1200, 10, 200, 200}, 2),
                                          Pair(7, {300, 10, 100, 100}, 12)};
-  camera.layOut(output, small);
+  LayOut(output, small);
   EXPECT_TRUE(overlay.borders().empty()) << "applied in a later turn of the main queue";
   EXPECT_EQ(relay.framesOffered(), 0u);
   queue.Drain();
@@ -324,13 +367,13 @@ TEST_F(MainWindowTest, RegionResultsReachViewsOverlayAndRelayInALaterTurn) {
   EXPECT_EQ(relay.framesOffered(), 0u) << "no read-back, nothing pushed";
 
   metal.vxdPixelBuffer = PixelBuffer::Create(PixelFormat::BGRA, 1280, 720);
-  camera.layOut(output, small);
+  LayOut(output, small);
   queue.Drain();
   EXPECT_EQ(relay.framesOffered(), 1u);
 
   board.splitWindow->setValue(true);
   Drain();
-  camera.layOut(output, {});
+  LayOut(output, {});
   queue.Drain();
   EXPECT_EQ(navigatorView.roiPairList.size(), 3u) << "the navigator panel draws the output when split";
   EXPECT_TRUE(overlay.borders().empty()) << "an empty small-window list empties the overlay";
@@ -408,10 +451,10 @@ TEST_F(MainWindowTest, EditStateTableThroughTheButtons) {
     Make();
     window->viewDidAppear();  // installs the base-position panel's click handler
     Connect();
-    camera.verticalFov().setValue(VerticalFovMode::top);
-    camera.isFaceAutoDetect().setValue(false);
+    camera.verticalFov->setValue(VerticalFovMode::top);
+    camera.isFaceAutoDetect->setValue(false);
     Drain();
-    camera.vision.calls.clear();
+    vision.calls.clear();
     window->basePositionView->button->click();  // the base-position panel starts the fov edit
     Drain();
     EXPECT_EQ(VisionCalls(), (std::vector<std::string>{"enableDrawRefLine(1)", "enableDrawRect(0)"}));
@@ -426,33 +469,33 @@ TEST_F(MainWindowTest, EditStateTableThroughTheButtons) {
     }
     EXPECT_FALSE(window->editButtonStackView->isHidden());
     EXPECT_EQ(window->controlBoardWidth, 0);
-    camera.vision.calls.clear();
+    vision.calls.clear();
     if (c.choice) window->findChild<QPushButton*>(c.choice)->click();
     Drain();
     (c.ok ? window->editOKButton : window->editCancelButton)->click();
     Drain();
-    EXPECT_EQ(camera.verticalFov().value(), c.fovAfter);
+    EXPECT_EQ(camera.verticalFov->value(), c.fovAfter);
     EXPECT_EQ(VisionCalls(), c.calls);
     EXPECT_EQ(board.editMode->value(), EditMode::none);
     EXPECT_TRUE(window->editButtonStackView->isHidden());
     EXPECT_EQ(window->controlBoardWidth, MainController::kBoardWidthFull);
     const bool editOffsetKept = c.mode == EditMode::ignore && !c.ok;
     EXPECT_EQ(edit().editOffset, editOffsetKept ? turned : 0);
-    EXPECT_EQ(camera.isFaceAutoDetect().value(), c.ok) << "one detection pass after OK";
+    EXPECT_EQ(camera.isFaceAutoDetect->value(), c.ok) << "one detection pass after OK";
   }
 }
 
 TEST_F(MainWindowTest, FovButtonClearsRegionsOnlyOnANarrowCamera) {
   for (bool is360 : {true, false}) {
-    camera.is360 = is360;
+    SetFormat({3840, 1080, static_cast<std::uint16_t>(is360 ? 360 : 0), 0, true});
     Make();
     Connect();
     EXPECT_EQ(window->fovStackView->isHidden(), is360) << "a narrow camera always shows the buttons";
     EXPECT_EQ(window->basePositionView->isHidden(), !is360);
-    camera.vision.calls.clear();
+    vision.calls.clear();
     window->fov3Button->click();
     Drain();
-    EXPECT_EQ(camera.verticalFov().value(), VerticalFovMode::down);
+    EXPECT_EQ(camera.verticalFov->value(), VerticalFovMode::down);
     EXPECT_TRUE(window->fov3Button->isChecked());
     EXPECT_FALSE(window->fov2Button->isChecked());
     EXPECT_EQ(VisionCalls(), is360 ? std::vector<std::string>{} : std::vector<std::string>{"ClearAllRect"});
@@ -499,7 +542,7 @@ TEST_F(MainWindowTest, NotificationBarAcrossTwoIds) {
 TEST_F(MainWindowTest, SpeakerAndRelayReachTheBoardsAndTheWindowModes) {
   Make();
   sideBoard.calls.clear(), compactBoard.calls.clear();
-  camera.isSpeakerConnect().setValue(true);
+  camera.isSpeakerConnect->setValue(true);
   Drain();
   EXPECT_EQ(sideBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
   EXPECT_EQ(compactBoard.calls, (std::vector<std::string>{"shouldAudioFit=1", "initlayout"}));
@@ -612,28 +655,28 @@ TEST_F(MainWindowTest, LayoutOperations) {
   EXPECT_DOUBLE_EQ(window->navigatorWidth, 300 * 16.0 / 9.0);
 
   // Banner area on a narrow camera: the editor's.
-  camera.is360 = false;
+  SetFormat({3840, 1080, 0, 0, true});
   window->updateBannerArea();
   EXPECT_DOUBLE_EQ(edit().bannerPositionY, 140 - 3840.0 / 6);
   EXPECT_EQ(edit().bannerIconArea, (EditRect{900, 100, 120, 40}));
 
   // Focus rectangle: kept while the service answers -1.
-  camera.vision.regions = {{5, {1000, 300, 400, 400}}, {9, {2000, 300, 320, 400}}};
-  camera.setDisplayMode(Display::presentation);
+  vision.regions = {{5, {1000, 300, 400, 400}}, {9, {2000, 300, 320, 400}}};
+  SetDisplayMode(Display::presentation);
   window->selectRegion(true, 5);
   Drain();
   EXPECT_EQ(edit().focusOriRect, EditRect{});
   EXPECT_TRUE(edit().isStartFocusTransform);
   EXPECT_EQ(edit().selectRectIdx, 5) << "presentation keeps the selection";
-  camera.vision.focusRect = IntRect{10, 20, 640, 360};
-  camera.setDisplayMode(Display::topDown);
+  vision.focusRect = IntRect{10, 20, 640, 360};
+  SetDisplayMode(Display::topDown);
   EXPECT_EQ(edit().selectRectIdx, -1) << "topDown drops the selection";
   EXPECT_FALSE(edit().isStartTransform);
-  camera.setDisplayMode(Display::focus);
+  SetDisplayMode(Display::focus);
   EXPECT_EQ(edit().focusOriRect, (EditRect{10, 20, 640, 360}));
 
   // Selection and mirror.
-  camera.vision.calls.clear();
+  vision.calls.clear();
   window->selectRegion(true, 9);
   window->fetchTransformingRect();
   EXPECT_TRUE(edit().isStartTransform);
@@ -663,32 +706,32 @@ TEST_F(MainWindowTest, LayoutOperations) {
 // and one edit offset: what the window changes, the keys and drags see next.
 
 TEST_F(MainWindowTest, ADisplayModeChangeThatDropsTheSelectionLeavesTheKeysNothingToMove) {
-  camera.vision.regions = {{7, {1000, 300, 400, 400}}};
+  vision.regions = {{7, {1000, 300, 400, 400}}};
   Make();
   Connect();
   editor().mouseDown(AtCamera(1200, 500));
   editor().mouseUp(AtCamera(1200, 500));
   ASSERT_TRUE(edit().isStartTransform);
-  camera.setDisplayMode(Display::topDown);
+  SetDisplayMode(Display::topDown);
   Drain();
-  camera.vision.log.clear();
+  vision.log.clear();
   Key(Qt::Key_Up);
-  EXPECT_EQ(camera.vision.editorRequests(), std::vector<std::string>{});
+  EXPECT_EQ(vision.editorRequests(), std::vector<std::string>{});
   EXPECT_EQ(overlay.selectedRectId(), -1);
 }
 
 TEST_F(MainWindowTest, FocusModeArmsTheKeysOnTheServicesFocusRectangle) {
-  camera.vision.focusRect = IntRect{1000, 400, 640, 360};
+  vision.focusRect = IntRect{1000, 400, 640, 360};
   Make();
   Connect();
-  camera.setDisplayMode(Display::focus);
+  SetDisplayMode(Display::focus);
   Drain();
   // A click beside the rectangle re-arms the keys; they still move the rectangle the service has.
   editor().mouseDown(AtCamera(200, 200));
   editor().mouseUp(AtCamera(200, 200));
-  camera.vision.log.clear();
+  vision.log.clear();
   Key(Qt::Key_Right);
-  EXPECT_EQ(camera.vision.editorRequests(), std::vector<std::string>{"SetFocusModeManualRect 1005 400 640 360"});
+  EXPECT_EQ(vision.editorRequests(), std::vector<std::string>{"SetFocusModeManualRect 1005 400 640 360"});
 }
 
 TEST_F(MainWindowTest, CancelOfTheBasePositionEditStartsTheNextTurnFromNothing) {
@@ -705,27 +748,27 @@ TEST_F(MainWindowTest, CancelOfTheBasePositionEditStartsTheNextTurnFromNothing) 
   Drain();
   window->basePositionView->button->click();
   Drain();
-  camera.vision.log.clear();
+  vision.log.clear();
   editor().mouseDown(from);
   editor().mouseDragged(to);
   std::vector<std::string> turns;
-  for (const auto& request : camera.vision.editorRequests()) {
+  for (const auto& request : vision.editorRequests()) {
     if (request.rfind("setContentOffset", 0) == 0) turns.push_back(request);
   }
   EXPECT_EQ(turns, std::vector<std::string>{"setContentOffset " + std::to_string(turned)});
 }
 
 TEST_F(MainWindowTest, AMirrorChangeMovesTheHeldRegionTheKeysMove) {
-  camera.vision.regions = {{7, {1000, 300, 400, 400}}};
+  vision.regions = {{7, {1000, 300, 400, 400}}};
   Make();
   Connect();
   editor().mouseDown(AtCamera(1200, 500));
   editor().mouseUp(AtCamera(1200, 500));
   board.mirror->setValue(true);
   Drain();
-  camera.vision.log.clear();
+  vision.log.clear();
   Key(Qt::Key_Up);
-  EXPECT_EQ(camera.vision.editorRequests(), std::vector<std::string>{"SetTransformingRect 2440 295 400 400"});
+  EXPECT_EQ(vision.editorRequests(), std::vector<std::string>{"SetTransformingRect 2440 295 400 400"});
 }
 
 // --- Base-position panel ---------------------------------------------------------------------
@@ -875,10 +918,12 @@ TEST(BasePositionViewTest, AnExpandDuringACollapseStopsIt) {
 
 // --- Connect screen --------------------------------------------------------------------------
 
-TEST(ConnectControllerTest, StateTableRetryAndHover) {
-  ManualMainQueue queue;
-  fakes::Camera camera(queue);
-  camera.connectMode().setValue(ConnectMode::disconnected);
+class ConnectControllerTest : public CameraFixture {};
+
+TEST_F(ConnectControllerTest, StateTableRetryAndHover) {
+  ManualMainQueue& queue = *main;
+  CameraManager& camera = *Make();
+  camera.connectMode->setValue(ConnectMode::disconnected);
   queue.Drain();
   auto screen = std::make_unique<ConnectController>(camera, Localize);
   EXPECT_FALSE(screen->cannotFindView->isHidden()) << "opened while disconnected";
@@ -893,17 +938,17 @@ TEST(ConnectControllerTest, StateTableRetryAndHover) {
       {ConnectMode::disconnected, true, "[connect_msg]"},
   };
   for (const auto& s : steps) {
-    camera.connectMode().setValue(s.mode);
+    camera.connectMode->setValue(s.mode);
     queue.Drain();
     EXPECT_EQ(!screen->cannotFindView->isHidden(), s.notFound) << static_cast<int>(s.mode);
     EXPECT_EQ(screen->messageView->isHidden(), s.notFound);
     EXPECT_EQ(screen->messageLabel->text(), s.message);
   }
   screen->tryAgainButton->click();
-  camera.connectMode().setValue(ConnectMode::searching);
+  camera.connectMode->setValue(ConnectMode::searching);
   queue.Drain();
   screen->tryAgainButton->click();
-  EXPECT_EQ(camera.connectCalls, 2) << "in every state";
+  EXPECT_EQ(global.Pending(), 2u) << "a search in every state";
 
   QEvent enter(QEvent::Enter);
   QApplication::sendEvent(screen->tryAgainButton, &enter);
@@ -915,7 +960,7 @@ TEST(ConnectControllerTest, StateTableRetryAndHover) {
   EXPECT_TRUE(screen->tryAgainButton->styleSheet().contains(ConnectController::kTintColor.name()));
 
   screen.reset();
-  camera.connectMode().setValue(ConnectMode::disconnected);
+  camera.connectMode->setValue(ConnectMode::disconnected);
   queue.Drain();  // the closure outlives the screen and does nothing
 }
 
@@ -930,7 +975,7 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
   };
   delegate.companyModel = Company(NotificationModel{"n1", "https://example.com", std::nullopt});
   metal.setEffectTexture(FixturePanorama());
-  camera.format = {3840, 1080, 0, 0, true};
+  SetFormat({3840, 1080, 360, 0, true});
   overlay.setBorderPalette(BorderPalette::fromConfig(Config()));  // the outlines' colours, as the program sets them
   Make();
   window->show();
@@ -942,7 +987,7 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
   std::vector<KetrelRoiPair> output{Pair(1, {0, 0, 640, 720}), Pair(2, {640, 0, 640, 720})};
   std::vector<KetrelRoiPair> small;
   for (Display mode : modes) {
-    camera.setDisplayMode(mode);
+    SetDisplayMode(mode);
     const std::int64_t t = mode == Display::focus ? 11 : mode == Display::presentation ? 12 : 1;
     small = {Pair(1, {120, 20, 220, 300}, t), Pair(2, {600, 40, 200, 260}, 2),
                                      Pair(3, {1180, 30, 200, 280}, -1)};
@@ -952,7 +997,7 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
     small.insert(small.begin(), panorama);
     small[2].set_name("Speaker");
     small[2].set_has_nametag(true);
-    camera.layOut(output, small);
+    LayOut(output, small);
     Drain();
     ASSERT_FALSE(overlay.borders().empty());
     const QImage shot = window->grab().toImage();
@@ -970,10 +1015,10 @@ TEST_F(MainWindowTest, ScreenshotPerDisplayMode) {
   board.editMode->setValue(EditMode::none);
   board.splitWindow->setValue(true);
   Drain();
-  camera.layOut(output, small);
+  LayOut(output, small);
   Drain();
   ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_navigator.png"));
-  camera.connectMode().setValue(ConnectMode::disconnected);
+  camera.connectMode->setValue(ConnectMode::disconnected);
   Drain();
   ASSERT_TRUE(window->grab().toImage().save(QString(CORVALLE_SCREENSHOT_DIR) + "/main_window_disconnected.png"));
 }

@@ -220,7 +220,7 @@ TEST_F(WindowModesTest, UserResizeAndMoveAreRemembered) {
   EXPECT_TRUE(content.called("scheduleFrameUpdate"));
   EXPECT_FALSE(content.called("updateControlViewAspect"));  // only while connected
 
-  camera.connected = true;
+  SetConnected(true);
   window.resize(960, 540);
   QTest::qWait(1);
   for (const char* call : {"updateControlViewAspect", "updateNavigatorSize", "updateFocusRect", "updateBannerArea"}) {
@@ -229,13 +229,13 @@ TEST_F(WindowModesTest, UserResizeAndMoveAreRemembered) {
 }
 
 TEST_F(WindowModesTest, MinimiseWhileConnectedTurnsCompact) {
-  camera.connected = false;
+  SetConnected(false);
   window.miniaturize();
   EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMinimized));
 
   window.showNormal();
   window.setGeometry(QRect(50, 60, 900, 600));
-  camera.connected = true;
+  SetConnected(true);
   window.miniaturize();
   EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMinimized));
   advance(100ms);
@@ -249,7 +249,7 @@ TEST_F(WindowModesTest, MinimiseWhileConnectedTurnsCompact) {
 }
 
 TEST_F(WindowModesTest, MinimiseStateChangeFromTheWindowManagerIsUndoneWhenRefused) {
-  camera.connected = true;
+  SetConnected(true);
   window.setWindowState(Qt::WindowMinimized);
   EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMinimized));
   advance(100ms);
@@ -300,12 +300,14 @@ TEST_F(WindowModesTest, StreamStateWorksOnTheMainQueue) {
   advance(100ms);
   EXPECT_TRUE(modes.isSimpleMode());
 
+  camera.setOutputResolution(1920, 1080);  // the stream's size
   modes.streamStateDidChange(false);
   mainQueue.Drain();
   EXPECT_FALSE(modes.isSimpleMode());
   EXPECT_EQ(content.outputWidth, 1280);
   EXPECT_EQ(content.outputHeight, 720);
-  EXPECT_TRUE(camera.resolutionChange);
+  EXPECT_EQ(camera.outputResolution().width, 1280);
+  EXPECT_EQ(camera.outputResolution().height, 720);
 }
 
 TEST_F(WindowModesTest, StreamStopInTheFullWindowLeavesTheWindowAlone) {
@@ -326,14 +328,25 @@ TEST_F(WindowModesTest, ResolutionChangesAreCheckedAndMovedToTheMainQueue) {
                {-1280, 720, false}, {1281, 720, false}, {3842, 2160, false}, {100000, 100000, false}};
   for (const auto& c : cases) {
     content.setOutputSize(7, 7);
-    camera.resolutionChange = false;
+    camera.setOutputResolution(7, 7);
     std::thread relay([&] { modes.resolutionDidChange(c.width, c.height); });
     relay.join();
     EXPECT_EQ(content.outputWidth, 7);  // nothing before the main queue runs
     mainQueue.Drain();
     EXPECT_EQ(content.outputWidth, c.accepted ? c.width : 7) << c.width << " x " << c.height;
-    EXPECT_EQ(camera.resolutionChange, c.accepted);
+    EXPECT_EQ(camera.outputResolution().width, c.accepted ? c.width : 7);
+    EXPECT_EQ(camera.outputResolution().height, c.accepted ? c.height : 7);
   }
+}
+
+TEST_F(WindowModesTest, AnAcceptedSizeReachesTheVisionServiceBeforeTheNextFrame) {
+  Connect();
+  ASSERT_EQ(camera.connectMode->value(), ConnectMode::connected);
+  Service()->ClearCalls();
+  modes.resolutionDidChange(1920, 1080);
+  mainQueue.Drain();
+  capture.deliver(Frame(4992, 1248, 3));
+  EXPECT_THAT(Service()->Calls(), testing::IsSupersetOf({"reset(1920,1080)", "frame(4992x1248#3)"}));
 }
 
 TEST_F(WindowModesTest, WorkQueuedForAControllerThatIsGoneIsDropped) {

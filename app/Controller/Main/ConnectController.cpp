@@ -1,5 +1,7 @@
 #include "ConnectController.h"
 
+#include "Manager/CameraManager.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -9,7 +11,7 @@
 
 const QColor ConnectController::kTintColor{0, 145, 255};
 
-ConnectController::ConnectController(main_window::CameraManagerView& camera, Localize localize, QWidget* parent)
+ConnectController::ConnectController(CameraManager& camera, Localize localize, QWidget* parent)
     : QWidget(parent), camera_(camera), localize_(std::move(localize)) {
   setObjectName("ConnectController");
   setAttribute(Qt::WA_StyledBackground);
@@ -51,10 +53,10 @@ ConnectController::ConnectController(main_window::CameraManagerView& camera, Loc
   cantFindCameraLabel->setText(QString::fromStdString(localize_("error_msg_not_find")));
 
   QPointer<ConnectController> self(this);
-  camera_.connectMode().addValueChanged([self](ConnectMode mode) {
+  camera_.connectMode->addValueChanged([self](ConnectMode mode) {
     if (self) self->onConnectModeChanged(mode);
   });
-  onConnectModeChanged(camera_.connectMode().value());
+  onConnectModeChanged(camera_.connectMode->value());
 }
 
 void ConnectController::onConnectModeChanged(ConnectMode mode) {

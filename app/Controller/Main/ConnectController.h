@@ -9,6 +9,7 @@
 
 #include "MainWindowPorts.h"
 
+class CameraManager;
 class QLabel;
 class QPushButton;
 
@@ -22,7 +23,7 @@ class ConnectController : public QWidget {
 
   // `camera` must outlive the controller (its closure stays registered and does nothing once
   // the controller is gone).
-  ConnectController(main_window::CameraManagerView& camera, Localize localize, QWidget* parent = nullptr);
+  ConnectController(CameraManager& camera, Localize localize, QWidget* parent = nullptr);
 
   void onClickTryAgainButton();
   // The try-again frame's border colour.
@@ -49,7 +50,7 @@ class ConnectController : public QWidget {
  private:
   void setButtonTitle(const QColor& color, const QColor& background);
 
-  main_window::CameraManagerView& camera_;
+  CameraManager& camera_;
   Localize localize_;
   bool hovered_ = false;
 };

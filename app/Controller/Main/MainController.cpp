@@ -25,9 +25,11 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LogManager.h"
 #include "Manager/MachManager.h"
+#include "Manager/USBManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -194,6 +196,8 @@ std::chrono::milliseconds MainController::scaled(std::chrono::milliseconds durat
 
 std::string MainController::imagePath(const std::string& name) const { return deps_.imageDir + "/" + name + ".png"; }
 
+std::shared_ptr<IVisionService> MainController::manager() { return deps_.camera.manager(); }
+
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
@@ -222,7 +226,7 @@ void MainController::viewDidAppear() {
     updateNavigatorSize();
     updateBannerArea();
     updateNotificationBar();
-    const bool connected = deps_.camera.connectMode().value() == ConnectMode::connected;
+    const bool connected = deps_.camera.connectMode->value() == ConnectMode::connected;
     if ((deps_.config.defaultSimple && connected) || deps_.relay.isStreaming()) {
       if (enterSimpleMode) enterSimpleMode();
     }
@@ -255,11 +259,11 @@ bool MainController::shutdownApplication() {
   request.action = 0;
   request.length = length;
   request.version = deps_.appVersion;
-  request.fwVersion = deps_.camera.firmwareVersion();
+  request.fwVersion = deps_.usb.firmwareVersion();
   request.companyNo = deps_.config.verdor;
   request.os = deps_.osText;
-  request.vendorID = deps_.camera.vendorId();
-  request.productID = deps_.camera.productId();
+  request.vendorID = deps_.usb.vendor_id();
+  request.productID = deps_.usb.product_id();
   LogManager* log = &deps_.log;
   // A failed report is the client's to log; nothing waits for the answer.
   deps_.api.apiCall(TarrowinAPIRouter::versionCheck(std::move(request)),

@@ -16,6 +16,7 @@
 #include "dispatch/Scheduler.h"
 
 class AppDelegate;
+class CameraManager;
 class Clock;
 class Desktop;
 class BasePositionView;
@@ -35,6 +36,7 @@ class QTimer;
 class RegionEditor;
 class TarrowinAPIManager;
 class UpdateController;
+class USBManager;
 class UserDefaults;
 
 // The main window's content: the panorama preview with its overlay, the output picture (in the
@@ -45,7 +47,8 @@ class UserDefaults;
 class MainController : public QWidget {
  public:
   struct Dependencies {
-    main_window::CameraManagerView& camera;
+    CameraManager& camera;
+    USBManager& usb;  // the camera-control object: protocol version and identity texts
     main_window::BoardViewModelState board;
     BorderView& overlay;  // the region overlay; the window takes it over as the preview's
     main_window::ControlBoard& sideBoard;
@@ -206,7 +209,7 @@ class MainController : public QWidget {
   // The layout view drawing the output picture now.
   LayoutView* metalView = nullptr;
 
-  main_window::CameraManagerView& cameraManager() { return deps_.camera; }
+  CameraManager& cameraManager() { return deps_.camera; }
 
   // The region editor over the preview (null: none), which owns the editing state; attaching one
   // applies the current display mode to it.
@@ -230,7 +233,7 @@ class MainController : public QWidget {
   std::chrono::milliseconds scaled(std::chrono::milliseconds duration) const;
   std::string text(std::string_view key) const { return deps_.localize ? deps_.localize(key) : std::string(key); }
   std::string imagePath(const std::string& name) const;
-  std::shared_ptr<IVisionService> manager() { return deps_.camera.manager(); }
+  std::shared_ptr<IVisionService> manager();
 
   Dependencies deps_;
   RegionEditor* regionEditor_ = nullptr;

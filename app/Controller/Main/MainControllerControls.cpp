@@ -22,8 +22,10 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LogManager.h"
+#include "Manager/USBManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -98,7 +100,7 @@ void MainController::configureEditDrawing(bool on) {
 }
 
 void MainController::setupBasePositionView() {
-  currentCameraFov = deps_.camera.verticalFov().value();
+  currentCameraFov = deps_.camera.verticalFov->value();
   // OK without a choice must change nothing: the choice starts at the current value.
   tempCameraFov = currentCameraFov;
   if (deps_.board.editMode) deps_.board.editMode->setValue(EditMode::fov);
@@ -106,7 +108,7 @@ void MainController::setupBasePositionView() {
 
 void MainController::setFov(VerticalFovMode mode) {
   tempCameraFov = mode;
-  deps_.camera.verticalFov().setValue(mode);
+  deps_.camera.verticalFov->setValue(mode);
   if (!deps_.camera.is360Camera()) manager()->ClearAllRect();
 }
 
@@ -126,7 +128,7 @@ void MainController::onClickFOV3() {
 void MainController::onClickEditCancel() {
   auto& editMode = deps_.board.editMode;
   if (editMode && editMode->value() == EditMode::fov) {
-    if (currentCameraFov != tempCameraFov) deps_.camera.verticalFov().setValue(currentCameraFov);
+    if (currentCameraFov != tempCameraFov) deps_.camera.verticalFov->setValue(currentCameraFov);
     manager()->setContentOffset(0);
     if (regionEditor_) regionEditor_->resetEditOffset();
   }
@@ -138,14 +140,14 @@ void MainController::onClickEditCancel() {
 void MainController::onClickEditOK() {
   auto& editMode = deps_.board.editMode;
   if (editMode && editMode->value() == EditMode::fov && tempCameraFov != currentCameraFov) {
-    deps_.camera.verticalFov().setValue(tempCameraFov);
+    deps_.camera.verticalFov->setValue(tempCameraFov);
     manager()->ClearAllRect();
   }
   if (editMode) editMode->setValue(EditMode::none);
   manager()->EndIgnoreAreaEditing(true);
   if (regionEditor_) regionEditor_->resetEditOffset();
   selectRegion(false, -1);
-  if (!deps_.camera.isAutoTracking().value()) deps_.camera.isFaceAutoDetect().setValue(true);
+  if (!deps_.camera.isAutoTracking->value()) deps_.camera.isFaceAutoDetect->setValue(true);
 }
 
 void MainController::onClickSplitWindow() {

@@ -22,9 +22,11 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LogManager.h"
 #include "Manager/MachManager.h"
+#include "Manager/USBManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -72,12 +74,12 @@ void MainController::applyRoiPairs(std::vector<KetrelRoiPair> output, std::vecto
 void MainController::prepareForDrawing(LayoutView& view) {
   auto& state = view.projectionState;  // the view fills in the sizes itself
   state.projection = deps_.camera.projection();
-  state.verticalFov = deps_.camera.verticalFov().value();
+  state.verticalFov = deps_.camera.verticalFov->value();
   state.is360Camera = deps_.camera.is360Camera();
   const ConfigManager& config = deps_.config;
   state.fov1Value = static_cast<int>(config.fov1Value), state.fov2Value = static_cast<int>(config.fov2Value),
   state.fov3Value = static_cast<int>(config.fov3Value);
-  state.apiVersion = deps_.camera.apiVersion();
+  state.apiVersion = static_cast<std::uint16_t>(std::clamp<std::int64_t>(deps_.usb.api_version(), 0, 0xffff));
   view.speakColorR = static_cast<int>(config.speakColorR), view.speakColorG = static_cast<int>(config.speakColorG),
   view.speakColorB = static_cast<int>(config.speakColorB);
 }
@@ -200,7 +202,7 @@ void MainController::updateFocusRect() {
   controlView->setMouseTracking(true);
   if (!regionEditor_) return;
   regionEditor_->updateFocusRect();
-  const Display mode = deps_.camera.displayMode().value();
+  const Display mode = deps_.camera.displayMode->value();
   if (mode != Display::focus && mode != Display::presentation) return;
   const EditRect& r = regionEditor_->fields().focusOriRect;
   char line[128];

@@ -23,8 +23,10 @@
 #include "ConnectController.h"
 #include "LayoutView.h"
 #include "LayoutViewWidget.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LogManager.h"
+#include "Manager/USBManager.h"
 #include "Manager/MachManagerDelegate.h"
 #include "MetalManager.h"
 #include "RegionEditor.h"
@@ -53,32 +55,32 @@ void MainController::addObservable() {
   QPointer<MainController> self(this);
   auto& camera = deps_.camera;
 
-  camera.isSpeakerConnect().addValueChanged([self](bool value) {
+  camera.isSpeakerConnect->addValueChanged([self](bool value) {
     if (self) self->onSpeakerConnectChanged(value);
   });
-  onSpeakerConnectChanged(camera.isSpeakerConnect().value());
+  onSpeakerConnectChanged(camera.isSpeakerConnect->value());
 
-  camera.connectMode().addValueChanged([self](ConnectMode mode) {
+  camera.connectMode->addValueChanged([self](ConnectMode mode) {
     if (self) self->onConnectModeChanged(mode);
   });
-  onConnectModeChanged(camera.connectMode().value());
+  onConnectModeChanged(camera.connectMode->value());
 
-  camera.addRoiObserver("MainController", [self](std::vector<KetrelRoiPair> output, std::vector<KetrelRoiPair> small) {
-    if (self) self->onRoiListChanged(std::move(output), std::move(small));
+  camera.addRoiObserver(*this, [self](const std::vector<KetrelRoiPair>& output, const std::vector<KetrelRoiPair>& small) {
+    if (self) self->onRoiListChanged(output, small);
   });
-  camera.addDisplayModeObserver("MainController", [self] {
+  camera.addDisplayModeObserver(*this, [self] {
     if (self) self->onDisplayModeChanged();
   });
 
-  camera.isAutoTracking().addValueChanged([self](bool) {
+  camera.isAutoTracking->addValueChanged([self](bool) {
     if (self) self->selectRegion(false, -1);
   });
   selectRegion(false, -1);
 
-  camera.verticalFov().addValueChanged([self](VerticalFovMode mode) {
+  camera.verticalFov->addValueChanged([self](VerticalFovMode mode) {
     if (self) self->onVerticalFovChanged(mode);
   });
-  onVerticalFovChanged(camera.verticalFov().value());
+  onVerticalFovChanged(camera.verticalFov->value());
 
   auto& board = deps_.board;
   if (board.frame) board.frame->addValueChanged([self](const QRectF&) {
@@ -167,7 +169,7 @@ void MainController::onConnectModeChanged(ConnectMode mode) {
     const auto raw = stored->get<std::int64_t>();
     if (raw >= 0 && raw <= 2) fov = static_cast<VerticalFovMode>(raw);
   }
-  deps_.camera.verticalFov().setValue(fov);
+  deps_.camera.verticalFov->setValue(fov);
   hidePopup();
   if (auto& editMode = deps_.board.editMode) editMode->setValue(editMode->value());
   if (needInit) {
@@ -188,12 +190,12 @@ void MainController::onConnectModeChanged(ConnectMode mode) {
                         static_cast<QWidget*>(fov3Button)}) {
     OpacityOf(view)->setOpacity(alpha);
   }
-  deps_.camera.isFaceAutoDetect().setValue(true);
+  deps_.camera.isFaceAutoDetect->setValue(true);
 }
 
 void MainController::onDisplayModeChanged() {
   updateFocusRect();
-  const Display mode = deps_.camera.displayMode().value();
+  const Display mode = deps_.camera.displayMode->value();
   if (mode == Display::focus || mode == Display::topDown) selectRegion(false, -1);
   if ((mode == Display::focus || mode == Display::presentation) && regionEditor_) {
     regionEditor_->setStartFocusTransform(true);
@@ -212,7 +214,7 @@ void MainController::onVerticalFovChanged(VerticalFovMode mode) {
     MarkSelected(button, selected);
     found = found || selected;
   }
-  if (!found) deps_.camera.verticalFov().setValue(VerticalFovMode::mid);
+  if (!found) deps_.camera.verticalFov->setValue(VerticalFovMode::mid);
 }
 
 void MainController::onBoardFrameChanged() {

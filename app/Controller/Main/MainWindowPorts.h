@@ -27,40 +27,6 @@ class QWidget;
 // a thin adapter; tests give recording fakes. All calls on the main thread.
 namespace main_window {
 
-// The camera manager as the window sees it: the observables it follows, the two class-keyed
-// observer registries, a few plain fields and the vision service it holds.
-class CameraManagerView {
- public:
-  using RoiHandler = std::function<void(std::vector<KetrelRoiPair> output, std::vector<KetrelRoiPair> small)>;
-  virtual ~CameraManagerView() = default;
-
-  virtual Observable<ConnectMode>& connectMode() = 0;
-  virtual Observable<Display>& displayMode() = 0;
-  virtual Observable<bool>& isSpeakerConnect() = 0;
-  virtual Observable<bool>& isAutoTracking() = 0;
-  virtual Observable<bool>& isFaceAutoDetect() = 0;
-  virtual Observable<VerticalFovMode>& verticalFov() = 0;
-
-  // Keyed by class name: a second handler under a name already stored is ignored. The region
-  // handler runs on the main queue for every laid-out frame.
-  virtual void addRoiObserver(const std::string& className, RoiHandler handler) = 0;
-  virtual void addDisplayModeObserver(const std::string& className, std::function<void()> handler) = 0;
-
-  virtual CameraFormat cameraFormat() const = 0;
-  virtual bool is360Camera() const = 0;
-  // As the camera reports them, for the projected regions of the output picture.
-  virtual Projection projection() const = 0;
-  virtual std::uint16_t apiVersion() const = 0;
-  // The vision service object ("manager"); made on first use.
-  virtual std::shared_ptr<IVisionService> manager() = 0;
-  // Starts a new camera search; returns at once.
-  virtual void connectCamera() = 0;
-  // The camera-control object's identity texts, for the usage report.
-  virtual std::string firmwareVersion() const = 0;
-  virtual std::string vendorId() const = 0;
-  virtual std::string productId() const = 0;
-};
-
 // The observable panel state shared with the boards: the control-board view model's own
 // observables, so a write on either side reaches the other.
 struct BoardViewModelState {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "Controller/CameraManagerInterface.h"
 #include "Controller/Main/CustomWindow.h"
 #include "Controller/Main/MainScreen.h"
 #include "Controller/Main/MainWindowContent.h"
 #include "Controller/Main/WindowGeometry.h"
+#include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
 #include "Manager/LogManager.h"
 #include "defaults/UserDefaults.h"
@@ -30,6 +30,8 @@ WindowModeController::WindowModeController(Dependencies dependencies)
     : d_(dependencies), self_(std::make_shared<WindowModeController*>(this)) {}
 
 WindowModeController::~WindowModeController() { *self_ = nullptr; }
+
+bool WindowModeController::isConnected() const { return d_.camera.connectMode->value() == ConnectMode::connected; }
 
 bool WindowModeController::enterSimpleMode() {
   d_.content.setNotifyViewHidden(true);
@@ -97,7 +99,7 @@ void WindowModeController::applyFullWindow() {
 }
 
 bool WindowModeController::shouldMiniaturize() {
-  if (isSimpleMode_ || !d_.camera.isConnected()) return true;
+  if (isSimpleMode_ || !isConnected()) return true;
   enterSimpleMode();
   return false;
 }
@@ -136,7 +138,7 @@ void WindowModeController::handleKeyDown(QKeyEvent* event) { d_.content.handleKe
 void WindowModeController::windowDidResize() {
   d_.content.placeBasePanel();
   d_.content.layout();
-  if (d_.camera.isConnected()) {
+  if (isConnected()) {
     d_.content.updateControlViewAspect();
     d_.content.updateNavigatorSize();
     d_.content.updateFocusRect();
@@ -167,7 +169,7 @@ void WindowModeController::applyStreamState(bool streaming) {
     return;
   }
   d_.content.setOutputSize(defaultFullSize.width(), defaultFullSize.height());
-  d_.camera.setResolutionChange(true);
+  d_.camera.setOutputResolution(defaultFullSize.width(), defaultFullSize.height());
   d_.content.updateMetalViewModes();
   if (isSimpleMode_) applyFullWindow();
 }
@@ -191,6 +193,6 @@ void WindowModeController::resolutionDidChange(std::int32_t width, std::int32_t 
 
 void WindowModeController::applyResolution(int width, int height) {
   d_.content.setOutputSize(width, height);
-  d_.camera.setResolutionChange(true);
+  d_.camera.setOutputResolution(width, height);
   d_.content.updateMetalViewModes();
 }

@@ -8,7 +8,7 @@
 #include "Manager/MachManagerDelegate.h"
 #include "dispatch/Scheduler.h"
 
-class CameraManagerInterface;
+class CameraManager;
 class ConfigManager;
 class CustomWindow;
 class LogManager;
@@ -41,7 +41,7 @@ class WindowModeController final : public CustomWindowDelegate,
 
   struct Dependencies {
     MainWindowContent& content;
-    CameraManagerInterface& camera;
+    CameraManager& camera;
     const ConfigManager& config;
     UserDefaults& defaults;
     const MainScreen& screen;
@@ -78,6 +78,7 @@ class WindowModeController final : public CustomWindowDelegate,
   static bool isAcceptableOutputSize(std::int32_t width, std::int32_t height);
 
  private:
+  bool isConnected() const;
   void applyStreamState(bool streaming);
   void applyResolution(int width, int height);
 
