@@ -7,13 +7,18 @@
 
 #include <thread>
 
+#include "APIService/TarrowinAPIManager.h"
 #include "Controller/Main/CustomWindow.h"
 #include "Controller/Main/MainScreen.h"
 #include "Controller/Main/MainWindowController.h"
+#include "Controller/Main/UpdateController.h"
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/WindowGeometry.h"
 #include "Controller/Main/WindowModeController.h"
 #include "MainWindowFixture.h"
+#include "Manager/AppServices.h"
+#include "Manager/FixedCameraIdentity.h"
+#include "desktop/RecordingDesktop.h"
 #include "PixelCount.h"
 
 using namespace std::chrono_literals;
@@ -359,18 +364,18 @@ TEST_F(WindowModesTest, WorkQueuedForAControllerThatIsGoneIsDropped) {
   EXPECT_EQ(content.outputWidth, 7);
 }
 
-class FakeUpdateController : public UpdateControllerInterface {
- public:
-  void setDisplayHandle(std::function<void(bool)> handle) override { displayHandle = std::move(handle); }
-  std::function<void(bool)> displayHandle;
-};
-
 TEST_F(WindowModesTest, UpdatePromptFadesInAfterTheFullSwitchAndOut) {
   QWidget updateView(&window);
   updateView.hide();
   int fullSwitches = 0;
   UpdatePromptHolder holder(updateView, scheduler, [&] { ++fullSwitches; });
-  FakeUpdateController prompt;
+  // The notice's controller over a web service nobody serves; nothing here asks it.
+  FixedCameraIdentity identity;
+  RecordingDesktop desktop;
+  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{"http://127.0.0.1:9/", 1000ms}};
+  UpdateController prompt{AppServices{app, system, defaults, Config(), *languages, Log(), identity, api, desktop,
+                                      scheduler.clock()},
+                          [] { return std::optional<CompanyModel>(); }, folder.path() / "no-updater"};
   holder.prepareForSegue(QStringLiteral("Other"), &prompt);
   EXPECT_FALSE(prompt.displayHandle);
   holder.prepareForSegue(QStringLiteral("UpdateController"), &prompt);

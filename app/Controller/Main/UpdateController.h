@@ -5,12 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "APIService/CheckModel.h"
 #include "APIService/CompanyModel.h"
 #include "Controller/Main/UpdateMode.h"
-#include "Controller/Main/UpdatePromptHolder.h"
 #include "Manager/AppServices.h"
 
 // How the notice is laid out in a mode.
@@ -33,7 +31,7 @@ struct UpdateModeLayout {
 // again ("AppVersion", "FwVersion"). Update on an application notice opens the company's
 // download page; on a firmware notice it starts the updater beside this program and quits; a
 // launch that fails is logged and the program keeps running. Main thread only.
-class UpdateController final : public UpdateControllerInterface {
+class UpdateController {
  public:
   // `companyRecord` answers the application delegate's company record (none until it arrives).
   UpdateController(AppServices services, std::function<std::optional<CompanyModel>()> companyRecord,
@@ -57,8 +55,6 @@ class UpdateController final : public UpdateControllerInterface {
 
   // Set by the main window: true shows the notice, false hides it.
   std::function<void(bool)> displayHandle;
-  // The prompt holder's link: its handle becomes `displayHandle`.
-  void setDisplayHandle(std::function<void(bool)> handle) override { displayHandle = std::move(handle); }
   // Set by the view: the layout, the notice text or the check button changed.
   std::function<void()> viewChanged;
 

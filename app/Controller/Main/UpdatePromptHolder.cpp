@@ -1,5 +1,7 @@
 #include "Controller/Main/UpdatePromptHolder.h"
 
+#include "Controller/Main/UpdateController.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
 
@@ -15,12 +17,12 @@ UpdatePromptHolder::UpdatePromptHolder(QWidget& updateView, Scheduler& scheduler
 
 UpdatePromptHolder::~UpdatePromptHolder() { *self_ = nullptr; }
 
-void UpdatePromptHolder::prepareForSegue(const QString& identifier, UpdateControllerInterface* destination) {
+void UpdatePromptHolder::prepareForSegue(const QString& identifier, UpdateController* destination) {
   if (identifier != kSegueIdentifier || !destination) return;
   updateController_ = destination;
-  destination->setDisplayHandle([weak = std::weak_ptr(self_)](bool show) {
+  destination->displayHandle = [weak = std::weak_ptr(self_)](bool show) {
     if (auto self = weak.lock(); self && *self) (*self)->showUpdateView(show);
-  });
+  };
 }
 
 double UpdatePromptHolder::alpha() const { return updateView_ ? opacity_->opacity() : 0.0; }

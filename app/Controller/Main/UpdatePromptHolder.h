@@ -11,13 +11,7 @@
 
 class QGraphicsOpacityEffect;
 class QWidget;
-
-// The update prompt's side of the link: it calls the handle to be shown (true) or hidden.
-class UpdateControllerInterface {
- public:
-  virtual ~UpdateControllerInterface() = default;
-  virtual void setDisplayHandle(std::function<void(bool)> handle) = 0;
-};
+class UpdateController;
 
 // Holds the update prompt over the main window: binds the prompt when its segue is prepared and
 // fades its view in and out in 0.3 s. Showing it first puts the window back into its full shape.
@@ -31,10 +25,10 @@ class UpdatePromptHolder {
   ~UpdatePromptHolder();
 
   // Binds `destination` for the segue "UpdateController"; any other identifier does nothing.
-  void prepareForSegue(const QString& identifier, UpdateControllerInterface* destination);
+  void prepareForSegue(const QString& identifier, UpdateController* destination);
   void showUpdateView(bool show);
 
-  UpdateControllerInterface* updateController() const { return updateController_; }
+  UpdateController* updateController() const { return updateController_; }
   double alpha() const;
 
  private:
@@ -42,6 +36,6 @@ class UpdatePromptHolder {
   QGraphicsOpacityEffect* opacity_;
   TimedAnimation fade_;
   std::function<void()> applyFullWindow_;
-  UpdateControllerInterface* updateController_ = nullptr;
+  UpdateController* updateController_ = nullptr;
   std::shared_ptr<UpdatePromptHolder*> self_;
 };
