@@ -16,24 +16,10 @@ struct Nv12View {
   int height = 0;
 
   // A packed picture: Y rows of `width` bytes, then the UV rows.
-  static Nv12View Packed(const std::uint8_t* data, int width, int height) {
-    Nv12View v;
-    v.width = width;
-    v.height = height;
-    v.y = data;
-    v.yStride = width > 0 ? static_cast<std::size_t>(width) : 0;
-    v.uv = data != nullptr && width > 0 && height > 0 ? data + v.yStride * static_cast<std::size_t>(height) : nullptr;
-    v.uvStride = v.yStride;
-    return v;
-  }
+  static Nv12View Packed(const std::uint8_t* data, int width, int height);
 
   // Positive even size, both planes present, rows at least `width` bytes.
-  bool isUsable() const {
-    if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0) return false;
-    if (y == nullptr || uv == nullptr) return false;
-    const auto w = static_cast<std::size_t>(width);
-    return yStride >= w && uvStride >= w;
-  }
+  bool isUsable() const;
 };
 
 struct MutableNv12View {
