@@ -31,7 +31,7 @@ void RunRequests(benchmark::State& state, FaceNetworkSettings settings) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const Nv12Frame frame = Nv12Frame::Packed(SampleNv12().data(), 4992, 1248);
+  const Nv12View frame = Nv12View::Packed(SampleNv12().data(), 4992, 1248);
   std::vector<DetectorRect> faces;
   for (auto _ : state) {
     if (!network.Run(frame, true, faces, error)) state.SkipWithError(error.c_str());

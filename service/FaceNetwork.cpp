@@ -26,9 +26,9 @@ cv::Mat Plane(const std::uint8_t* data, int rows, int cols, int type, std::size_
 }
 
 // NV12 scaled to width x height (both even), then to 8-bit BGR.
-void ScaledBgr(const Nv12Frame& frame, int width, int height, cv::Mat& y, cv::Mat& uv, cv::Mat& bgr) {
-  const cv::Mat src_y = Plane(frame.y, frame.height, frame.width, CV_8UC1, frame.y_stride);
-  const cv::Mat src_uv = Plane(frame.uv, frame.height / 2, frame.width / 2, CV_8UC2, frame.uv_stride);
+void ScaledBgr(const Nv12View& frame, int width, int height, cv::Mat& y, cv::Mat& uv, cv::Mat& bgr) {
+  const cv::Mat src_y = Plane(frame.y, frame.height, frame.width, CV_8UC1, frame.yStride);
+  const cv::Mat src_uv = Plane(frame.uv, frame.height / 2, frame.width / 2, CV_8UC2, frame.uvStride);
   if (width == frame.width && height == frame.height) {
     cv::cvtColorTwoPlane(src_y, src_uv, bgr, cv::COLOR_YUV2BGR_NV12);
     return;
@@ -168,7 +168,7 @@ void FaceNetwork::Forward(const cv::Mat& bgr_input) {
   net_.forward(outputs_, output_names_);
 }
 
-void FaceNetwork::LetterboxCentred(const Nv12Frame& frame) {
+void FaceNetwork::LetterboxCentred(const Nv12View& frame) {
   const int side = std::max(frame.width, frame.height);
   const double t = static_cast<double>(input_image_.cols) / side;
   const int w = std::min(input_image_.cols, EvenAtLeastTwo(frame.width * t));
@@ -182,7 +182,7 @@ void FaceNetwork::LetterboxCentred(const Nv12Frame& frame) {
   bgr_.copyTo(input_image_(area));
 }
 
-bool FaceNetwork::RunPriorBox(const Nv12Frame& frame, bool is_360, std::vector<DetectorRect>& faces,
+bool FaceNetwork::RunPriorBox(const Nv12View& frame, bool is_360, std::vector<DetectorRect>& faces,
                               std::string& error) {
   LetterboxCentred(frame);
   Forward(input_image_);
@@ -211,7 +211,7 @@ bool FaceNetwork::RunPriorBox(const Nv12Frame& frame, bool is_360, std::vector<D
   return true;
 }
 
-void FaceNetwork::WorkingImage(const Nv12Frame& frame, bool is_360) {
+void FaceNetwork::WorkingImage(const Nv12View& frame, bool is_360) {
   const double d = decoding::WorkingDivisor(frame.width, frame.height, is_360);
   const int w = EvenAtLeastTwo(frame.width / d);
   const int h = EvenAtLeastTwo(frame.height / d);
@@ -235,7 +235,7 @@ void FaceNetwork::LetterboxTile(const cv::Mat& tile) {
   letterbox_area_ = cv::Rect();
 }
 
-bool FaceNetwork::RunTiles(const Nv12Frame& frame, bool is_360, std::vector<DetectorRect>& faces) {
+bool FaceNetwork::RunTiles(const Nv12View& frame, bool is_360, std::vector<DetectorRect>& faces) {
   WorkingImage(frame, is_360);
   const int tile = settings_.tile_size;
   const int step = tile - settings_.tile_overlap;
@@ -264,13 +264,13 @@ bool FaceNetwork::RunTiles(const Nv12Frame& frame, bool is_360, std::vector<Dete
   return true;
 }
 
-bool FaceNetwork::Run(const Nv12Frame& frame, bool is_360, std::vector<DetectorRect>& faces, std::string& error) {
+bool FaceNetwork::Run(const Nv12View& frame, bool is_360, std::vector<DetectorRect>& faces, std::string& error) {
   faces.clear();
   if (!loaded_) {
     error = "no face model loaded";
     return false;
   }
-  if (!frame.IsUsable()) {
+  if (!frame.isUsable()) {
     error = "frame " + std::to_string(frame.width) + " x " + std::to_string(frame.height) + " is not a usable NV12 frame";
     return false;
   }

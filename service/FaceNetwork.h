@@ -9,7 +9,7 @@
 #include "DetectorRect.h"
 #include "FaceNetworkSettings.h"
 #include "FaceOutputDecoder.h"
-#include "Nv12Frame.h"
+#include "video/Nv12View.h"
 
 // The face detector's model request on OpenCV dnn: loads the ONNX model, turns an NV12 frame
 // into the network input by hand, runs it, picks the outputs by shape and decodes them into
@@ -31,7 +31,7 @@ class FaceNetwork {
 
   // One request on a frame; false with the reason in `error` (and no faces) when the network
   // is not loaded, the frame is unusable or the forward pass fails.
-  virtual bool Run(const Nv12Frame& frame, bool is_360, std::vector<DetectorRect>& faces, std::string& error);
+  virtual bool Run(const Nv12View& frame, bool is_360, std::vector<DetectorRect>& faces, std::string& error);
 
   // Names and outputs of the last forward pass.
   const std::vector<std::string>& output_names() const { return output_names_; }
@@ -41,11 +41,11 @@ class FaceNetwork {
   bool PickOutputs(std::string& error);
   void Forward(const cv::Mat& bgr_input);
   void FillBlob(const cv::Mat& bgr_input);
-  void LetterboxCentred(const Nv12Frame& frame);
-  void WorkingImage(const Nv12Frame& frame, bool is_360);
+  void LetterboxCentred(const Nv12View& frame);
+  void WorkingImage(const Nv12View& frame, bool is_360);
   void LetterboxTile(const cv::Mat& tile);
-  bool RunPriorBox(const Nv12Frame& frame, bool is_360, std::vector<DetectorRect>& faces, std::string& error);
-  bool RunTiles(const Nv12Frame& frame, bool is_360, std::vector<DetectorRect>& faces);
+  bool RunPriorBox(const Nv12View& frame, bool is_360, std::vector<DetectorRect>& faces, std::string& error);
+  bool RunTiles(const Nv12View& frame, bool is_360, std::vector<DetectorRect>& faces);
 
   FaceNetworkSettings settings_;
   FaceOutputDecoder decoder_;

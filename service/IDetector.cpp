@@ -73,7 +73,7 @@ IDetector::~IDetector() { alive_.store(false); }
 
 void IDetector::Log(const std::string& line) const { system_log_(line); }
 
-void IDetector::detect(const Nv12Frame& frame) {
+void IDetector::detect(const Nv12View& frame) {
   const double width = frame.width;
   const double height = frame.height;
   if (inDetect_.load(std::memory_order_acquire)) return;

@@ -11,7 +11,7 @@
 
 #include "DetectorRect.h"
 #include "FaceNetwork.h"
-#include "Nv12Frame.h"
+#include "Nv12Buffer.h"
 #include "dispatch/SerialQueue.h"
 
 // The service's own face detector, used in place of the engine's network when the process
@@ -59,7 +59,7 @@ class IDetector {
 
   // detectWithYUVPixelBuffer: starts a request on a copy of the frame and returns at once;
   // does nothing while a request is queued or running, or without a model.
-  void detect(const Nv12Frame& frame);
+  void detect(const Nv12View& frame);
 
   // The last published result, each read under the result lock.
   std::int64_t rectsCount() const;

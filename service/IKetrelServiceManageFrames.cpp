@@ -132,7 +132,7 @@ void IKetrelServiceManage::detectFrame(bool do_detect, int frame_id, bool timed)
   if (!detector_wrapper_inst) return;
   if (do_detect) {
     if (runningWithRosetta()) {
-      deps_.face_detector->detect(Nv12Frame::Packed(detectBuffer.data(), m_video_width, m_video_height));
+      deps_.face_detector->detect(Nv12View::Packed(detectBuffer.data(), m_video_width, m_video_height));
     }
     ++detections_requested_;
     if (detector_wrapper_inst->Detect(frame_id, true)) {

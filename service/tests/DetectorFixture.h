@@ -19,7 +19,7 @@ struct GreyFrame {
     Fill(y);
   }
   void Fill(std::uint8_t y) { std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(width) * height, y); }
-  Nv12Frame View() const { return Nv12Frame::Packed(bytes.data(), width, height); }
+  Nv12View View() const { return Nv12View::Packed(bytes.data(), width, height); }
 
   int width;
   int height;

@@ -12,7 +12,7 @@ class OneFaceNetwork : public FaceNetwork {
   OneFaceNetwork() : FaceNetwork(FaceNetworkSettings::PriorBox("/nonexistent.onnx")) {}
   bool Load(std::string&) override { return true; }
   bool loaded() const override { return true; }
-  bool Run(const Nv12Frame& frame, bool, std::vector<DetectorRect>& faces, std::string&) override {
+  bool Run(const Nv12View& frame, bool, std::vector<DetectorRect>& faces, std::string&) override {
     seen_width = frame.width;
     faces = {DetectorRect{10, 20, 30, 40}};
     return true;

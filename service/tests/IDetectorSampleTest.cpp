@@ -39,7 +39,7 @@ TEST(IDetectorSample, ForcedTranslatedRunFindsTheFacesOfTheSamplePanorama) {
   for (int index = 0; clip.read(frame); ++index) {
     if (index % 10 != 0) continue;
     const std::vector<std::uint8_t> nv12 = sample::BgrToNv12(frame);
-    detector.detect(Nv12Frame::Packed(nv12.data(), frame.cols, frame.rows));
+    detector.detect(Nv12View::Packed(nv12.data(), frame.cols, frame.rows));
     detector.WaitForRequest();
     std::vector<DetectorRect> found;
     ASSERT_TRUE(detector.TakeResult(found)) << "frame " << index;
@@ -80,7 +80,7 @@ TEST(IDetectorSample, ForcedTranslatedRunFindsNoFaceInACupOfCoffee) {
     IDetector detector(std::move(options));
     ASSERT_TRUE(detector.modelLoaded()) << log.All().back();
     detector.setSrcType(true);
-    detector.detect(Nv12Frame::Packed(nv12.data(), panorama.cols, panorama.rows));
+    detector.detect(Nv12View::Packed(nv12.data(), panorama.cols, panorama.rows));
     detector.WaitForRequest();
     std::vector<DetectorRect> found;
     ASSERT_TRUE(detector.TakeResult(found));

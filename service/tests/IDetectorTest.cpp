@@ -35,7 +35,7 @@ class ScriptedNetwork : public FaceNetwork {
  public:
   ScriptedNetwork() : FaceNetwork(FaceNetworkSettings::PriorBox(ModelPath("face_detector_1920.onnx"))) {}
 
-  bool Run(const Nv12Frame& frame, bool is_360, std::vector<DetectorRect>& faces, std::string& error) override {
+  bool Run(const Nv12View& frame, bool is_360, std::vector<DetectorRect>& faces, std::string& error) override {
     ++runs;
     if (hold) release.get_future().wait();
     if (fail_next) {
@@ -136,7 +136,7 @@ TEST_F(TinyModelDetector, RequestReadsItsOwnCopyOfTheFrame) {
 TEST_F(TinyModelDetector, RefusesFramesThatAreNotUsableNv12) {
   GreyFrame odd(641, 600, kBright);
   detector.detect(odd.View());
-  detector.detect(Nv12Frame{});
+  detector.detect(Nv12View{});
   detector.WaitForRequest();
   EXPECT_FALSE(detector.inDetect());
   EXPECT_FALSE(detector.isUpdated());
