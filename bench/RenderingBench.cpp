@@ -41,14 +41,6 @@ std::shared_ptr<PixelBuffer> NoiseFrame(int width, int height, unsigned seed) {
   return frame;
 }
 
-Nv12View ViewOf(const PixelBuffer& b) {
-  return {b.plane(0).data(), b.stride(), b.plane(1).data(), b.stride(), b.width(), b.height()};
-}
-
-MutableNv12View MutableViewOf(PixelBuffer& b) {
-  return {b.mutablePlane(0).data(), b.stride(), b.mutablePlane(1).data(), b.stride(), b.width(), b.height()};
-}
-
 // min and max beside Google Benchmark's mean and median of repeated runs.
 template <typename B>
 B* WithSpread(B* bench) {
@@ -103,8 +95,8 @@ void BM_EffectsPass(benchmark::State& state) {
   std::size_t frame = 0;
   auto runKernel = [&] {
     auto output = outputs.Obtain();
-    const Nv12View ref = ViewOf(*reference);
-    kernel.run(params, ViewOf(*inputs[frame++ % inputs.size()]), &ref, MutableViewOf(*output));
+    const Nv12View ref = Nv12ViewOf(*reference);
+    kernel.run(params, Nv12ViewOf(*inputs[frame++ % inputs.size()]), &ref, MutableNv12ViewOf(*output));
     benchmark::DoNotOptimize(output->plane(0).data());
     reference = std::move(output);
   };
@@ -198,7 +190,7 @@ struct LayoutFixture {
   std::shared_ptr<PixelBuffer> source = NoiseFrame(3840, 1920, 5);
   std::shared_ptr<PixelBuffer> output;
   cv::Mat thumbnail = cv::Mat(360, 640, CV_8UC4, cv::Scalar(1, 2, 3, 255));
-  Nv12View sourceView() const { return ViewOf(*source); }
+  Nv12View sourceView() const { return Nv12ViewOf(*source); }
   BgraView outputView() { return {output->mutablePlane(0).data(), output->stride(), output->width(), output->height()}; }
   ConstBgraView thumbnailView() const {
     return {thumbnail.data, thumbnail.step[0], thumbnail.cols, thumbnail.rows};

@@ -6,6 +6,8 @@
 #include <memory>
 #include <span>
 
+#include "Nv12View.h"
+
 // One picture in memory: NV12 full range (a Y plane and an interleaved UV plane) or BGRA (one
 // plane). Planes lie in one block, each row `stride` bytes apart, so the block can travel to
 // another process whole. Shared by capture, effects, layout and the relay: hold it through
@@ -91,3 +93,13 @@ class PixelBuffer {
   std::atomic<bool> sealed_{false};
   std::uint64_t sequence_ = 0;
 };
+
+// The kernels' views of an NV12 buffer (both planes at the buffer's one stride).
+inline Nv12View Nv12ViewOf(const PixelBuffer& buffer) {
+  return {buffer.plane(0).data(), buffer.stride(), buffer.plane(1).data(), buffer.stride(), buffer.width(),
+          buffer.height()};
+}
+inline MutableNv12View MutableNv12ViewOf(PixelBuffer& buffer) {
+  return {buffer.mutablePlane(0).data(), buffer.stride(), buffer.mutablePlane(1).data(), buffer.stride(),
+          buffer.width(), buffer.height()};
+}

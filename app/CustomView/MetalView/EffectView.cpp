@@ -5,10 +5,6 @@ namespace {
 // PixelBuffer::Create reports no code of its own.
 constexpr const char* kCreateFailed = "Error: could not create resized pixel buffer: -1";
 
-Nv12View ViewOf(const PixelBuffer& b) {
-  return {b.plane(0).data(), b.stride(), b.plane(1).data(), b.stride(), b.width(), b.height()};
-}
-
 class LockRelease {
  public:
   explicit LockRelease(std::binary_semaphore& lock) : lock_(lock) {}
@@ -80,11 +76,10 @@ void EffectView::applyEffects() {
   if (!reference) log_.warning("effectsPixelBuffer is nil");
   const bool usable = reference && reference->width() == width && reference->height() == height &&
                       referenceMirror == property.mirror;
-  const Nv12View input = ViewOf(*imagePixel);
+  const Nv12View input = Nv12ViewOf(*imagePixel);
   Nv12View referenceView;
-  if (usable) referenceView = ViewOf(*reference);
-  const MutableNv12View output{ref_imagePixel->mutablePlane(0).data(), ref_imagePixel->stride(),
-                               ref_imagePixel->mutablePlane(1).data(), ref_imagePixel->stride(), width, height};
+  if (usable) referenceView = Nv12ViewOf(*reference);
+  const MutableNv12View output = MutableNv12ViewOf(*ref_imagePixel);
 
   if (!kernel_.run(params, input, usable ? &referenceView : nullptr, output)) return;
   ref_imagePixel->setSequence(imagePixel->sequence());

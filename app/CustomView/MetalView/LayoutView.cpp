@@ -126,8 +126,7 @@ void LayoutView::draw(const PixelBuffer& source) {
   layout.activate_filter = activate_filter;
   updateRoiList();
 
-  const Nv12View sourceView{source.plane(0).data(), source.stride(), source.plane(1).data(), source.stride(),
-                            source.width(), source.height()};
+  const Nv12View sourceView = Nv12ViewOf(source);
   const ConstBgraView thumbnailView{thumbnail_texture_in.data, thumbnail_texture_in.step[0], thumbnail_texture_in.cols,
                                     thumbnail_texture_in.rows};
   const BgraView out{drawable_->mutablePlane(0).data(), drawable_->stride(), drawable_->width(), drawable_->height()};
