@@ -28,7 +28,14 @@ struct EffectsPass::Views {
 
 EffectsPass::EffectsPass() : views_(std::make_unique<Views>()) {}
 
-EffectsPass::~EffectsPass() = default;
+// The manager outlives the pass: what the pass put there goes with it, so that a later pass in
+// this process subscribes and no view draws this one's last picture.
+EffectsPass::~EffectsPass() {
+  MetalManager& manager = MetalManager::shared();
+  if (views_->effects) manager.unsubscribe(*views_->effects);
+  manager.setPixelBuffer(nullptr);
+  manager.setEffectTexture(nullptr);
+}
 
 std::shared_ptr<EffectSubscriber> EffectsPass::effectSubscriber() const { return views_->bridge; }
 

@@ -156,6 +156,25 @@ TEST_F(LayoutViewTest, NavigatorDrawsEachPictureIntoABufferOfItsOwn) {
   EXPECT_FALSE(manager.isBusy);
 }
 
+// The manager outlives the views: a view that goes takes its output picture back, and only its own.
+TEST_F(LayoutViewTest, AViewThatGoesTakesBackOnlyItsOwnOutputPicture) {
+  for (const bool anotherDrewSince : {false, true}) {
+    SCOPED_TRACE(anotherDrewSince ? "another view drew since" : "its picture is the last");
+    LayoutView later{manager, pool, CORVALLE_APP_RESOURCE_DIR, log};
+    {
+      LayoutView going{manager, pool, CORVALLE_APP_RESOURCE_DIR, log};
+      going.roiPairList = {Pair({0, 0, 3840, 640}, {0, 0, 1280, 720})};
+      going.refresh();
+      ASSERT_NE(manager.vxdPixelBuffer, nullptr);
+      if (anotherDrewSince) {
+        later.roiPairList = going.roiPairList;
+        later.refresh();
+      }
+    }
+    EXPECT_EQ(manager.vxdPixelBuffer, anotherDrewSince ? later.drawable() : nullptr);
+  }
+}
+
 // A view that was the navigator and becomes the control view composes again into a buffer it
 // may write, not into the picture it last handed out.
 TEST_F(LayoutViewTest, AViewThatTurnsControlDoesNotDrawIntoItsLastOutput) {

@@ -1,7 +1,8 @@
 // The program as main assembles it, over the simulated camera, with the real managers: the menu
 // items a user clicks (their QActions triggered), the windows they open, a clip played in place
 // of the camera, the outlines over the preview, and the usage reports at a local web service.
-// Offscreen; each test is its own process (the program's managers are the process's).
+// Offscreen. ctest runs each case in its own process, the binary runs them all in one: the
+// program's managers are the process's, and a program assembled after another meets what it left.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -124,14 +125,18 @@ double BrightShare(const PixelBuffer& picture, int level) {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server = std::make_unique<LocalHttpServer>(false, "", [this](const LocalHttpServer::Request& request) {
-      if (request.path.find("/version/check") == std::string::npos) {
-        return std::optional<std::string>(LocalHttpServer::Answer(404, R"({"message": "not here"})"));
-      }
-      if (holdVersionChecks) return std::optional<std::string>();
-      return std::optional<std::string>(VersionCheckAnswer());
-    });
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Launch()); }
+  // Assembles and starts the program, and waits until its main window offers output pictures.
+  void Launch() {
+    if (!server) {
+      server = std::make_unique<LocalHttpServer>(false, "", [this](const LocalHttpServer::Request& request) {
+        if (request.path.find("/version/check") == std::string::npos) {
+          return std::optional<std::string>(LocalHttpServer::Answer(404, R"({"message": "not here"})"));
+        }
+        if (holdVersionChecks) return std::optional<std::string>();
+        return std::optional<std::string>(VersionCheckAnswer());
+      });
+    }
     ProgramAssembly::Options options;
     options.launch.simulatedCamera = true;
     options.launch.relaySocket = (Root() / "relay.sock").string();  // no relay: the client keeps trying
@@ -158,6 +163,70 @@ class ProgramTest : public ::testing::Test {
   static std::string VersionCheckAnswer() {
     return LocalHttpServer::Answer(200, R"({"success": true, "errors": [], "data": {"hasNewVersion": false, "version": "",)"
                                         R"( "hasNewFwVersion": false, "fwVersion": ""}})");
+  }
+  // A white clip: only full-range frames give white in the output (studio range tops out at 235).
+  static fs::path WhiteClip() {
+    const fs::path clip = Root() / "white.mp4";
+    if (fs::exists(clip)) return clip;
+    cv::VideoWriter writer(clip.string(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc('m', 'p', '4', 'v'), 30,
+                           cv::Size(1280, 720));
+    EXPECT_TRUE(writer.isOpened());
+    const cv::Mat white(720, 1280, CV_8UC3, cv::Scalar(255, 255, 255));
+    for (int i = 0; i < 90; ++i) writer.write(white);
+    return clip;
+  }
+  // From the camera's panorama to the clip, chosen in the file player the engineering panel opens.
+  PlayerController* PlayTheClipInPlaceOfTheCamera(const fs::path& clip) {
+    const auto& output = MetalManager::shared().vxdPixelBuffer;
+    if (!output) {
+      ADD_FAILURE() << "no output picture";
+      return nullptr;
+    }
+    EXPECT_LT(BrightShare(*output, 250), 0.05) << "the camera's panorama first";
+
+    Delegate().menuSetting->trigger();
+    auto* panel = dynamic_cast<BackDoorController*>(program->backDoorWindow());
+    if (!panel) {
+      ADD_FAILURE() << "the engineering panel";
+      return nullptr;
+    }
+    panel->videoModeButton->click();
+    panel->openFileButton->click();
+    auto* player = dynamic_cast<PlayerController*>(program->playerWindow());
+    if (!player) {
+      ADD_FAILURE() << "the panel's button opens the file player window";
+      return nullptr;
+    }
+    EXPECT_TRUE(player->isVisible());
+
+    AnswerNextFileDialog([clip](QFileDialog& dialog) {
+      EXPECT_EQ(dialog.nameFilters(), QStringList{"Videos (*.mp4 *.MP4 *.mov *.MOV)"});
+      EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+      EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+      // As a user types the file's path into the panel's name field and confirms.
+      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+      if (!name) return false;
+      name->setText(QString::fromStdString(clip.string()));
+      static_cast<QDialog&>(dialog).accept();
+      return true;
+    });
+    player->selectFileButton->click();
+    if (!WaitFor([player] { return player->fileNameLabel->text() == "white.mp4"; })) {
+      ADD_FAILURE() << "the chosen clip's name";
+      return nullptr;
+    }
+    // Output pictures laid out from here on come from the vision service the clip was set up on;
+    // with no one in it the centred strip at the top shows the clip (a quarter of the picture).
+    const std::uint64_t before = program->mainWindow()->framesOffered();
+    player->videoPlayButton->click();
+    EXPECT_TRUE(WaitFor([&] {
+      const auto& picture = MetalManager::shared().vxdPixelBuffer;
+      return program->mainWindow()->framesOffered() > before + 10 && picture && BrightShare(*picture, 250) > 0.25;
+    })) << "the clip's white frames fill the output picture: " << program->mainWindow()->framesOffered() - before
+         << " pictures since, white share "
+         << (MetalManager::shared().vxdPixelBuffer ? BrightShare(*MetalManager::shared().vxdPixelBuffer, 250) : -1);
+    EXPECT_EQ(program->camera().cameraFormat().width, 1280) << "the vision service took the clip's size";
+    return player;
   }
   bool holdVersionChecks = false;
 
@@ -215,54 +284,21 @@ TEST_F(ProgramTest, AboutAndTheEngineeringPanelOpenFromTheMenuAndTheLogsExportAs
 }
 
 TEST_F(ProgramTest, AClipChosenInThePlayerWindowTakesTheCamerasPlaceInTheOutputPicture) {
-  // A white clip: only full-range frames give white in the output (studio range tops out at 235).
-  const fs::path clip = Root() / "white.mp4";
-  {
-    cv::VideoWriter writer(clip.string(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc('m', 'p', '4', 'v'), 30,
-                           cv::Size(1280, 720));
-    ASSERT_TRUE(writer.isOpened());
-    const cv::Mat white(720, 1280, CV_8UC3, cv::Scalar(255, 255, 255));
-    for (int i = 0; i < 90; ++i) writer.write(white);
-  }
-  const auto& output = MetalManager::shared().vxdPixelBuffer;
-  ASSERT_TRUE(output);
-  EXPECT_LT(BrightShare(*output, 250), 0.05) << "the camera's panorama first";
-
-  Delegate().menuSetting->trigger();
-  auto* panel = dynamic_cast<BackDoorController*>(program->backDoorWindow());
-  ASSERT_NE(panel, nullptr);
-  panel->videoModeButton->click();
-  panel->openFileButton->click();
-  auto* player = dynamic_cast<PlayerController*>(program->playerWindow());
-  ASSERT_NE(player, nullptr) << "the panel's button opens the file player window";
-  EXPECT_TRUE(player->isVisible());
-
-  AnswerNextFileDialog([clip](QFileDialog& dialog) {
-    EXPECT_EQ(dialog.nameFilters(), QStringList{"Videos (*.mp4 *.MP4 *.mov *.MOV)"});
-    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
-    EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
-    // As a user types the file's path into the panel's name field and confirms.
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    if (!name) return false;
-    name->setText(QString::fromStdString(clip.string()));
-    static_cast<QDialog&>(dialog).accept();
-    return true;
-  });
-  player->selectFileButton->click();
-  ASSERT_TRUE(WaitFor([player] { return player->fileNameLabel->text() == "white.mp4"; }));
-  // Output pictures laid out from here on come from the vision service the clip was set up on;
-  // with no one in it the centred strip at the top shows the clip (a quarter of the picture).
-  const std::uint64_t before = program->mainWindow()->framesOffered();
-  player->videoPlayButton->click();
-  EXPECT_TRUE(WaitFor([&] {
-    const auto& picture = MetalManager::shared().vxdPixelBuffer;
-    return program->mainWindow()->framesOffered() > before + 10 && picture && BrightShare(*picture, 250) > 0.25;
-  })) << "the clip's white frames fill the output picture: " << program->mainWindow()->framesOffered() - before
-       << " pictures since, white share "
-       << (MetalManager::shared().vxdPixelBuffer ? BrightShare(*MetalManager::shared().vxdPixelBuffer, 250) : -1);
-  EXPECT_EQ(program->camera().cameraFormat().width, 1280) << "the vision service took the clip's size";
+  PlayerController* player = PlayTheClipInPlaceOfTheCamera(WhiteClip());
+  ASSERT_NE(player, nullptr);
   SaveScreenshot(player, "program_player");
   SaveScreenshot(&program->window(), "program_playing_clip");
+}
+
+// The program's drawing state lives in process-wide managers: a program assembled after another
+// one shut down draws its own camera's pictures, and its file player still reaches the output.
+TEST_F(ProgramTest, ASecondProgramInTheSameProcessDrawsItsOwnOutputPicture) {
+  const fs::path clip = WhiteClip();
+  ASSERT_NE(PlayTheClipInPlaceOfTheCamera(clip), nullptr);
+  program->shutdown();
+  program.reset();
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  EXPECT_NE(PlayTheClipInPlaceOfTheCamera(clip), nullptr);
 }
 
 TEST_F(ProgramTest, TheEditMenuShowsTheCamerasDetectionSwitchesAndTogglesThem) {

@@ -52,6 +52,24 @@ TEST(MetalManager, OneHandlerPerClassTheFirstStays) {
   EXPECT_EQ(m.subscriberCount(), 2u);
 }
 
+// The manager outlives its subscribers: one that goes takes its handler with it, and only its own.
+TEST(MetalManager, AnUnsubscribedClassTakesTheNextObjectsHandler) {
+  MetalManager m;
+  int first = 0, second = 0;
+  FirstKind a, b;
+  m.subscribe(a, [&] { ++first; });
+  m.unsubscribe(b);  // not b's handler: a's stays
+  m.notifySubscribers();
+  EXPECT_EQ(first, 1);
+  m.unsubscribe(a);
+  m.notifySubscribers();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(m.subscriberCount(), 0u);
+  m.subscribe(b, [&] { ++second; });
+  m.notifySubscribers();
+  EXPECT_EQ(second, 1);
+}
+
 class EffectViewTest : public ::testing::Test {
  protected:
   MetalManager manager;

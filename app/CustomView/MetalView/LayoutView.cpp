@@ -25,6 +25,10 @@ LayoutView::LayoutView(MetalManager& manager, WorkerPool& queue, std::filesystem
   setup();
 }
 
+LayoutView::~LayoutView() {
+  if (const auto mine = published_.lock(); mine && mine == manager_.vxdPixelBuffer) manager_.vxdPixelBuffer = nullptr;
+}
+
 void LayoutView::setup() {
   lookup = LoadImage(resource_dir_ / "lookup.png");
   if (lookup_texture_in.empty() && !lookup.empty())
@@ -143,6 +147,7 @@ void LayoutView::draw(const PixelBuffer& source) {
       manager_.vxdPixelBuffer = nullptr;
     } else {
       manager_.vxdPixelBuffer = drawable_;
+      published_ = drawable_;
     }
     manager_.isBusy = false;
   }

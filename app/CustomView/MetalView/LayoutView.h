@@ -31,6 +31,11 @@ class LayoutView {
   // Runs setup(): images "lookup.png" and "img_thumbnail_default.png" from `resourceDir`.
   LayoutView(MetalManager& manager, WorkerPool& queue, std::filesystem::path resourceDir,
              RenderLog& log = NullRenderLog::instance());
+  // A view takes back the output picture it handed to the manager, which outlives it, unless
+  // another view's picture took its place.
+  ~LayoutView();
+  LayoutView(const LayoutView&) = delete;
+  LayoutView& operator=(const LayoutView&) = delete;
 
   void setup();
   // Reads the source size, updates the control height (1280 x even(h)) and draws.
@@ -76,5 +81,6 @@ class LayoutView {
   LayoutKernel kernel_;
   std::shared_ptr<PixelBuffer> drawable_;
   std::unique_ptr<PixelBufferPool> readback_pool_;
+  std::weak_ptr<PixelBuffer> published_;  // the last picture handed to vxdPixelBuffer
   std::unique_ptr<FreshBufferSource> output_buffers_;  // navigator mode: one buffer per picture
 };

@@ -5,15 +5,21 @@ MetalManager& MetalManager::shared() {
   return manager;
 }
 
-void MetalManager::subscribeClass(const std::string& className, Handler handler) {
+void MetalManager::subscribeClass(const std::string& className, const void* object, Handler handler) {
   std::unique_lock lock(subscribers_mutex_);
-  sbuDic_.try_emplace(className, std::move(handler));
+  sbuDic_.try_emplace(className, Subscriber{object, std::move(handler)});
+}
+
+void MetalManager::unsubscribeClass(const std::string& className, const void* object) {
+  std::unique_lock lock(subscribers_mutex_);
+  if (const auto found = sbuDic_.find(className); found != sbuDic_.end() && found->second.object == object)
+    sbuDic_.erase(found);
 }
 
 void MetalManager::notifySubscribers() {
   std::shared_lock lock(subscribers_mutex_);
-  for (auto& [name, handler] : sbuDic_)
-    if (handler) handler();
+  for (auto& [name, subscriber] : sbuDic_)
+    if (subscriber.handler) subscriber.handler();
 }
 
 std::size_t MetalManager::subscriberCount() const {

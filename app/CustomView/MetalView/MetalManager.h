@@ -48,9 +48,15 @@ class MetalManager {
   // handler. The handler should hold its object weakly. Must not be called from a handler.
   template <typename T>
   void subscribe(const T& object, Handler handler) {
-    subscribeClass(typeid(object).name(), std::move(handler));
+    subscribeClass(typeid(object).name(), &object, std::move(handler));
   }
-  void subscribeClass(const std::string& className, Handler handler);
+  // Takes the object's handler away, so that a later object of its class can subscribe (this
+  // manager outlives whoever subscribed). Another object's handler stays. Waits for a pass
+  // under way; must not be called from a handler.
+  template <typename T>
+  void unsubscribe(const T& object) {
+    unsubscribeClass(typeid(object).name(), &object);
+  }
   // Calls every handler once, on this thread, and returns when the last one has returned.
   void notifySubscribers();
   std::size_t subscriberCount() const;
@@ -80,8 +86,15 @@ class MetalManager {
   std::shared_ptr<PixelBuffer> ketrelBuffer;
 
  private:
+  struct Subscriber {
+    const void* object;
+    Handler handler;
+  };
+  void subscribeClass(const std::string& className, const void* object, Handler handler);
+  void unsubscribeClass(const std::string& className, const void* object);
+
   mutable std::shared_mutex subscribers_mutex_;
-  std::map<std::string, Handler> sbuDic_;
+  std::map<std::string, Subscriber> sbuDic_;
   mutable std::mutex frames_mutex_;
   std::shared_ptr<const PixelBuffer> pixel_buffer_;
   std::shared_ptr<const PixelBuffer> effect_texture_;
