@@ -122,7 +122,7 @@ MainWindowAssembly::MainWindowAssembly(Parts parts) : pieces_(std::make_unique<P
   parts.camera.addRoiObserver(p.sideBoard, [&queue = parts.mainQueue, repaint = p.sideBoard.outputRepaint()](
                                                const auto&, const auto&) { queue.Post(repaint); });
   p.modes = std::make_unique<MainWindowModes>(MainWindowModes::Parts{
-      *p.window, parts.topLevel, p.board, p.sideBoard, parts.camera, parts.config, parts.defaults, parts.screen,
+      *p.window, parts.topLevel, parts.camera, parts.config, parts.defaults, parts.screen,
       parts.scheduler, parts.mainQueue, &parts.log, [&p](bool simple) { p.showSimpleUI(simple); }});
   CameraManager& camera = parts.camera;
   p.regionEditing = std::make_unique<RegionEditBinding>(RegionEditBinding::Parts{

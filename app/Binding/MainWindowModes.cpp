@@ -6,10 +6,9 @@
 MainWindowModes::MainWindowModes(Parts parts)
     : window_(parts.window),
       topLevel_(parts.topLevel),
-      content_(parts.window, parts.board, parts.sideBoard, std::move(parts.showSimpleUI)),
-      modes_(WindowModeController::Dependencies{content_, parts.camera, parts.config, parts.defaults, parts.screen,
-                                                parts.scheduler, parts.mainQueue, parts.log}) {
-  content_.follow(&modes_);
+      modes_(WindowModeController::Dependencies{parts.window, parts.camera, parts.config, parts.defaults, parts.screen,
+                                                parts.scheduler, parts.mainQueue, parts.log,
+                                                std::move(parts.showSimpleUI)}) {
   modes_.setWindow(parts.topLevel);
   if (parts.topLevel) {
     parts.topLevel->customWindowDelegate = &modes_;

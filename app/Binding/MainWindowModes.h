@@ -5,9 +5,7 @@
 
 #include <QPointer>
 
-#include "Binding/MainControllerWindowContent.h"
 #include "Controller/Main/WindowModeController.h"
-#include "MainWindowPorts.h"
 
 class CameraManager;
 class ConfigManager;
@@ -32,8 +30,6 @@ class MainWindowModes {
   struct Parts {
     MainController& window;
     CustomWindow* topLevel;
-    main_window::BoardViewModelState board;
-    main_window::ControlBoard& sideBoard;
     CameraManager& camera;
     const ConfigManager& config;
     UserDefaults& defaults;
@@ -55,6 +51,5 @@ class MainWindowModes {
  private:
   MainController& window_;
   QPointer<CustomWindow> topLevel_;
-  MainControllerWindowContent content_;
   WindowModeController modes_;
 };

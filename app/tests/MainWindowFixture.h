@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "CameraFixture.h"
-#include "Controller/Main/MainWindowContent.h"
 #include "Manager/MachManager.h"
 #include "SettingsFixture.h"
 #include "defaults/MemoryUserDefaults.h"
@@ -28,60 +27,6 @@ inline void PrintTo(const QRect& r, std::ostream* os) {
   *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
 }
 inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
-
-// Records what the window modes ask of the main controller, by name.
-class RecordingContent : public MainWindowContent {
- public:
-  std::vector<std::string> calls;
-  bool editing = false;
-  bool shutdownAnswer = true;
-  int outputWidth = 0, outputHeight = 0;
-  int boardWidth = -1;
-  std::vector<int> keys;
-
-  void setNotifyViewHidden(bool hidden) override { record("notifyHidden", hidden); }
-  void setBasePositionViewHidden(bool hidden) override { record("baseHidden", hidden); }
-  void setScrollViewHidden(bool hidden) override { record("scrollHidden", hidden); }
-  void setPowerbyImageHidden(bool hidden) override { record("powerbyHidden", hidden); }
-  void setSmallControlBoardViewHidden(bool hidden) override { record("smallBoardHidden", hidden); }
-  void setControlBoardWidth(int width) override {
-    boardWidth = width;
-    calls.push_back("boardWidth " + std::to_string(width));
-  }
-  void setControlViewBottomNavigator(int offset) override { calls.push_back("bottom " + std::to_string(offset)); }
-  void setSplitWindow(bool split) override { record("split", split); }
-  bool isEditing() const override { return editing; }
-  void onClickEditCancel() override {
-    editing = false;
-    calls.push_back("editCancel");
-  }
-  void layout() override { calls.push_back("layout"); }
-  void showNavigator(bool show) override { record("showNavigator", show); }
-  void showSimpleUI(bool simple) override { record("showSimpleUI", simple); }
-  void scheduleFrameUpdate() override { calls.push_back("scheduleFrameUpdate"); }
-  void updateNotificationBar() override { calls.push_back("updateNotificationBar"); }
-  void updateControlViewAspect() override { calls.push_back("updateControlViewAspect"); }
-  void updateNavigatorSize() override { calls.push_back("updateNavigatorSize"); }
-  void updateFocusRect() override { calls.push_back("updateFocusRect"); }
-  void updateBannerArea() override { calls.push_back("updateBannerArea"); }
-  void placeBasePanel() override { calls.push_back("placeBasePanel"); }
-  void fitConnectScreen() override { calls.push_back("fitConnectScreen"); }
-  void setOutputSize(int width, int height) override {
-    outputWidth = width;
-    outputHeight = height;
-  }
-  void updateMetalViewModes() override { calls.push_back("updateMetalViewModes"); }
-  bool shutdownApplication() override {
-    calls.push_back("shutdownApplication");
-    return shutdownAnswer;
-  }
-  void handleKeyDown(QKeyEvent* event) override { keys.push_back(event->key()); }
-
-  bool called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
-
- private:
-  void record(const std::string& name, bool value) { calls.push_back(name + (value ? " true" : " false")); }
-};
 
 // The camera fixture (a real camera manager, its virtual time and manual queues) plus an
 // offscreen QApplication and the fakes of the main window's other neighbours.
@@ -148,7 +93,6 @@ class MainWindowFixture : public CameraFixture {
   }
 
   ManualMainQueue& mainQueue = *main;
-  RecordingContent content;
   CameraManager& camera = *Make();
   // The relay client over a socket no relay listens on; the test tells it the stream state.
   MachManager mach{relayOptions()};

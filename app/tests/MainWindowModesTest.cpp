@@ -79,7 +79,7 @@ class MainWindowModesTest : public MainWindowFixture {
     }
     top.setCentralWidget(window.get());
     modes = std::make_unique<MainWindowModes>(MainWindowModes::Parts{
-        *window, &top, board, panels->sideBoard, camera, Config(), defaults, screen, scheduler, mainQueue, nullptr,
+        *window, &top, camera, Config(), defaults, screen, scheduler, mainQueue, nullptr,
         [this](bool simple) { simpleUI.push_back(simple); }});
     top.setGeometry(QRect(100, 100, 1280, 720));
     top.show();

@@ -3,11 +3,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 
 #include <thread>
 
 #include "APIService/TarrowinAPIManager.h"
+#include "AppDelegate.h"
+#include "BasePositionView.h"
+#include "ConnectController.h"
 #include "Controller/Main/CustomWindow.h"
 #include "Controller/Main/MainScreen.h"
 #include "Controller/Main/MainWindowController.h"
@@ -15,14 +19,23 @@
 #include "Controller/Main/UpdatePromptHolder.h"
 #include "Controller/Main/WindowGeometry.h"
 #include "Controller/Main/WindowModeController.h"
+#include "LayoutView.h"
+#include "MainController.h"
+#include "MainWindowFakes.h"
 #include "MainWindowFixture.h"
 #include "Manager/AppServices.h"
 #include "Manager/FixedCameraIdentity.h"
 #include "desktop/RecordingDesktop.h"
+#include "MetalManager.h"
 #include "PixelCount.h"
+#include "compute/WorkerPool.h"
 
 using namespace std::chrono_literals;
 using namespace WindowGeometry;
+
+// The overlay view, made in a file of its own: its border types share names with the window's.
+class BorderView;
+BorderView* NewBorderView(QWidget* parent);
 
 namespace {
 
@@ -81,51 +94,89 @@ TEST(WindowGeometryTest, SavedSizeFallsBackToDefaultOrMinimum) {
   EXPECT_EQ(savedFullOrigin(defaults), QPoint(10, 20));
 }
 
-// The main controller's stand-in: a dark preview with the board column.
-class PreviewStandIn : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(30, 34, 40));
-    painter.fillRect(QRect(0, 0, width() - compactBoardWidth, height()), QColor(70, 110, 150));
-    painter.setPen(Qt::white);
-    painter.drawText(rect().adjusted(0, 0, -compactBoardWidth, 0), Qt::AlignCenter, QStringLiteral("preview"));
-  }
-};
-
+// The main controller in the window the modes shape, over the camera manager (a 360 camera at
+// 1920 x 1080, searching), the relay client and the test's settings; its boards are empty panels.
 class WindowModesTest : public MainWindowFixture {
  protected:
+  MainController* makeContent() {
+    camera.applyCameraFormat({1920, 1080, 360, 0, true}, std::nullopt);
+    MainController::Dependencies deps{camera, *usb,      board,    *NewBorderView(nullptr), sideBoard, compactBoard,
+                                      mach,   api,       Config(), delegate, scheduler.clock(), urls,    Log(),
+                                      defaults, mainQueue, scheduler, metal,  controlView,  navigatorView};
+    deps.localize = english;
+    deps.imageDir = CORVALLE_APP_RESOURCE_DIR;
+    deps.terminate = [this] { ++terminations; };
+    deps.timeScale = 0;
+    auto* made = new MainController(std::move(deps));
+    made->keyHandler = [this](QKeyEvent* event) {
+      keys.push_back(event->key());
+      return true;
+    };
+    return made;
+  }
+
   void SetUp() override {
-    window.setCentralWidget(new PreviewStandIn);
+    window.setMenuBar(new QMenuBar);
+    window.menuBar()->addMenu("Corvalle");
+    window.setCentralWidget(content);
     window.customWindowDelegate = &modes;
     window.windowDelegate = &modes;
     modes.setWindow(&window);
     window.setGeometry(QRect(50, 60, 900, 600));
     window.show();
+    Drain();
     // Placing the test window is not a user's choice.
     for (const char* key : {kWindowWidth, kWindowHeight, kWindowX, kWindowY}) defaults.Remove(key);
-    content.calls.clear();
   }
   void TearDown() override {
     window.customWindowDelegate = nullptr;
     window.windowDelegate = nullptr;
   }
 
-  WindowModeController::Dependencies dependencies() {
-    return {content, camera, Config(), defaults, screen, scheduler, mainQueue, &Log()};
+  void Drain() {
+    for (int i = 0; i < 4; ++i) {
+      mainQueue.Drain();
+      scheduler.advance(0us);
+    }
   }
 
+  WindowModeController::Dependencies dependencies() {
+    return {*content, camera, Config(), defaults, screen, scheduler, mainQueue, &Log(),
+            [this](bool simple) { simpleUI.push_back(simple); }};
+  }
+
+  MetalManager metal;
+  WorkerPool pool{2};
+  LayoutView controlView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
+  LayoutView navigatorView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
+  LayoutView boardView{metal, pool, CORVALLE_APP_RESOURCE_DIR};
+  main_window::BoardViewModelState board{
+      Observable<bool>::create(mainQueue, false), Observable<EditMode>::create(mainQueue, EditMode::none),
+      Observable<bool>::create(mainQueue, false), Observable<QRectF>::create(mainQueue, QRectF())};
+  fakes::Board sideBoard{"sideBoard", &boardView}, compactBoard{"compactBoard", nullptr};  // the window adopts their views
+  // The web service nobody serves: the close's report goes nowhere.
+  FixedCameraIdentity identity;
+  RecordingDesktop urls;
+  TarrowinAPIManager api{Config(), system, identity, Log(), TarrowinAPIOptions{"http://127.0.0.1:9/", 1000ms}};
+  AppServices services{app, system, defaults, Config(), *languages, Log(), identity, api, urls, scheduler.clock()};
+  AppDelegate delegate{services};
+  std::vector<int> keys;  // what reached the controller's key handling
+  std::vector<bool> simpleUI;  // the boards' switches
+  int terminations = 0;
+
   QtMainScreen screen;  // the configured offscreen screen
+  MainController* content = makeContent();  // the window below owns it once set
   CustomWindow window;
   WindowModeController modes{dependencies()};
 };
 
 TEST_F(WindowModesTest, CompactSwitchRunsAfterTheDelayAndShapesTheWindow) {
   ASSERT_EQ(screen.frame(), kScreen);
-  content.editing = true;
+  content->notifyView->show();
+  board.editMode->setValue(EditMode::ignore);
   EXPECT_FALSE(modes.enterSimpleMode());
-  EXPECT_TRUE(content.called("notifyHidden true"));
-  EXPECT_TRUE(content.called("editCancel"));
+  EXPECT_TRUE(content->notifyView->isHidden());
+  EXPECT_EQ(board.editMode->value(), EditMode::none) << "the edit is cancelled";
   advance(99ms);
   EXPECT_FALSE(modes.isSimpleMode());
   EXPECT_EQ(window.geometry(), QRect(50, 60, 900, 600));
@@ -137,11 +188,15 @@ TEST_F(WindowModesTest, CompactSwitchRunsAfterTheDelayAndShapesTheWindow) {
   EXPECT_EQ(window.maximumSize(), QSize(1440, 128)) << "not one fixed size: the manager offers maximise";
   EXPECT_EQ(windowLevel(window), WindowLevel::floating);
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(content.boardWidth, compactBoardWidth);
-  for (const char* call : {"baseHidden true", "scrollHidden true", "powerbyHidden true", "smallBoardHidden false",
-                           "bottom -41", "showNavigator false", "showSimpleUI true"}) {
-    EXPECT_TRUE(content.called(call)) << call;
-  }
+  EXPECT_EQ(content->controlBoardWidth, compactBoardWidth);
+  EXPECT_EQ(content->controlViewBottomNavigator, -41);
+  EXPECT_TRUE(content->basePositionView->isHidden());
+  EXPECT_TRUE(content->scrollView->isHidden());
+  EXPECT_TRUE(content->powerbyImage->isHidden());
+  EXPECT_FALSE(content->smallControlBoardView->isHidden());
+  EXPECT_TRUE(content->navigatorView->isHidden());
+  EXPECT_TRUE(window.menuWidget()->isHidden()) << "the strip keeps its whole height for the preview";
+  EXPECT_EQ(simpleUI, std::vector<bool>{true});
   QTest::qWait(1);
   saveScreenshot(&window, "compact-window");
 
@@ -161,12 +216,12 @@ TEST_F(WindowModesTest, TwoQuickRequestsRepeatTheSameSwitch) {
   EXPECT_EQ(window.geometry(), QRect(1072, 90, 268, 128));
   advance(50ms);
   EXPECT_EQ(window.geometry(), QRect(1072, 90, 268, 128));
-  EXPECT_EQ(std::count(content.calls.begin(), content.calls.end(), "showSimpleUI true"), 2);
+  EXPECT_EQ(simpleUI, (std::vector<bool>{true, true}));
 }
 
 TEST_F(WindowModesTest, WithoutAScreenNothingIsResized) {
   FixedMainScreen none{std::nullopt};
-  WindowModeController headless({content, camera, Config(), defaults, none, scheduler, mainQueue, &Log()});
+  WindowModeController headless({*content, camera, Config(), defaults, none, scheduler, mainQueue, &Log()});
   headless.setWindow(&window);
   headless.enterSimpleMode();
   advance(100ms);
@@ -179,6 +234,9 @@ TEST_F(WindowModesTest, WithoutAScreenNothingIsResized) {
 TEST_F(WindowModesTest, SavedFrameRoundTripsWithoutGrowing) {
   saveFullSize(defaults, QSize(1000, 640));
   saveFullOrigin(defaults, QPoint(120, 80));
+  // A company record without a notice: the full switch's notification bar hides the bell.
+  delegate.companyModel = CompanyModel{};
+  content->notifyView->show();
   for (int launch = 0; launch < 3; ++launch) {
     modes.applyFullWindow();
     QTest::qWait(1);
@@ -189,8 +247,9 @@ TEST_F(WindowModesTest, SavedFrameRoundTripsWithoutGrowing) {
   EXPECT_EQ(window.minimumSize(), minimumFullSize);
   EXPECT_EQ(window.maximumSize(), kScreen.size());
   EXPECT_EQ(windowLevel(window), WindowLevel::normal);
-  EXPECT_TRUE(content.called("updateNotificationBar"));
-  EXPECT_TRUE(content.called("showSimpleUI false"));
+  EXPECT_TRUE(content->notifyView->isHidden());
+  EXPECT_EQ(simpleUI.back(), false);
+  EXPECT_FALSE(window.menuWidget()->isHidden());
 
   // The compact window writes no frame keys; its zoom brings back the last full frame.
   modes.enterSimpleMode();
@@ -217,20 +276,28 @@ TEST_F(WindowModesTest, FullWindowUsesTheMinimumAndKeepsTheWindowReachable) {
 
 TEST_F(WindowModesTest, UserResizeAndMoveAreRemembered) {
   modes.applyFullWindow();
+  sideBoard.calls.clear();
+  content->controlViewWidthMultiple = 0.5;
+  content->controlView->setMouseTracking(false);
   window.setGeometry(QRect(200, 100, 900, 500));
   QTest::qWait(1);
   EXPECT_EQ(savedFullSize(defaults), QSize(900, 500));
   EXPECT_EQ(savedFullOrigin(defaults), QPoint(200, 100));
-  EXPECT_TRUE(content.called("fitConnectScreen"));
-  EXPECT_TRUE(content.called("scheduleFrameUpdate"));
-  EXPECT_FALSE(content.called("updateControlViewAspect"));  // only while connected
+  EXPECT_EQ(content->connectController->geometry(), QRect(QPoint(0, 0), content->popupView->size()));
+  EXPECT_GE(sideBoard.count("scheduleFrameUpdate"), 1);
+  // The preview's scale and its mouse tracking follow a resize only while connected.
+  EXPECT_EQ(content->controlViewWidthMultiple, 0.5);
+  EXPECT_FALSE(content->controlView->hasMouseTracking());
 
   SetConnected(true);
+  Drain();
+  content->controlViewWidthMultiple = 0.5;
+  content->controlView->setMouseTracking(false);
   window.resize(960, 540);
   QTest::qWait(1);
-  for (const char* call : {"updateControlViewAspect", "updateNavigatorSize", "updateFocusRect", "updateBannerArea"}) {
-    EXPECT_TRUE(content.called(call)) << call;
-  }
+  ASSERT_GT(content->controlView->width(), 0);
+  EXPECT_DOUBLE_EQ(content->controlViewWidthMultiple, 1920.0 / content->controlView->width());
+  EXPECT_TRUE(content->controlView->hasMouseTracking());
 }
 
 TEST_F(WindowModesTest, MinimiseWhileConnectedTurnsCompact) {
@@ -269,7 +336,7 @@ TEST_F(WindowModesTest, MinimiseStateChangeFromTheWindowManagerIsUndoneWhenRefus
 
 TEST_F(WindowModesTest, ZoomFillsTheAvailableAreaAndMaximiseIsZoom) {
   FixedMainScreen panel{kScreen, QRect(0, 28, 1440, 872)};
-  WindowModeController modesOnPanel({content, camera, Config(), defaults, panel, scheduler, mainQueue, &Log()});
+  WindowModeController modesOnPanel({*content, camera, Config(), defaults, panel, scheduler, mainQueue, &Log()});
   modesOnPanel.setWindow(&window);
   window.customWindowDelegate = &modesOnPanel;
   window.windowDelegate = &modesOnPanel;
@@ -286,15 +353,15 @@ TEST_F(WindowModesTest, FullScreenKeysAndClose) {
   EXPECT_EQ(window.geometry(), kScreen);
   window.toggleFullScreen();
 
+  // A key the window gets from outside the controller goes to the controller's key handling.
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
   QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
   QApplication::sendEvent(&window, &left);
-  EXPECT_EQ(content.keys, std::vector<int>{Qt::Key_Left});
+  EXPECT_EQ(keys, std::vector<int>{Qt::Key_Left});
 
-  content.shutdownAnswer = false;
-  EXPECT_FALSE(window.close());
-  EXPECT_TRUE(content.called("shutdownApplication"));
-  content.shutdownAnswer = true;
+  // Closing runs the controller's shutdown, which lets the window close.
   EXPECT_TRUE(window.close());
+  EXPECT_EQ(terminations, 1);
 }
 
 TEST_F(WindowModesTest, StreamStateWorksOnTheMainQueue) {
@@ -309,19 +376,24 @@ TEST_F(WindowModesTest, StreamStateWorksOnTheMainQueue) {
   modes.streamStateDidChange(false);
   mainQueue.Drain();
   EXPECT_FALSE(modes.isSimpleMode());
-  EXPECT_EQ(content.outputWidth, 1280);
-  EXPECT_EQ(content.outputHeight, 720);
+  EXPECT_EQ(content->outputWidth, 1280);
+  EXPECT_EQ(content->outputHeight, 720);
   EXPECT_EQ(camera.outputResolution().width, 1280);
   EXPECT_EQ(camera.outputResolution().height, 720);
 }
 
 TEST_F(WindowModesTest, StreamStopInTheFullWindowLeavesTheWindowAlone) {
-  content.setOutputSize(1920, 1080);
+  content->outputWidth = 1920, content->outputHeight = 1080;
+  metal.navigatorSize = {1920, 1080};
+  boardView.mode = LayoutMode::control;
+  delegate.companyModel = CompanyModel{};  // a full switch would hide the bell
+  content->notifyView->show();
   modes.streamStateDidChange(false);
   mainQueue.Drain();
-  EXPECT_EQ(content.outputWidth, 1280);
-  EXPECT_TRUE(content.called("updateMetalViewModes"));
-  EXPECT_FALSE(content.called("updateNotificationBar"));  // no full-window switch
+  EXPECT_EQ(content->outputWidth, 1280);
+  EXPECT_EQ(metal.navigatorSize, (SizeF{1280, 720}));
+  EXPECT_EQ(boardView.mode, LayoutMode::navigator) << "the output view draws at the navigator size";
+  EXPECT_FALSE(content->notifyView->isHidden()) << "no full-window switch";
   EXPECT_EQ(window.geometry(), QRect(50, 60, 900, 600));
 }
 
@@ -332,13 +404,14 @@ TEST_F(WindowModesTest, ResolutionChangesAreCheckedAndMovedToTheMainQueue) {
   } cases[] = {{1920, 1080, true}, {3840, 2160, true}, {2, 2, true},      {0, 720, false},
                {-1280, 720, false}, {1281, 720, false}, {3842, 2160, false}, {100000, 100000, false}};
   for (const auto& c : cases) {
-    content.setOutputSize(7, 7);
+    content->outputWidth = content->outputHeight = 7;
     camera.setOutputResolution(7, 7);
     std::thread relay([&] { modes.resolutionDidChange(c.width, c.height); });
     relay.join();
-    EXPECT_EQ(content.outputWidth, 7);  // nothing before the main queue runs
+    EXPECT_EQ(content->outputWidth, 7);  // nothing before the main queue runs
     mainQueue.Drain();
-    EXPECT_EQ(content.outputWidth, c.accepted ? c.width : 7) << c.width << " x " << c.height;
+    EXPECT_EQ(content->outputWidth, c.accepted ? c.width : 7) << c.width << " x " << c.height;
+    EXPECT_EQ(content->outputHeight, c.accepted ? c.height : 7);
     EXPECT_EQ(camera.outputResolution().width, c.accepted ? c.width : 7);
     EXPECT_EQ(camera.outputResolution().height, c.accepted ? c.height : 7);
   }
@@ -359,9 +432,9 @@ TEST_F(WindowModesTest, WorkQueuedForAControllerThatIsGoneIsDropped) {
   doomed->resolutionDidChange(1920, 1080);
   doomed->streamStateDidChange(false);
   doomed.reset();
-  content.setOutputSize(7, 7);
+  content->outputWidth = content->outputHeight = 7;
   mainQueue.Drain();
-  EXPECT_EQ(content.outputWidth, 7);
+  EXPECT_EQ(content->outputWidth, 7);
 }
 
 TEST_F(WindowModesTest, UpdatePromptFadesInAfterTheFullSwitchAndOut) {

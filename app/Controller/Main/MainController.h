@@ -219,6 +219,13 @@ class MainController : public QWidget {
   // Window modes (compact window); until they come, the full window stays.
   std::function<void()> enterSimpleMode;
   std::function<void()> applyFullWindow;
+  // What the window modes set besides the views and layout numbers: the board state's split
+  // flag, whether a region edit is under way, the side board's next frame and the keys the
+  // top-level window got that no child took.
+  void setSplitWindow(bool split);
+  bool isEditing() const;
+  void scheduleBoardFrameUpdate();
+  void handleWindowKey(QKeyEvent* event);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -148,6 +149,23 @@ void MainController::onClickEditOK() {
   if (regionEditor_) regionEditor_->resetEditOffset();
   selectRegion(false, -1);
   if (!deps_.camera.isAutoTracking->value()) deps_.camera.isFaceAutoDetect->setValue(true);
+}
+
+void MainController::setSplitWindow(bool split) {
+  if (deps_.board.splitWindow) deps_.board.splitWindow->setValue(split);
+}
+
+bool MainController::isEditing() const {
+  return deps_.board.editMode && deps_.board.editMode->value() != EditMode::none;
+}
+
+void MainController::scheduleBoardFrameUpdate() { deps_.sideBoard.scheduleFrameUpdate(); }
+
+void MainController::handleWindowKey(QKeyEvent* event) {
+  // A key from inside the controller passed its own key handling on the way up already.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == this || isAncestorOf(focus))) return;
+  if (keyHandler) keyHandler(event);
 }
 
 void MainController::onClickSplitWindow() {

@@ -1,12 +1,16 @@
 #include "Controller/Main/WindowModeController.h"
 
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <string>
 
+#include "Controller/Main/BasePositionView.h"
 #include "Controller/Main/CustomWindow.h"
+#include "Controller/Main/MainController.h"
 #include "Controller/Main/MainScreen.h"
-#include "Controller/Main/MainWindowContent.h"
 #include "Controller/Main/WindowGeometry.h"
 #include "Manager/CameraManager.h"
 #include "Manager/ConfigManager.h"
@@ -33,11 +37,24 @@ WindowModeController::~WindowModeController() { *self_ = nullptr; }
 
 bool WindowModeController::isConnected() const { return d_.camera.connectMode->value() == ConnectMode::connected; }
 
+bool WindowModeController::isSimpleMode() const { return d_.window.isSimpleMode; }
+
+void WindowModeController::layout() { d_.window.layoutViews(); }
+
+void WindowModeController::showSimpleUI(bool simple) {
+  // The menu bar sits inside the window here, not at the top of the screen: the compact strip
+  // would lose a sixth of its height to it.
+  if (auto* top = qobject_cast<QMainWindow*>(d_.window.window())) {
+    if (QWidget* menu = top->menuWidget()) menu->setVisible(!simple);
+  }
+  if (d_.showBoardsSimpleUI) d_.showBoardsSimpleUI(simple);
+}
+
 bool WindowModeController::enterSimpleMode() {
-  d_.content.setNotifyViewHidden(true);
-  if (d_.content.isEditing()) {
-    d_.content.onClickEditCancel();
-    d_.content.layout();
+  d_.window.notifyView->setHidden(true);
+  if (d_.window.isEditing()) {
+    d_.window.onClickEditCancel();
+    layout();
   }
   std::erase_if(compactSwitches_, [](const Timer& timer) { return !timer.isActive(); });
   compactSwitches_.push_back(d_.scheduler.scheduleAfter(kCompactDelay, [this] { applyCompactWindow(); }));
@@ -47,16 +64,17 @@ bool WindowModeController::enterSimpleMode() {
 void WindowModeController::applyCompactWindow() {
   const auto screen = d_.screen.frame();
   if (!screen) return;
-  d_.content.setBasePositionViewHidden(true);
-  isSimpleMode_ = true;
-  d_.content.setScrollViewHidden(true);
-  if (d_.config.showPowerby) d_.content.setPowerbyImageHidden(true);
-  d_.content.setSmallControlBoardViewHidden(false);
-  d_.content.setControlBoardWidth(compactBoardWidth);
-  d_.content.setControlViewBottomNavigator(compactBottom);
-  d_.content.showNavigator(false);
-  d_.content.showSimpleUI(true);
-  d_.content.layout();
+  MainController& w = d_.window;
+  w.basePositionView->setHidden(true);
+  w.isSimpleMode = true;
+  w.scrollView->setHidden(true);
+  if (d_.config.showPowerby) w.powerbyImage->setHidden(true);
+  w.smallControlBoardView->setHidden(false);
+  w.controlBoardWidth = compactBoardWidth;
+  w.controlViewBottomNavigator = compactBottom;
+  w.showNavigator(false);
+  showSimpleUI(true);
+  layout();
   if (!window_) return;
   const auto format = d_.camera.cameraFormat();
   const QRect frame = compactFrame(*screen, format.width, format.height);
@@ -71,18 +89,19 @@ void WindowModeController::applyCompactWindow() {
 }
 
 void WindowModeController::applyFullWindow() {
-  d_.content.updateNotificationBar();
+  MainController& w = d_.window;
+  w.updateNotificationBar();
   if (!window_) return;
-  if (d_.camera.cameraFormat().enableVFov && d_.camera.is360Camera()) d_.content.setBasePositionViewHidden(false);
-  isSimpleMode_ = false;
-  d_.content.setScrollViewHidden(false);
-  d_.content.setSmallControlBoardViewHidden(true);
-  d_.content.setControlBoardWidth(fullBoardWidth);
-  d_.content.setControlViewBottomNavigator(0);
-  d_.content.setSplitWindow(d_.config.defaultLargeNavigator);
-  d_.content.layout();
-  d_.content.showSimpleUI(false);
-  if (d_.config.showPowerby) d_.content.setPowerbyImageHidden(false);
+  if (d_.camera.cameraFormat().enableVFov && d_.camera.is360Camera()) w.basePositionView->setHidden(false);
+  w.isSimpleMode = false;
+  w.scrollView->setHidden(false);
+  w.smallControlBoardView->setHidden(true);
+  w.controlBoardWidth = fullBoardWidth;
+  w.controlViewBottomNavigator = 0;
+  w.setSplitWindow(d_.config.defaultLargeNavigator);
+  layout();
+  showSimpleUI(false);
+  if (d_.config.showPowerby) w.powerbyImage->setHidden(false);
 
   QRect frame(savedFullOrigin(d_.defaults).value_or(QPoint(0, 0)), savedFullSize(d_.defaults));
   const auto screen = d_.screen.frame();
@@ -99,13 +118,13 @@ void WindowModeController::applyFullWindow() {
 }
 
 bool WindowModeController::shouldMiniaturize() {
-  if (isSimpleMode_ || !isConnected()) return true;
+  if (isSimpleMode() || !isConnected()) return true;
   enterSimpleMode();
   return false;
 }
 
 void WindowModeController::zoomWindow() {
-  if (isSimpleMode_) {
+  if (isSimpleMode()) {
     applyFullWindow();
     return;
   }
@@ -133,29 +152,29 @@ void WindowModeController::toggleFullScreenWindow() {
   window_->update();
 }
 
-void WindowModeController::handleKeyDown(QKeyEvent* event) { d_.content.handleKeyDown(event); }
+void WindowModeController::handleKeyDown(QKeyEvent* event) { d_.window.handleWindowKey(event); }
 
 void WindowModeController::windowDidResize() {
-  d_.content.placeBasePanel();
-  d_.content.layout();
+  MainController& w = d_.window;
+  w.placeBasePanel();
+  layout();
   if (isConnected()) {
-    d_.content.updateControlViewAspect();
-    d_.content.updateNavigatorSize();
-    d_.content.updateFocusRect();
-    d_.content.updateBannerArea();
+    w.updateControlViewAspect();
+    w.updateNavigatorSize();
+    w.updateFocusRect();
+    w.updateBannerArea();
   }
-  d_.content.scheduleFrameUpdate();
-  if (isSimpleMode_ || !window_) return;
-  d_.content.fitConnectScreen();
+  w.scheduleBoardFrameUpdate();
+  if (isSimpleMode() || !window_) return;
   saveFullSize(d_.defaults, window_->geometry().size());
 }
 
 void WindowModeController::windowDidMove() {
-  if (isSimpleMode_ || !window_) return;
+  if (isSimpleMode() || !window_) return;
   saveFullOrigin(d_.defaults, window_->geometry().topLeft());
 }
 
-bool WindowModeController::windowShouldClose() { return d_.content.shutdownApplication(); }
+bool WindowModeController::windowShouldClose() { return d_.window.shutdownApplication(); }
 
 void WindowModeController::streamStateDidChange(bool streaming) {
   d_.mainQueue.Post([weak = std::weak_ptr(self_), streaming] {
@@ -165,13 +184,11 @@ void WindowModeController::streamStateDidChange(bool streaming) {
 
 void WindowModeController::applyStreamState(bool streaming) {
   if (streaming) {
-    if (!isSimpleMode_) enterSimpleMode();
+    if (!isSimpleMode()) enterSimpleMode();
     return;
   }
-  d_.content.setOutputSize(defaultFullSize.width(), defaultFullSize.height());
-  d_.camera.setOutputResolution(defaultFullSize.width(), defaultFullSize.height());
-  d_.content.updateMetalViewModes();
-  if (isSimpleMode_) applyFullWindow();
+  applyResolution(defaultFullSize.width(), defaultFullSize.height());
+  if (isSimpleMode()) applyFullWindow();
 }
 
 bool WindowModeController::isAcceptableOutputSize(std::int32_t width, std::int32_t height) {
@@ -192,7 +209,8 @@ void WindowModeController::resolutionDidChange(std::int32_t width, std::int32_t 
 }
 
 void WindowModeController::applyResolution(int width, int height) {
-  d_.content.setOutputSize(width, height);
+  d_.window.outputWidth = width;
+  d_.window.outputHeight = height;
   d_.camera.setOutputResolution(width, height);
-  d_.content.updateMetalViewModes();
+  d_.window.updateMetalViewModes();
 }

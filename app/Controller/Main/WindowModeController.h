@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,16 +13,18 @@ class CameraManager;
 class ConfigManager;
 class CustomWindow;
 class LogManager;
+class MainController;
 class MainQueue;
 class MainScreen;
-class MainWindowContent;
 class UserDefaults;
 
 // The main window's two shapes: the full window (resizable, its client frame remembered in
 // "WindowWidth/Height/X/Y") and the compact strip near the screen's upper right (preview 128
 // high beside the 40-wide board column, floating; 128 high at most, as wide as the screen at
-// most, so that the window manager offers its maximise, which is zoom). The main controller
-// owns one and makes it the window's delegates and the relay client's delegate.
+// most, so that the window manager offers its maximise, which is zoom). It shapes the main
+// controller's views and layout numbers for each; the compact flag is the controller's own
+// (isSimpleMode), which the controller lays out by. The binding makes it the window's delegates
+// and the relay client's delegate.
 //
 // The compact switch always runs 0.1 s after enterSimpleMode() (a second request queues a second,
 // identical switch). A window that is not set is never moved or resized; without a screen the
@@ -40,7 +43,7 @@ class WindowModeController final : public CustomWindowDelegate,
   static constexpr int kMaxOutputHeight = 2160;
 
   struct Dependencies {
-    MainWindowContent& content;
+    MainController& window;
     CameraManager& camera;
     const ConfigManager& config;
     UserDefaults& defaults;
@@ -48,6 +51,8 @@ class WindowModeController final : public CustomWindowDelegate,
     Scheduler& scheduler;
     MainQueue& mainQueue;
     LogManager* log = nullptr;
+    // The boards' part of each switch: showSimpleUI of the side board, then of the compact board.
+    std::function<void(bool simple)> showBoardsSimpleUI = {};
   };
 
   explicit WindowModeController(Dependencies dependencies);
@@ -56,7 +61,7 @@ class WindowModeController final : public CustomWindowDelegate,
   // The window the modes shape; nothing is resized or moved while none is set.
   void setWindow(CustomWindow* window) { window_ = window; }
 
-  bool isSimpleMode() const { return isSimpleMode_; }
+  bool isSimpleMode() const;
 
   // Starts the switch to the compact window; answers false (the switch happens later).
   bool enterSimpleMode();
@@ -81,10 +86,11 @@ class WindowModeController final : public CustomWindowDelegate,
   bool isConnected() const;
   void applyStreamState(bool streaming);
   void applyResolution(int width, int height);
+  void layout();
+  void showSimpleUI(bool simple);
 
   Dependencies d_;
   CustomWindow* window_ = nullptr;
-  bool isSimpleMode_ = false;
   std::vector<Timer> compactSwitches_;
   std::shared_ptr<WindowModeController*> self_;
 };
